@@ -1,0 +1,40 @@
+#include "model_zmowy.hpp"
+
+#include "arytmetyka.hpp"
+#include "symbol_newtona.hpp"
+
+namespace zmowy {
+
+double UstalMocOmegi(const ModelZmowy& m) {
+    const long double c = SymbolNewtonaExt(m.LiczbaOfert, m.OfertNaFirme);
+    return DoDouble(Potega(c, m.LiczbaFirm));
+}
+
+double UstalLiczbeZdarzenNiewytapieniaKolizji(const ModelZmowy& m) {
+    const std::int64_t A = m.LiczbaOfert;
+    const std::int64_t F = m.LiczbaFirm;
+    const std::int64_t k = m.OfertNaFirme;
+    if (F * k > A) // 32-bit values, so the product is exact
+        return 0.0;
+    if (k == 0) // every bidder takes the empty set: one event, and no loop that would never advance
+        return 1.0;
+    double Rob = 1.0;
+    for (std::int64_t n = A - (F - 1) * k; n <= A; n += k)
+        Rob = DoDouble(static_cast<long double>(Rob) * SymbolNewtonaExt(n, k));
+    return Rob;
+}
+
+double LiczMaksymalnaLiczbeKolizji(std::int64_t F, std::int64_t k) {
+    const auto pary = static_cast<unsigned __int128>(SymbolNewtona(F, 2));
+    return static_cast<double>(pary * static_cast<unsigned __int128>(k));
+}
+
+double LiczMaksymalnaLiczbeObszarow(std::int64_t F, std::int64_t k) {
+    return static_cast<double>(static_cast<long double>(F * k) / 2.0L);
+}
+
+double LiczPrawdopodobienstwoBrakuKolizji(const ModelZmowy& m) {
+    return DoDouble(Podziel(m.ZdarzenNaZero, m.Omega));
+}
+
+} // namespace zmowy

@@ -1,0 +1,114 @@
+#include "formularz.hpp"
+
+#include "arytmetyka.hpp"
+#include "liczby.hpp"
+#include "statystyki.hpp"
+#include "symulacja.hpp"
+#include "teksty_okna.hpp"
+
+#include <algorithm>
+
+namespace zmowy {
+
+namespace {
+constexpr std::int64_t kProbNaKawalek = 4096;
+constexpr const char* kNazwaF = "Liczba oferentów";
+constexpr const char* kNazwaK = "Liczba ofert składanych przez oferenta";
+} // namespace
+
+void Formularz::FormCreate() { FormCreate(LicznikMilisekund()); }
+
+void Formularz::FormCreate(std::uint32_t ziarno) { generator_.UstawZiarno(ziarno); }
+
+std::int64_t Formularz::CzytajNieujemna(const std::string& tekst, const char* nazwa) {
+    const std::int32_t v = StrToInt(tekst);
+    if (v < 0)
+        throw BladDanych(std::string(nazwa) + " musi być liczbą od 0 do 2147483647; podano " + IntToStr(v) + ".");
+    return v;
+}
+
+void Formularz::PokazWartosc(Etykieta wartosc, Etykieta podpis, const std::function<std::string()>& tekst) {
+    widok_.Pokaz(wartosc);
+    widok_.UstawLewa(wartosc, widok_.Lewa(podpis) + widok_.SzerokoscBazowa(podpis) + 10);
+    widok_.UstawNapis(wartosc, tekst());
+}
+
+void Formularz::Button1Click() {
+    m_.LiczbaOfert = StrToInt(widok_.Tekst(Pole::LabeledEdit1));
+    m_.LiczbaFirm = CzytajNieujemna(widok_.Tekst(Pole::LabeledEdit2), kNazwaF);
+    m_.OfertNaFirme = CzytajNieujemna(widok_.Tekst(Pole::LabeledEdit3), kNazwaK);
+    m_.Omega = UstalMocOmegi(m_);
+    m_.ZdarzenNaZero = UstalLiczbeZdarzenNiewytapieniaKolizji(m_);
+    PokazWartosc(Etykieta::Label4, Etykieta::Label1,
+                 [this] { return FloatToStr(LiczPrawdopodobienstwoBrakuKolizji(m_)); });
+    PokazWartosc(Etykieta::Label8, Etykieta::Label7, [this] { return FloatToStr(m_.Omega); });
+    m_.LiczbaKolizji = LiczMaksymalnaLiczbeKolizji(m_.LiczbaFirm, m_.OfertNaFirme);
+    PokazWartosc(Etykieta::Label5, Etykieta::Label2, [this] { return FloatToStr(m_.LiczbaKolizji); });
+    m_.LiczbaObszarowKonkurencyjnych = LiczMaksymalnaLiczbeObszarow(m_.LiczbaFirm, m_.OfertNaFirme);
+    PokazWartosc(Etykieta::Label6, Etykieta::Label3,
+                 [this] { return FloatToStr(ZaokraglijDoParzystej(m_.LiczbaObszarowKonkurencyjnych)); });
+}
+
+void Formularz::UstawParametry(const std::string& A, const std::string& F, const std::string& k) {
+    m_.LiczbaOfert = StrToInt(A);
+    m_.LiczbaFirm = CzytajNieujemna(F, kNazwaF);
+    m_.OfertNaFirme = CzytajNieujemna(k, kNazwaK);
+    m_.LiczbaKolizji = LiczMaksymalnaLiczbeKolizji(m_.LiczbaFirm, m_.OfertNaFirme);
+    m_.LiczbaObszarowKonkurencyjnych = LiczMaksymalnaLiczbeObszarow(m_.LiczbaFirm, m_.OfertNaFirme);
+}
+
+void Formularz::Button2Click(const PostepPartii& postep) {
+    przerwana_po_ = -1;
+    const std::int64_t R = LiczbaKolumnKolizji(m_);
+    CzyscKolizje(m_, R);
+    CzyscObszaryKonkurencyjne(m_, R);
+    siatka_.UstawLiczbeKolumn(ZaokraglijDoParzystej(2.0L + m_.LiczbaKolizji));
+    widok_.SiatkaZmieniona();
+    m_.LiczbaPowtorzen = StrToInt(widok_.Tekst(Pole::LabeledEdit4));
+    SprawdzParametryLosowania(m_);
+
+    Partia partia(m_);
+    const std::int64_t N = m_.LiczbaPowtorzen;
+    for (std::int64_t wykonane = 0; wykonane < N;) {
+        const std::int64_t ile = std::min(kProbNaKawalek, N - wykonane);
+        partia.Wykonaj(generator_, ile);
+        wykonane += ile;
+        if (postep && wykonane < N && !postep(wykonane, N)) {
+            // The grid and the statistics then describe exactly the trials that ran.
+            przerwana_po_ = wykonane;
+            m_.LiczbaPowtorzen = wykonane;
+            break;
+        }
+    }
+
+    auto kolumny = std::make_shared<KolumnyPartii>();
+    const auto ile_kolumn = static_cast<std::size_t>(R + 1);
+    kolumny->Kolizje.assign(m_.Kolizje.begin(), m_.Kolizje.begin() + static_cast<std::ptrdiff_t>(ile_kolumn));
+    kolumny->ObszaryKonkurencyjne.assign(m_.ObszaryKonkurencyjne.begin(),
+                                         m_.ObszaryKonkurencyjne.begin() + static_cast<std::ptrdiff_t>(ile_kolumn));
+    kolumny->N = m_.LiczbaPowtorzen;
+    if (kolumny->N == 0) {
+        // Column by column, rows 2, 0, 1, 3, 4: with no trials the first quotient, 0/0, stops it.
+        for (const int wiersz : {2, 0, 1, 3, 4}) {
+            try {
+                siatka_.UstawKomorke(1, wiersz, kolumny->Tekst(0, wiersz));
+            } catch (...) {
+                widok_.SiatkaZmieniona();
+                throw;
+            }
+        }
+    }
+    siatka_.WypelnijPartia(std::move(kolumny));
+    widok_.SiatkaZmieniona();
+
+    LiczSrednieIWariancje(m_);
+    widok_.UstawTekst(Pole::LabeledEdit5, TekstTrzyMiejsca(m_.SredniaKolizji));
+    widok_.UstawTekst(Pole::LabeledEdit6, TekstTrzyMiejsca(m_.SredniaObszarow));
+    LiczPrzedzialy(m_);
+    widok_.UstawTekst(Pole::LabeledEdit7, TekstPrzedzialu(m_.LKonKol, m_.PKonKol));
+    widok_.UstawTekst(Pole::LabeledEdit8, TekstPrzedzialu(m_.LKonObs, m_.PKonObs));
+}
+
+void Formularz::MenuItem1Click() { widok_.PokazKomunikat(TekstOProgramie()); }
+
+} // namespace zmowy

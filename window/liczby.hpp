@@ -1,0 +1,40 @@
+#pragma once
+// The number texts every shown number passes through, and the parsing of typed integers.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zmowy {
+
+/// A text that is not an integer; the message is the text in double quotes + " is an invalid integer".
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Decimal digits, "-" for a negative value; no leading zeros, blanks or group separators.
+std::string IntToStr(std::int32_t wartosc);
+
+/// General number text: up to 15 significant digits for a double (17 for an extended value or a 64-bit
+/// integer), trailing zeros removed, the exponent form for magnitudes below 0.00001 or of 16 and more
+/// integer digits, the decimal separator of the user's locale.
+std::string FloatToStr(double wartosc);
+std::string FloatToStr(long double wartosc);
+std::string FloatToStr(std::int64_t wartosc);
+
+/// Reads a signed 32-bit integer: leading blanks and tabs, an optional sign, an optional base prefix
+/// ($, x, X, 0x, 0X hexadecimal; & octal; % binary) and digits, nothing after them. Throws EConvertError.
+std::int32_t StrToInt(std::string_view tekst);
+
+/// The decimal separator of every number text (one character, possibly several UTF-8 bytes).
+const std::string& SeparatorDziesietny();
+
+/// Reads the separator from the user's locale, once, at start-up; "." when it cannot be read.
+void WczytajSeparatorDziesietny();
+
+/// Sets the separator directly (tests, and a front end that knows better).
+void UstawSeparatorDziesietny(std::string separator);
+
+} // namespace zmowy

@@ -1,0 +1,29 @@
+#include "teksty_okna.hpp"
+
+#include "arytmetyka.hpp"
+#include "liczby.hpp"
+#include "wersja.hpp"
+
+namespace zmowy {
+
+std::string TekstTrzyMiejsca(double x) {
+    // 1000 * x is exact in the 64-bit significand; the rounded thousandths go back through extended.
+    const long double tysieczne = static_cast<long double>(x) * 1000.0L;
+    const auto calkowite = ZaokraglijDoParzystej(tysieczne);
+    return FloatToStr(static_cast<long double>(calkowite) / 1000.0L);
+}
+
+std::string TekstPrzedzialu(double lewy, double prawy) {
+    return "[" + TekstTrzyMiejsca(lewy) + " ; " + TekstTrzyMiejsca(prawy) + "]";
+}
+
+std::string TekstOProgramie() {
+    return std::string(kNazwa) + " " + kWersja + "\n\n" + kTytulOkna +
+           ".\n\nModel rynku: A obszarów działania, F oferentów, każdy składa oferty w k różnych obszarach "
+           "wybranych losowo i niezależnie od innych. Program oblicza dokładną liczbę zdarzeń "
+           "elementarnych, prawdopodobieństwo niewystąpienia kolizji oraz największe możliwe liczby "
+           "kolizji i obszarów konkurencyjnych, a w serii losowych prób – rozkłady liczby kolizji i "
+           "liczby obszarów konkurencyjnych, ich średnie i przedziały ufności.";
+}
+
+} // namespace zmowy

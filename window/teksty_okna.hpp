@@ -1,0 +1,25 @@
+#pragma once
+// The window's own texts: its compositions of the number texts, and its fixed Polish captions.
+
+#include <array>
+#include <string>
+
+namespace zmowy {
+
+/// x to thousandths (halves to even) in the general number text of an extended value: 0.0625 -> "0.062".
+std::string TekstTrzyMiejsca(double x);
+
+/// "[" + lower end + " ; " + upper end + "]", both ends to thousandths.
+std::string TekstPrzedzialu(double lewy, double prawy);
+
+/// Titles of the grid's rows 1 to 4 (row 0 of column 0 is empty).
+inline const std::array<std::string, 5> kTytulyWierszy = {
+    "", "liczba kolizji", "liczba obszarow konkurencyjnych", "rozkład ilości kolizji",
+    "rozkład ilości obszarów konkurencyjnych"};
+
+inline constexpr const char* kTytulOkna = "Program wspierający zwalczenie zmów cenowych";
+
+/// The about message.
+std::string TekstOProgramie();
+
+} // namespace zmowy
