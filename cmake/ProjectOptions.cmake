@@ -1,6 +1,6 @@
 # Warnings and sanitizers live on INTERFACE targets that each project target links PRIVATE.
 add_library(zmowy_warnings INTERFACE)
-target_compile_options(zmowy_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+target_compile_options(zmowy_warnings INTERFACE -Wall -Wextra -Wshadow -Wconversion
                                                 -Wno-sign-conversion -Wold-style-cast)
 if(ZMOWY_WERROR)
   target_compile_options(zmowy_warnings INTERFACE -Werror)

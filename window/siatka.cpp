@@ -61,13 +61,13 @@ std::string SiatkaRozkladu::Komorka(std::int64_t kolumna, int wiersz) const {
 }
 
 std::vector<SiatkaRozkladu::Odcinek>::iterator SiatkaRozkladu::Rozdziel(std::int64_t kolumna) {
-    // Makes `kolumna` the start of a piece (splitting the piece that holds it); returns the first piece
-    // that starts at or after it.
-    auto it = std::upper_bound(odcinki_.begin(), odcinki_.end(), kolumna,
-                               [](std::int64_t k, const Odcinek& o) { return k < o.od; });
+    // Makes `kolumna` the start of a piece if a piece holds it (splitting that piece); returns the first
+    // piece that starts at or after it.
+    auto it = std::lower_bound(odcinki_.begin(), odcinki_.end(), kolumna,
+                               [](const Odcinek& o, std::int64_t k) { return o.od < k; });
     if (it != odcinki_.begin()) {
         auto poprzedni = std::prev(it);
-        if (poprzedni->od < kolumna && kolumna < poprzedni->do_) {
+        if (kolumna < poprzedni->do_) {
             Odcinek prawy = *poprzedni;
             prawy.od = kolumna;
             poprzedni->do_ = kolumna;

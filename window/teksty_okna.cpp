@@ -26,4 +26,20 @@ std::string TekstOProgramie() {
            "liczby obszarów konkurencyjnych, ich średnie i przedziały ufności.";
 }
 
+std::string TekstBleduAplikacji(const std::string& komunikat) {
+    std::string tekst = komunikat;
+    if (!tekst.empty() && tekst.back() != '.')
+        tekst += '.';
+    return tekst + "\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.";
+}
+
+std::string TytulAplikacji(const std::string& sciezka_programu) {
+    const auto ukosnik = sciezka_programu.find_last_of("/\\");
+    std::string nazwa = ukosnik == std::string::npos ? sciezka_programu : sciezka_programu.substr(ukosnik + 1);
+    const auto kropka = nazwa.rfind('.');
+    if (kropka != std::string::npos && kropka > 0)
+        nazwa.erase(kropka);
+    return nazwa;
+}
+
 } // namespace zmowy

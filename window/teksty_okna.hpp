@@ -22,4 +22,11 @@ inline constexpr const char* kTytulOkna = "Program wspierający zwalczenie zmów
 /// The about message.
 std::string TekstOProgramie();
 
+/// The application's error box text for a failure message: the message with a full stop unless it is
+/// empty or already ends in one, two carriage returns, then the two lines on what OK and Cancel do.
+std::string TekstBleduAplikacji(const std::string& komunikat);
+
+/// The application's title: the executable's file name without its directories and its extension.
+std::string TytulAplikacji(const std::string& sciezka_programu);
+
 } // namespace zmowy

@@ -1,0 +1,69 @@
+// zmowy-cli: the window's numbers and texts on the command line.
+
+#include "polecenia.hpp"
+
+#include "liczby.hpp"
+#include "wersja.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    zmowy::WczytajSeparatorDziesietny();
+
+    CLI::App app{"Dokładne wielkości modelu zmów cenowych i serie losowych prób, tak jak pokazuje je okno "
+                 "programu. Liczby A, F, k i N czyta się tak jak w oknie ($1F to 31). Wartości ujemne "
+                 "podaje się po \"--\", np. simulate -- 0 0 0 -5.",
+                 "zmowy-cli"};
+    app.set_version_flag("--version", std::string("zmowy-cli ") + zmowy::kWersja);
+    app.require_subcommand(1);
+
+    bool json = false;
+    std::string A, F, k, N;
+    std::uint32_t ziarno = 0;
+
+    auto* exact = app.add_subcommand("exact", "Potwierdzenie danych A, F, k w świeżym oknie");
+    exact->add_option("A", A, "liczba obszarów działania")->required();
+    exact->add_option("F", F, "liczba oferentów")->required();
+    exact->add_option("k", k, "liczba ofert składanych przez oferenta")->required();
+    exact->add_flag("--json", json, "wynik jako obiekt JSON");
+
+    auto* simulate = app.add_subcommand("simulate", "Seria N prób po potwierdzeniu danych A, F, k");
+    simulate->add_option("A", A, "liczba obszarów działania")->required();
+    simulate->add_option("F", F, "liczba oferentów")->required();
+    simulate->add_option("k", k, "liczba ofert składanych przez oferenta")->required();
+    simulate->add_option("N", N, "liczba prób")->required();
+    auto* opcja_ziarna = simulate->add_option("--seed", ziarno, "ziarno generatora (32 bity bez znaku); "
+                                                                "domyślnie licznik milisekund");
+    simulate->add_flag("--json", json, "wynik jako obiekt JSON");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;
+    }
+
+    const zmowy::cli::Wyjscie wyjscie{std::cout, std::cerr, json};
+    try {
+        if (exact->parsed())
+            zmowy::cli::PolecenieExact(wyjscie, A, F, k);
+        else if (simulate->parsed())
+            zmowy::cli::PolecenieSimulate(wyjscie, A, F, k, N,
+                                          opcja_ziarna->count() ? std::optional<std::uint32_t>(ziarno) : std::nullopt,
+                                          isatty(STDERR_FILENO) != 0);
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,175 @@
+#include "polecenia.hpp"
+
+#include "formularz.hpp"
+#include "liczby.hpp"
+#include "uklad.hpp"
+#include "widok_pamieci.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
+namespace zmowy::cli {
+
+namespace {
+
+using nlohmann::json;
+
+std::string Podpis(const char* nazwa) { return std::string(uklad::Kontrolka_(nazwa).tekst); }
+
+std::string PodpisPola(const char* pole) {
+    for (const auto& p : uklad::kPodpisyPol)
+        if (p.pole == pole)
+            return std::string(p.tekst);
+    return pole;
+}
+
+/// The heading of the two interval boxes, completed by each box's caption.
+std::string PodpisPrzedzialu(const char* pole) { return Podpis("Label9") + " " + PodpisPola(pole); }
+
+void WypiszTablice(std::ostream& out, const std::vector<std::int32_t>& t, std::size_t ile) {
+    out << '[';
+    for (std::size_t i = 0; i < ile; ++i)
+        out << (i ? "," : "") << t[i];
+    out << ']';
+}
+
+/// Closes a JSON object written by nlohmann and appends members streamed one value at a time, so that a
+/// grid of millions of cells never has to be held as JSON values.
+class DopisanyObiekt {
+public:
+    DopisanyObiekt(std::ostream& out, const json& poczatek) : out_(out) {
+        std::string tekst = poczatek.dump();
+        tekst.pop_back(); // the closing brace
+        out_ << tekst;
+        pusty_ = poczatek.empty();
+    }
+    std::ostream& Klucz(const char* nazwa) {
+        out_ << (pusty_ ? "" : ",") << json(nazwa).dump() << ':';
+        pusty_ = false;
+        return out_;
+    }
+    ~DopisanyObiekt() { out_ << "}\n"; }
+
+private:
+    std::ostream& out_;
+    bool pusty_ = true;
+};
+
+} // namespace
+
+void PolecenieExact(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k) {
+    WidokPamieci widok;
+    widok.UstawTekst(Pole::LabeledEdit1, A);
+    widok.UstawTekst(Pole::LabeledEdit2, F);
+    widok.UstawTekst(Pole::LabeledEdit3, k);
+    Formularz formularz(widok);
+    formularz.FormCreate();
+    formularz.Button1Click();
+
+    const auto& m = formularz.Model();
+    const auto napis = [&](Etykieta e) { return widok.Stan(e).napis; };
+    if (w.json) {
+        json j;
+        j["A"] = m.LiczbaOfert;
+        j["F"] = m.LiczbaFirm;
+        j["k"] = m.OfertNaFirme;
+        j["Omega"] = m.Omega;
+        j["ZdarzenNaZero"] = m.ZdarzenNaZero;
+        j["probability"] = LiczPrawdopodobienstwoBrakuKolizji(m);
+        j["LiczbaKolizji"] = m.LiczbaKolizji;
+        j["LiczbaObszarowKonkurencyjnych"] = m.LiczbaObszarowKonkurencyjnych;
+        j["texts"] = {{"Label8", napis(Etykieta::Label8)},
+                      {"Label4", napis(Etykieta::Label4)},
+                      {"Label5", napis(Etykieta::Label5)},
+                      {"Label6", napis(Etykieta::Label6)}};
+        w.out << j.dump() << '\n';
+        return;
+    }
+    w.out << Podpis("Label7") << ' ' << napis(Etykieta::Label8) << '\n'
+          << Podpis("Label1") << ' ' << napis(Etykieta::Label4) << '\n'
+          << Podpis("Label2") << ' ' << napis(Etykieta::Label5) << '\n'
+          << Podpis("Label3") << ' ' << napis(Etykieta::Label6) << '\n';
+}
+
+void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k,
+                       const std::string& N, std::optional<std::uint32_t> ziarno, bool postep) {
+    WidokPamieci widok;
+    widok.UstawTekst(Pole::LabeledEdit4, N);
+    Formularz formularz(widok);
+    const std::uint32_t seed = ziarno ? *ziarno : LicznikMilisekund();
+    formularz.FormCreate(seed);
+    formularz.UstawParametry(A, F, k);
+
+    PostepPartii raport;
+    int ostatni = -1;
+    if (postep)
+        raport = [&](std::int64_t wykonane, std::int64_t wszystkie) {
+            const int procent = static_cast<int>(100 * wykonane / wszystkie);
+            if (procent != ostatni) {
+                ostatni = procent;
+                w.err << "\rPróby: " << procent << " %" << std::flush;
+            }
+            return true;
+        };
+    try {
+        formularz.Button2Click(raport);
+    } catch (...) {
+        if (ostatni >= 0)
+            w.err << '\n';
+        throw;
+    }
+    if (ostatni >= 0)
+        w.err << "\rPróby: 100 %\n";
+
+    const auto& m = formularz.Model();
+    const auto& siatka = formularz.Siatka();
+    const std::int64_t kolumny = siatka.LiczbaKolumn();
+    const auto R1 = static_cast<std::size_t>(kolumny - 1);
+    const auto tekst = [&](Pole p) { return widok.Tekst(p); };
+
+    if (w.json) {
+        json j;
+        j["A"] = m.LiczbaOfert;
+        j["F"] = m.LiczbaFirm;
+        j["k"] = m.OfertNaFirme;
+        j["N"] = m.LiczbaPowtorzen;
+        j["seed"] = seed;
+        j["SredniaKolizji"] = m.SredniaKolizji;
+        j["SredniaObszarow"] = m.SredniaObszarow;
+        j["WariancjaKolizji"] = m.WariancjaKolizji;
+        j["WariancjaObszarow"] = m.WariancjaObszarow;
+        j["LKonKol"] = m.LKonKol;
+        j["PKonKol"] = m.PKonKol;
+        j["LKonObs"] = m.LKonObs;
+        j["PKonObs"] = m.PKonObs;
+        j["texts"] = {{"LabeledEdit5", tekst(Pole::LabeledEdit5)},
+                      {"LabeledEdit6", tekst(Pole::LabeledEdit6)},
+                      {"LabeledEdit7", tekst(Pole::LabeledEdit7)},
+                      {"LabeledEdit8", tekst(Pole::LabeledEdit8)}};
+        DopisanyObiekt obiekt(w.out, j);
+        WypiszTablice(obiekt.Klucz("Kolizje"), m.Kolizje, R1);
+        WypiszTablice(obiekt.Klucz("ObszaryKonkurencyjne"), m.ObszaryKonkurencyjne, R1);
+        auto& out = obiekt.Klucz("grid");
+        out << '[';
+        for (int r = 0; r < SiatkaRozkladu::kWiersze; ++r) {
+            out << (r ? ",[" : "[");
+            for (std::int64_t c = 0; c < kolumny; ++c)
+                out << (c ? "," : "") << json(siatka.Komorka(c, r)).dump();
+            out << ']';
+        }
+        out << ']';
+        return;
+    }
+    w.out << PodpisPola("LabeledEdit5") << ": " << tekst(Pole::LabeledEdit5) << '\n'
+          << PodpisPola("LabeledEdit6") << ": " << tekst(Pole::LabeledEdit6) << '\n'
+          << PodpisPrzedzialu("LabeledEdit7") << ": " << tekst(Pole::LabeledEdit7) << '\n'
+          << PodpisPrzedzialu("LabeledEdit8") << ": " << tekst(Pole::LabeledEdit8) << '\n';
+    for (int r = 0; r < SiatkaRozkladu::kWiersze; ++r) {
+        for (std::int64_t c = 0; c < kolumny; ++c)
+            w.out << (c ? "\t" : "") << siatka.Komorka(c, r);
+        w.out << '\n';
+    }
+}
+
+} // namespace zmowy::cli

@@ -1,0 +1,25 @@
+#pragma once
+// The command line's commands: each runs the window's core as a fresh window would and prints what the
+// window would show.
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace zmowy::cli {
+
+struct Wyjscie {
+    std::ostream& out;
+    std::ostream& err;
+    bool json = false;
+};
+
+/// A fresh window whose data A, F, k are confirmed.
+void PolecenieExact(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k);
+
+/// A fresh window in which A, F, k were confirmed and then OK pressed with N.
+void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k,
+                       const std::string& N, std::optional<std::uint32_t> ziarno, bool postep);
+
+} // namespace zmowy::cli

@@ -1,0 +1,164 @@
+// The command line end to end: the built program run as a user runs it.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Wynik {
+    int kod = -1;
+    std::string out, err;
+};
+
+std::string Czytaj(const std::string& plik) {
+    std::string tekst;
+    if (FILE* f = std::fopen(plik.c_str(), "rb")) {
+        std::array<char, 4096> bufor{};
+        std::size_t n = 0;
+        while ((n = std::fread(bufor.data(), 1, bufor.size(), f)) > 0)
+            tekst.append(bufor.data(), n);
+        std::fclose(f);
+    }
+    return tekst;
+}
+
+/// Runs zmowy-cli with the arguments (already quoted for the shell) under the given locale.
+Wynik Uruchom(const std::string& argumenty, const std::string& locale = "C") {
+    // Each run its own files: CTest runs the tests of this program side by side.
+    static int licznik = 0;
+    const std::string katalog = ::testing::TempDir() + "zmowy_cli_" + std::to_string(::getpid()) + "_" +
+                                std::to_string(++licznik);
+    const std::string out = katalog + "_out.txt", err = katalog + "_err.txt";
+    const std::string polecenie = "LC_ALL=" + locale + " '" ZMOWY_CLI "' " + argumenty + " >'" + out + "' 2>'" + err +
+                                  "' </dev/null";
+    const int status = std::system(polecenie.c_str());
+    Wynik w;
+    w.kod = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    w.out = Czytaj(out);
+    w.err = Czytaj(err);
+    return w;
+}
+
+/// Runs a command with --json (placed right after the command's name) and parses its output.
+nlohmann::json Json(const std::string& argumenty, const std::string& locale = "C") {
+    const auto spacja = argumenty.find(' ');
+    const auto w = Uruchom(argumenty.substr(0, spacja) + " --json" + argumenty.substr(spacja), locale);
+    EXPECT_EQ(w.kod, 0) << argumenty << ": " << w.err;
+    return nlohmann::json::parse(w.out);
+}
+
+} // namespace
+
+TEST(cli, exact_texts_and_numbers) {
+    const auto j = Json("exact 4 2 2");
+    EXPECT_EQ(j["A"], 4);
+    EXPECT_EQ(j["Omega"].get<double>(), 36.0);
+    EXPECT_EQ(j["ZdarzenNaZero"].get<double>(), 6.0);
+    EXPECT_EQ(j["probability"].get<double>(), 1.0 / 6.0);
+    EXPECT_EQ(j["texts"]["Label8"], "36");
+    EXPECT_EQ(j["texts"]["Label4"], "0.16666666666666");
+    EXPECT_EQ(j["texts"]["Label5"], "2");
+    EXPECT_EQ(j["texts"]["Label6"], "2");
+
+    const auto d = Json("exact 9 3 3");
+    EXPECT_EQ(d["LiczbaObszarowKonkurencyjnych"].get<double>(), 4.5);
+    EXPECT_EQ(d["texts"]["Label6"], "4");
+    EXPECT_EQ(d["texts"]["Label8"], "592704");
+}
+
+TEST(cli, decimal_comma_from_the_locale) {
+    const auto j = Json("exact 4 2 2", "pl_PL.UTF-8");
+    if (j["texts"]["Label4"] == "0.16666666666666")
+        GTEST_SKIP() << "pl_PL.UTF-8 is not installed here";
+    EXPECT_EQ(j["texts"]["Label4"], "0,16666666666666");
+    EXPECT_EQ(j["probability"].get<double>(), 1.0 / 6.0); // JSON numbers keep "."
+    const auto w = Uruchom("exact 4 2 2", "pl_PL.UTF-8");
+    EXPECT_NE(w.out.find("Prawdopodobieństwo niewystąpienia kolizji wynosi: 0,16666666666666\n"), std::string::npos)
+        << w.out;
+}
+
+TEST(cli, failures_and_usage_errors) {
+    struct Przypadek {
+        const char* argumenty;
+        int kod;
+        const char* err; // the start of stderr
+    };
+    const Przypadek tabela[] = {
+        {"exact '12 ' 3 3", 1, "\"12 \" is an invalid integer\n"},
+        {"exact 100 100 2", 1, "Floating point overflow\n"},
+        {"exact 3 2 5", 1, "Invalid floating point operation\n"},
+        {"exact 3 0 5", 1, "Invalid argument\n"},
+        {"exact -- 9 -3 3", 1, "Liczba oferentów musi być liczbą od 0 do 2147483647"},
+        {"simulate 9 3 3 0 --seed 1", 1, "Invalid floating point operation\n"},
+        {"simulate 9 3 3 x --seed 1", 1, "\"x\" is an invalid integer\n"},
+        {"simulate 3 2 5 10 --seed 1", 1, "Nie można wylosować prób"},
+        {"simulate 10 5000 2 10", 1, "Maksymalna liczba kolizji (24995000) przekracza 10000000"},
+        {"exact 1 2", 2, ""},
+        {"simulate 9 3 3 10 --seed -1", 2, ""},
+        {"frobnicate", 2, ""},
+        {"", 2, ""},
+    };
+    for (const auto& p : tabela) {
+        const auto w = Uruchom(p.argumenty);
+        EXPECT_EQ(w.kod, p.kod) << p.argumenty << ": " << w.err;
+        EXPECT_EQ(w.err.rfind(p.err, 0), 0u) << p.argumenty << ": " << w.err;
+        EXPECT_EQ(w.out, "") << p.argumenty;
+    }
+    EXPECT_EQ(Uruchom("--help").kod, 0);
+    const auto v = Uruchom("--version");
+    EXPECT_EQ(v.kod, 0);
+    EXPECT_NE(v.out.find("zmowy-cli "), std::string::npos);
+}
+
+TEST(cli, simulate_before_any_batch_semantics) {
+    // Nothing confirmed meaningfully: no draw, every trial has 0 and 0.
+    const auto j = Json("simulate 0 0 0 100");
+    EXPECT_EQ(j["grid"].size(), 5u);
+    EXPECT_EQ(j["grid"][0], (nlohmann::json{"", "0"}));
+    EXPECT_EQ(j["grid"][1], (nlohmann::json{"liczba kolizji", "100"}));
+    EXPECT_EQ(j["grid"][3][1], "1");
+    EXPECT_EQ(j["texts"]["LabeledEdit5"], "0");
+    EXPECT_EQ(j["texts"]["LabeledEdit7"], "[0 ; 0]");
+    // A negative N runs nothing; the quotients are negative zeros.
+    const auto n = Json("simulate -- 0 0 0 -5");
+    EXPECT_EQ(n["N"], -5);
+    EXPECT_EQ(n["grid"][3][1], "-0");
+    EXPECT_EQ(n["texts"]["LabeledEdit6"], "0");
+}
+
+TEST(cli, simulate_is_reproducible_and_consistent) {
+    const auto a = Json("simulate 9 3 3 1000 --seed 20261216");
+    const auto b = Json("simulate '$9' 3 3 1000 --seed 20261216");
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a["seed"], 20261216u);
+    ASSERT_EQ(a["Kolizje"].size(), 10u);
+    ASSERT_EQ(a["grid"][0].size(), 11u);
+    long long suma = 0, wazona = 0;
+    for (std::size_t i = 0; i < 10; ++i) {
+        const long long t = a["Kolizje"][i].get<long long>();
+        suma += t;
+        wazona += static_cast<long long>(i) * t;
+        EXPECT_EQ(a["grid"][1][i + 1], std::to_string(t));
+        EXPECT_EQ(a["grid"][0][i + 1], std::to_string(i));
+    }
+    EXPECT_EQ(suma, 1000);
+    EXPECT_EQ(a["SredniaKolizji"].get<double>(), static_cast<double>(static_cast<long double>(wazona) / 1000.0L));
+    // A 3-by-3 market where every bidder takes every area: all trials alike.
+    const auto c = Json("simulate 3 2 3 100 --seed 3");
+    EXPECT_EQ(c["grid"][1], (nlohmann::json{"liczba kolizji", "0", "0", "0", "100"}));
+    EXPECT_EQ(c["texts"]["LabeledEdit7"], "[3 ; 3]");
+}
+
+TEST(cli, simulate_where_the_exact_count_would_overflow) {
+    // Omega = C(100, 2)^100 does not fit a double, but the batch needs only C(F, 2) * k = 9900.
+    const auto j = Json("simulate 100 100 2 3 --seed 8");
+    EXPECT_EQ(j["Kolizje"].size(), 9901u);
+    EXPECT_EQ(j["grid"][4].size(), 9902u);
+}

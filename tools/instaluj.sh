@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what the build, the tests and the window need on Debian 12 (run as root). Does nothing when
+# everything is already there.
+set -euo pipefail
+
+pakiety=(
+  cmake ninja-build g++ pkg-config
+  libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
+  locales xvfb xauth imagemagick fonts-dejavu-core
+)
+
+brakujace=()
+for p in "${pakiety[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || brakujace+=("$p")
+done
+if ((${#brakujace[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${brakujace[@]}"
+fi
+
+# A locale with a decimal comma, so the tests see "," for real.
+if ! locale -a 2>/dev/null | grep -qi '^pl_PL\.utf-\?8$'; then
+  localedef -i pl_PL -f UTF-8 pl_PL.UTF-8
+fi

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Starts the window under a virtual X server, confirms the default data and runs one batch through the
+# keyboard, and saves a picture of the window.
+#
+#   tools/zrzut.sh [--puste] [PROGRAM] [PNG]
+#
+#   --puste   the window as it opens, nothing pressed
+#   PROGRAM   the window program (default build/bin/zmowy)
+#   PNG       where the picture goes (default docs/zrzut.png)
+#
+# Needs xvfb-run, xdotool and ImageMagick's import; installs the missing ones with apt-get when run as
+# root.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+dane=1
+if [[ "${1:-}" == "--puste" ]]; then
+  dane=0
+  shift
+fi
+program=$(realpath "${1:-build/bin/zmowy}")
+wynik=${2:-docs/zrzut.png}
+
+brakuje=()
+command -v xvfb-run >/dev/null || brakuje+=(xvfb xauth)
+command -v xdotool >/dev/null || brakuje+=(xdotool)
+command -v import >/dev/null || brakuje+=(imagemagick)
+if ((${#brakuje[@]})); then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "brak programów: ${brakuje[*]}; zainstaluj je (apt-get install ${brakuje[*]})" >&2
+    exit 1
+  fi
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${brakuje[@]}" >/dev/null
+fi
+[[ -x "$program" ]] || { echo "nie ma programu $program (najpierw: cmake --build build)" >&2; exit 1; }
+
+mkdir -p "$(dirname "$wynik")"
+wynik=$(realpath "$wynik")
+robocze=$(mktemp -d)
+trap 'rm -rf "$robocze"' EXIT
+
+cat >"$robocze/w_x.sh" <<'WEWNATRZ'
+#!/usr/bin/env bash
+set -euo pipefail
+program=$1 dane=$2 zrzut=$3 okno_txt=$4
+"$program" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+okno=$(timeout 20 xdotool search --sync --onlyvisible --name 'Program wspieraj' | head -n1)
+sleep 1
+if [[ $dane == 1 ]]; then
+  xdotool windowfocus --sync "$okno"
+  # Focus starts in LabeledEdit1; Tab goes LabeledEdit2, LabeledEdit3, Button1, LabeledEdit4, Button2.
+  xdotool key --delay 80 Tab Tab Tab space
+  sleep 0.5
+  xdotool key --delay 80 Tab Tab space
+  sleep 1
+fi
+xdotool getwindowgeometry --shell "$okno" >"$okno_txt"
+import -window root "$zrzut"
+WEWNATRZ
+chmod +x "$robocze/w_x.sh"
+
+xvfb-run -a -s "-screen 0 1280x800x24" "$robocze/w_x.sh" "$program" "$dane" "$robocze/ekran.png" "$robocze/okno.txt"
+
+# shellcheck disable=SC1091
+source "$robocze/okno.txt"
+convert "$robocze/ekran.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$wynik"
+echo "zapisano $wynik (${WIDTH}x${HEIGHT} w ${X},${Y})"
