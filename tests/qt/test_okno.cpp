@@ -1,0 +1,853 @@
+// The real window driven through its widgets: layout, handlers, failures and the error box.
+
+#include "formularz.hpp"
+#include "liczby.hpp"
+#include "teksty_okna.hpp"
+#include "tform1.hpp"
+#include "tlabelededit.hpp"
+#include "tstringgrid.hpp"
+#include "uklad.hpp"
+#include "widok_pamieci.hpp"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using zmowy::TForm1;
+
+namespace {
+
+/// A window whose error box, message window and end of the process are recorded instead of shown.
+struct Okno {
+    struct Okienko {
+        QString tytul;
+        QString tekst;
+    };
+
+    TForm1 w;
+    std::vector<Okienko> bledy;
+    std::vector<Okienko> komunikaty;
+    int zakonczenia = 0;
+    QMessageBox::StandardButton odpowiedz = QMessageBox::Ok;
+
+    explicit Okno(std::uint32_t ziarno = 1) {
+        w.UstawOknoBledu([this](QWidget*, const QString& tytul, const QString& tekst) {
+            bledy.push_back({tytul, tekst});
+            return odpowiedz;
+        });
+        w.UstawOknoKomunikatu([this](QWidget*, const QString& tytul, const QString& tekst) {
+            komunikaty.push_back({tytul, tekst});
+        });
+        w.UstawZakonczenie([this] { ++zakonczenia; });
+        w.FormCreate(ziarno);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+    }
+
+    void Wpisz(int pole, const QString& tekst) {
+        zmowy::TLabeledEdit* e = w.LabeledEdit(pole);
+        e->selectAll();
+        e->del();
+        QTest::keyClicks(e, tekst);
+    }
+    void Dane(const QString& A, const QString& F, const QString& k) {
+        Wpisz(1, A);
+        Wpisz(2, F);
+        Wpisz(3, k);
+    }
+    void Potwierdz() { QTest::mouseClick(w.Button1(), Qt::LeftButton); }
+    void Generuj() { QTest::mouseClick(w.Button2(), Qt::LeftButton); }
+
+    int Bledy() const { return static_cast<int>(bledy.size()); }
+    QString Napis(int etykieta) const { return w.Label(etykieta)->text(); }
+    QString Pole(int pole) const { return w.LabeledEdit(pole)->text(); }
+    QString Komorka(int kolumna, int wiersz) const { return w.StringGrid1()->Cells(kolumna, wiersz); }
+    int Kolumny() const { return static_cast<int>(w.StringGrid1()->ColCount()); }
+    const zmowy::ModelZmowy& M() const { return w.Formularz_().Model(); }
+};
+
+QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QString OczekiwanyTytul() {
+    return Q(zmowy::TytulAplikacji(QCoreApplication::applicationFilePath().toStdString()));
+}
+
+QString TekstBledu(const char* komunikat) { return Q(zmowy::TekstBleduAplikacji(komunikat)); }
+
+/// Every cell of the grid as text, column by column.
+std::vector<QString> Siatka(const Okno& o) {
+    std::vector<QString> teksty;
+    for (int c = 0; c < o.Kolumny(); ++c)
+        for (int r = 0; r < 5; ++r)
+            teksty.push_back(o.Komorka(c, r));
+    return teksty;
+}
+
+/// Calls `dzialanie` on the application's modal box as soon as it is open.
+void GdyOknoModalne(std::function<void(QMessageBox&)> dzialanie) {
+    auto* zegar = new QTimer;
+    QObject::connect(zegar, &QTimer::timeout, [zegar, dzialanie] {
+        if (auto* okno = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            zegar->stop();
+            zegar->deleteLater();
+            dzialanie(*okno);
+        }
+    });
+    zegar->start(10);
+}
+
+using Sprawdzenie = std::function<void(const Okno&)>;
+
+void TylkoUkryte(const Okno& o, std::initializer_list<int> widoczne) {
+    for (const int e : {4, 5, 6, 8}) {
+        const bool ma_byc = std::find(widoczne.begin(), widoczne.end(), e) != widoczne.end();
+        QCOMPARE(o.w.Label(e)->isVisible(), ma_byc);
+    }
+}
+
+void WszystkieZero(const std::vector<std::int32_t>& tally) {
+    QVERIFY(std::all_of(tally.begin(), tally.end(), [](std::int32_t v) { return v == 0; }));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Sprawdzenie)
+
+class TestOkno : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { zmowy::UstawSeparatorDziesietny("."); }
+
+    void kontrolki_data();
+    void kontrolki();
+    void podpisyPol_data();
+    void podpisyPol();
+    void oknoIMenu();
+    void siatkaNaStarcie();
+    void kolejnoscTab();
+    void zmianaRozmiaru();
+
+    void potwierdzenie_data();
+    void potwierdzenie();
+    void partia_data();
+    void partia();
+    void partiaJakWRdzeniu();
+    void partiaZOstatnichPotwierdzonych();
+    void bledy_data();
+    void bledy();
+    void partiaPoOdrzuconymPotwierdzeniu();
+    void okButOkGoesOn();
+    void cancelEndsTheProcess();
+    void prawdziweOknoBledu();
+    void anulowanieKonczyProces();
+
+    void enterIEscapeNicNieRobia();
+    void siatkaBezEdycji();
+    void menuPokazujeKomunikat();
+    void prawdziweOknoKomunikatu();
+    void przewijanieSiatki();
+    void duzaSiatka();
+};
+
+// ------------------------------------------------------------------------------------------ layout
+
+void TestOkno::kontrolki_data() {
+    QTest::addColumn<int>("indeks");
+    for (std::size_t i = 0; i < zmowy::uklad::kKontrolki.size(); ++i)
+        QTest::newRow(zmowy::uklad::kKontrolki[i].nazwa.data()) << static_cast<int>(i);
+}
+
+void TestOkno::kontrolki() {
+    QFETCH(int, indeks);
+    const auto& k = zmowy::uklad::kKontrolki[static_cast<std::size_t>(indeks)];
+    Okno o;
+    auto* w = o.w.findChild<QWidget*>(Q(k.nazwa));
+    QVERIFY(w != nullptr);
+    QCOMPARE(w->parentWidget(), o.w.centralWidget());
+    QCOMPARE(w->pos(), QPoint(k.lewa, k.gora));
+    QCOMPARE(w->isVisible(), k.widoczna);
+    QCOMPARE(w->focusPolicy() != Qt::NoFocus, k.kolejnosc_tab >= 0);
+
+    if (k.klasa == "TLabel") {
+        auto* l = qobject_cast<QLabel*>(w);
+        QVERIFY(l != nullptr);
+        QCOMPARE(l->text(), Q(k.tekst));
+        // Self-sizing: the width of its text, the layout's height.
+        QCOMPARE(l->width(), l->sizeHint().width());
+        QCOMPARE(l->height(), k.wysokosc);
+    } else if (k.klasa == "TLabeledEdit") {
+        auto* e = qobject_cast<zmowy::TLabeledEdit*>(w);
+        QVERIFY(e != nullptr);
+        QCOMPARE(e->text(), Q(k.tekst));
+        QCOMPARE(e->size(), QSize(k.szerokosc, k.wysokosc));
+        QVERIFY(!e->isReadOnly());
+    } else if (k.klasa == "TButton") {
+        auto* b = qobject_cast<QPushButton*>(w);
+        QVERIFY(b != nullptr);
+        QCOMPARE(b->text(), Q(k.tekst));
+        QCOMPARE(b->size(), QSize(k.szerokosc, k.wysokosc));
+        QVERIFY(!b->isDefault());
+        QVERIFY(!b->autoDefault());
+    } else {
+        QVERIFY(k.klasa == "TStringGrid");
+        QVERIFY(qobject_cast<zmowy::TStringGrid*>(w) != nullptr);
+        QCOMPARE(w->geometry(), QRect(k.lewa, k.gora, k.szerokosc, k.wysokosc));
+    }
+}
+
+void TestOkno::podpisyPol_data() {
+    QTest::addColumn<int>("indeks");
+    for (std::size_t i = 0; i < zmowy::uklad::kPodpisyPol.size(); ++i)
+        QTest::newRow(zmowy::uklad::kPodpisyPol[i].pole.data()) << static_cast<int>(i);
+}
+
+void TestOkno::podpisyPol() {
+    QFETCH(int, indeks);
+    const auto& p = zmowy::uklad::kPodpisyPol[static_cast<std::size_t>(indeks)];
+    Okno o;
+    auto* e = o.w.findChild<zmowy::TLabeledEdit*>(Q(p.pole));
+    QVERIFY(e != nullptr);
+    QLabel* l = e->EditLabel();
+    QCOMPARE(l->objectName(), QStringLiteral("EditLabel"));
+    QCOMPARE(l->parentWidget(), e->parentWidget());
+    QVERIFY(l->isVisible());
+    QCOMPARE(l->text(), Q(p.tekst));
+    QCOMPARE(l->geometry().topLeft(), QPoint(p.lewa, p.gora));
+    QCOMPARE(l->height(), p.wysokosc);
+    QCOMPARE(l->width(), l->sizeHint().width());
+
+    // The caption follows its box: left edges together, 3 pixels between caption and box.
+    e->move(e->x() + 31, e->y() + 57);
+    QCOMPARE(l->x(), e->x());
+    QCOMPARE(l->geometry().bottom() + 1 + zmowy::uklad::kOdstepPodpisu, e->y());
+    e->hide();
+    QVERIFY(l->isHidden());
+    e->show();
+    QVERIFY(l->isVisible());
+}
+
+void TestOkno::oknoIMenu() {
+    Okno o;
+    QCOMPARE(o.w.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(o.w.windowTitle(), Q(zmowy::kTytulOkna));
+    QCOMPARE(o.w.pos(), QPoint(zmowy::uklad::kOknoLewa, zmowy::uklad::kOknoGora));
+    QCOMPARE(o.w.centralWidget()->size(), QSize(zmowy::uklad::kKlientSzerokosc, zmowy::uklad::kKlientWysokosc));
+    QCOMPARE(o.w.centralWidget()->y(), o.w.MainMenu1()->height());
+
+    QCOMPARE(o.w.menuBar(), o.w.MainMenu1());
+    const QList<QAction*> wpisy = o.w.MainMenu1()->actions();
+    QCOMPARE(wpisy.size(), 1);
+    QCOMPARE(wpisy.front(), o.w.MenuItem1());
+    QCOMPARE(wpisy.front()->text(), Q(zmowy::uklad::kMenu));
+    QVERIFY(wpisy.front()->menu() == nullptr);
+    QVERIFY(wpisy.front()->shortcut().isEmpty());
+    QVERIFY(wpisy.front()->isEnabled());
+
+    // Start state of what the handlers write.
+    for (int p = 5; p <= 8; ++p)
+        QVERIFY(o.Pole(p).isEmpty());
+    TylkoUkryte(o, {});
+}
+
+void TestOkno::siatkaNaStarcie() {
+    Okno o;
+    zmowy::TStringGrid* g = o.w.StringGrid1();
+    QCOMPARE(o.Kolumny(), 5);
+    QCOMPARE(g->RowCount(), 5);
+    for (int r = 0; r < 5; ++r)
+        QCOMPARE(o.Komorka(0, r), Q(zmowy::kTytulyWierszy[static_cast<std::size_t>(r)]));
+    QCOMPARE(o.Komorka(0, 2), QStringLiteral("liczba obszarow konkurencyjnych"));
+    for (int c = 1; c < 5; ++c)
+        for (int r = 0; r < 5; ++r)
+            QVERIFY(o.Komorka(c, r).isEmpty());
+    QCOMPARE(g->columnWidth(0), zmowy::uklad::kSzerokoscTytulow);
+    for (int c = 1; c < 5; ++c)
+        QCOMPARE(g->columnWidth(c), zmowy::uklad::kSzerokoscKolumny);
+    QCOMPARE(g->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(!g->horizontalScrollBar()->isVisible());
+    // Row height: a line of the grid's font plus 7 pixels.
+    QCOMPARE(g->rowHeight(0), g->fontMetrics().height() + 7);
+    // Fixed cells are drawn as such and cannot be selected.
+    for (const auto& [c, r] : {std::pair{0, 0}, {0, 3}, {2, 0}}) {
+        const QModelIndex i = g->model()->index(r, c);
+        QVERIFY(!(g->model()->flags(i) & Qt::ItemIsSelectable));
+        QVERIFY(g->model()->data(i, Qt::BackgroundRole).isValid());
+    }
+    QVERIFY(g->model()->flags(g->model()->index(1, 1)) & Qt::ItemIsSelectable);
+}
+
+void TestOkno::kolejnoscTab() {
+    Okno o;
+    std::vector<const zmowy::uklad::Kontrolka*> kolejnosc;
+    for (const auto& k : zmowy::uklad::kKontrolki)
+        if (k.kolejnosc_tab >= 0)
+            kolejnosc.push_back(&k);
+    std::sort(kolejnosc.begin(), kolejnosc.end(),
+              [](auto* a, auto* b) { return a->kolejnosc_tab < b->kolejnosc_tab; });
+
+    QApplication::setActiveWindow(&o.w);
+    QVERIFY(QTest::qWaitForWindowActive(&o.w));
+    o.w.LabeledEdit(1)->setFocus();
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("LabeledEdit1"));
+    for (std::size_t i = 1; i <= kolejnosc.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), Q(kolejnosc[i % kolejnosc.size()]->nazwa));
+    }
+}
+
+void TestOkno::zmianaRozmiaru() {
+    Okno o;
+    const QPoint button2 = o.w.Button2()->pos();
+    for (const int szerokosc : {1200, 600}) {
+        o.w.resize(szerokosc, o.w.height() + 40);
+        QTRY_COMPARE(o.w.centralWidget()->width(), szerokosc);
+        QCOMPARE(o.w.StringGrid1()->geometry(),
+                 QRect(0, o.w.centralWidget()->height() - 129, szerokosc, 129));
+        QCOMPARE(o.w.Button2()->pos(), button2);
+    }
+}
+
+// ------------------------------------------------------------------------------------------ handlers
+
+void TestOkno::potwierdzenie_data() {
+    QTest::addColumn<QString>("A");
+    QTest::addColumn<QString>("F");
+    QTest::addColumn<QString>("k");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("label8");
+    QTest::addColumn<QString>("label4");
+    QTest::addColumn<QString>("label5");
+    QTest::addColumn<QString>("label6");
+    // An empty expectation is not checked.
+    QTest::newRow("4 2 2") << "4" << "2" << "2" << "." << "36" << "0.16666666666666" << "2" << "2";
+    QTest::newRow("4 2 2 comma") << "4" << "2" << "2" << "," << "36" << "0,16666666666666" << "2" << "2";
+    QTest::newRow("3 2 3") << "3" << "2" << "3" << "." << "1" << "0" << "3" << "3";
+    QTest::newRow("F k = 9 gives 4") << "9" << "3" << "3" << "." << "" << "" << "" << "4";
+    QTest::newRow("F k = 11 gives 6") << "11" << "11" << "1" << "." << "" << "" << "" << "6";
+    QTest::newRow("F k = 10 gives 5") << "10" << "5" << "2" << "." << "" << "" << "" << "5";
+    QTest::newRow("hexadecimal") << "$4" << "0x2" << "%10" << "." << "36" << "0.16666666666666" << "2" << "2";
+}
+
+void TestOkno::potwierdzenie() {
+    QFETCH(QString, A);
+    QFETCH(QString, F);
+    QFETCH(QString, k);
+    QFETCH(QString, separator);
+    zmowy::UstawSeparatorDziesietny(separator.toStdString());
+    Okno o;
+    o.Dane(A, F, k);
+    o.Potwierdz();
+    QCOMPARE(o.Bledy(), 0);
+
+    QFETCH(QString, label8);
+    QFETCH(QString, label4);
+    QFETCH(QString, label5);
+    QFETCH(QString, label6);
+    struct Wartosc {
+        int etykieta;
+        QString tekst;
+        int lewa;
+    };
+    for (const Wartosc& v : {Wartosc{8, label8, 188}, {4, label4, 724}, {5, label5, 204}, {6, label6, 741}}) {
+        QLabel* l = o.w.Label(v.etykieta);
+        QVERIFY(l->isVisible());
+        QCOMPARE(l->x(), v.lewa);
+        QCOMPARE(l->y(), zmowy::uklad::Etykieta(v.etykieta).gora);
+        QCOMPARE(l->width(), l->sizeHint().width());
+        if (!v.tekst.isEmpty())
+            QCOMPARE(l->text(), v.tekst);
+    }
+    // Nothing of a batch is touched.
+    QCOMPARE(o.Kolumny(), 5);
+    QVERIFY(o.Pole(5).isEmpty());
+}
+
+void TestOkno::partia_data() {
+    QTest::addColumn<QStringList>("dane"); // A, F, k to confirm first, or empty
+    QTest::addColumn<QString>("N");
+    QTest::addColumn<int>("kolumny");
+    QTest::addColumn<QStringList>("wiersze"); // per column 1.., the five rows joined by "|"
+    QTest::addColumn<QString>("srednia");
+    QTest::addColumn<QString>("przedzial");
+
+    QTest::newRow("no confirmation") << QStringList{} << "100" << 2 << QStringList{"0|100|100|1|1"} << "0"
+                                     << "[0 ; 0]";
+    QTest::newRow("3 2 3") << QStringList{"3", "2", "3"} << "100" << 5
+                           << QStringList{"0|0|0|0|0", "1|0|0|0|0", "2|0|0|0|0", "3|100|100|1|1"} << "3"
+                           << "[3 ; 3]";
+    QTest::newRow("negative N") << QStringList{"3", "2", "1"} << "-5" << 3
+                                << QStringList{"0|0|0|-0|-0", "1|0|0|-0|-0"} << "0" << "[0 ; 0]";
+}
+
+void TestOkno::partia() {
+    QFETCH(QStringList, dane);
+    QFETCH(QString, N);
+    QFETCH(int, kolumny);
+    QFETCH(QStringList, wiersze);
+    QFETCH(QString, srednia);
+    QFETCH(QString, przedzial);
+    Okno o;
+    if (!dane.isEmpty()) {
+        o.Dane(dane[0], dane[1], dane[2]);
+        o.Potwierdz();
+    }
+    o.Wpisz(4, N);
+    // Twice: a batch starts from zero tallies and replaces whatever the last one wrote.
+    for (int raz = 0; raz < 2; ++raz) {
+        o.Generuj();
+        QCOMPARE(o.Bledy(), 0);
+        QCOMPARE(o.Kolumny(), kolumny);
+        for (int c = 1; c < kolumny; ++c) {
+            const QStringList oczekiwane = wiersze.value(c - 1).split('|');
+            if (oczekiwane.size() != 5)
+                continue;
+            for (int r = 0; r < 5; ++r)
+                QCOMPARE(o.Komorka(c, r), oczekiwane[r]);
+        }
+        QCOMPARE(o.Pole(5), srednia);
+        QCOMPARE(o.Pole(6), srednia);
+        QCOMPARE(o.Pole(7), przedzial);
+        QCOMPARE(o.Pole(8), przedzial);
+    }
+}
+
+void TestOkno::partiaJakWRdzeniu() {
+    // The window shows cell for cell what the handlers compute with the same seed.
+    for (const std::uint32_t ziarno : {1u, 20240611u}) {
+        Okno o(ziarno);
+        o.Dane("9", "3", "3");
+        o.Potwierdz();
+        o.Wpisz(4, "1000");
+        o.Generuj();
+
+        zmowy::WidokPamieci pamiec;
+        zmowy::Formularz rdzen(pamiec);
+        rdzen.FormCreate(ziarno);
+        pamiec.UstawTekst(zmowy::Pole::LabeledEdit1, "9");
+        pamiec.UstawTekst(zmowy::Pole::LabeledEdit2, "3");
+        pamiec.UstawTekst(zmowy::Pole::LabeledEdit3, "3");
+        pamiec.UstawTekst(zmowy::Pole::LabeledEdit4, "1000");
+        rdzen.Button1Click();
+        rdzen.Button2Click();
+
+        QCOMPARE(o.Kolumny(), rdzen.Siatka().LiczbaKolumn());
+        QCOMPARE(o.Kolumny(), 11);
+        for (int c = 0; c < o.Kolumny(); ++c)
+            for (int r = 0; r < 5; ++r)
+                QCOMPARE(o.Komorka(c, r), Q(rdzen.Siatka().Komorka(c, r)));
+        for (int p = 5; p <= 8; ++p)
+            QCOMPARE(o.Pole(p), Q(pamiec.Tekst(static_cast<zmowy::Pole>(p - 1))));
+        // Every trial lands in one column of each tally.
+        int trafienia = 0;
+        for (int c = 1; c < o.Kolumny(); ++c)
+            trafienia += o.Komorka(c, 1).toInt();
+        QCOMPARE(trafienia, 1000);
+
+        // The same seed draws the same batch again.
+        const auto pierwsza = Siatka(o);
+        o.w.FormCreate(ziarno);
+        o.Generuj();
+        QCOMPARE(Siatka(o), pierwsza);
+    }
+}
+
+void TestOkno::partiaZOstatnichPotwierdzonych() {
+    Okno o;
+    o.Dane("3", "2", "3");
+    o.Potwierdz();
+    o.Dane("9", "4", "5"); // typed, not confirmed
+    o.Generuj();
+    QCOMPARE(o.Kolumny(), 5);
+    QCOMPARE(o.Komorka(4, 1), QStringLiteral("100"));
+    QCOMPARE(o.M().LiczbaOfert, 3);
+}
+
+// ------------------------------------------------------------------------------------------ failures
+
+void TestOkno::bledy_data() {
+    QTest::addColumn<QStringList>("przed");  // A, F, k confirmed and N run first, or empty
+    QTest::addColumn<QStringList>("wpisy");  // texts of LabeledEdit1..4 typed next
+    QTest::addColumn<int>("przycisk");       // 1 or 2
+    QTest::addColumn<QString>("komunikat");
+    QTest::addColumn<Sprawdzenie>("stan");
+
+    QTest::newRow("LabeledEdit1 refused")
+        << QStringList{} << QStringList{"1x", "2", "2", "100"} << 1 << "\"1x\" is an invalid integer"
+        << Sprawdzenie([](const Okno& o) {
+               QCOMPARE(o.M().LiczbaOfert, 0);
+               TylkoUkryte(o, {});
+           });
+    QTest::newRow("LabeledEdit2 refused")
+        << QStringList{"4", "2", "2", "100"} << QStringList{"7", " 3 ", "2", "100"} << 1
+        << "\" 3 \" is an invalid integer" << Sprawdzenie([](const Okno& o) {
+               QCOMPARE(o.M().LiczbaOfert, 7);
+               QCOMPARE(o.M().LiczbaFirm, 2);
+               QCOMPARE(o.M().Omega, 36.0);
+               QCOMPARE(o.Napis(8), QStringLiteral("36"));
+           });
+    QTest::newRow("LabeledEdit3 refused")
+        << QStringList{} << QStringList{"5", "4", "", "100"} << 1 << "\"\" is an invalid integer"
+        << Sprawdzenie([](const Okno& o) {
+               QCOMPARE(o.M().LiczbaOfert, 5);
+               QCOMPARE(o.M().LiczbaFirm, 4);
+               QCOMPARE(o.M().OfertNaFirme, 0);
+               TylkoUkryte(o, {});
+           });
+    QTest::newRow("negative F refused")
+        << QStringList{} << QStringList{"5", "-1", "2", "100"} << 1
+        << "Liczba oferentów musi być liczbą od 0 do 2147483647; podano -1."
+        << Sprawdzenie([](const Okno& o) {
+               QCOMPARE(o.M().LiczbaOfert, 5);
+               QCOMPARE(o.M().LiczbaFirm, 0);
+               TylkoUkryte(o, {});
+           });
+    QTest::newRow("F = 0, k > A") << QStringList{} << QStringList{"2", "0", "3", "100"} << 1 << "Invalid argument"
+                                  << Sprawdzenie([](const Okno& o) {
+                                         QCOMPARE(o.M().LiczbaOfert, 2);
+                                         QCOMPARE(o.M().LiczbaFirm, 0);
+                                         QCOMPARE(o.M().OfertNaFirme, 3);
+                                         TylkoUkryte(o, {});
+                                     });
+    QTest::newRow("Omega overflows") << QStringList{} << QStringList{"1000", "1000", "500", "100"} << 1
+                                     << "Floating point overflow" << Sprawdzenie([](const Okno& o) {
+                                            QCOMPARE(o.M().OfertNaFirme, 500);
+                                            TylkoUkryte(o, {});
+                                        });
+    QTest::newRow("k > A, first confirmation")
+        << QStringList{} << QStringList{"2", "1", "3", "100"} << 1 << "Invalid floating point operation"
+        << Sprawdzenie([](const Okno& o) {
+               TylkoUkryte(o, {4});
+               QCOMPARE(o.w.Label(4)->x(), 724);
+               QCOMPARE(o.Napis(4), QStringLiteral("Label4"));
+               QCOMPARE(o.M().Omega, 0.0);
+               QCOMPARE(o.M().OfertNaFirme, 3);
+           });
+    QTest::newRow("k > A after a confirmation")
+        << QStringList{"4", "2", "2", "100"} << QStringList{"2", "1", "3", "100"} << 1
+        << "Invalid floating point operation" << Sprawdzenie([](const Okno& o) {
+               TylkoUkryte(o, {4, 5, 6, 8});
+               QCOMPARE(o.Napis(4), QStringLiteral("0.16666666666666"));
+               QCOMPARE(o.Napis(8), QStringLiteral("36"));
+               QCOMPARE(o.M().LiczbaKolizji, 2.0);
+           });
+    QTest::newRow("N refused")
+        << QStringList{"9", "3", "3", "100"} << QStringList{"3", "2", "3", "1e3"} << 2
+        << "\"1e3\" is an invalid integer" << Sprawdzenie([](const Okno& o) {
+               // R + 2 columns of the last confirmation (9 3 3: R = 9); the old cells stay.
+               QCOMPARE(o.Kolumny(), 11);
+               QCOMPARE(o.Komorka(10, 0), QStringLiteral("9"));
+               QVERIFY(!o.Komorka(1, 1).isEmpty());
+               WszystkieZero(o.M().Kolizje);
+               WszystkieZero(o.M().ObszaryKonkurencyjne);
+               QCOMPARE(o.M().LiczbaPowtorzen, 100);
+               QVERIFY(!o.Pole(5).isEmpty());
+           });
+    QTest::newRow("N = 0")
+        << QStringList{"3", "2", "3", "7"} << QStringList{"3", "2", "3", "0"} << 2
+        << "Invalid floating point operation" << Sprawdzenie([](const Okno& o) {
+               QCOMPARE(o.Kolumny(), 5);
+               QCOMPARE(o.Komorka(1, 0), QStringLiteral("0"));
+               QCOMPARE(o.Komorka(1, 1), QStringLiteral("0"));
+               QCOMPARE(o.Komorka(1, 2), QStringLiteral("0"));
+               // Rows 3 and 4 of column 1 and the other columns keep the previous batch.
+               QCOMPARE(o.Komorka(1, 3), QStringLiteral("0"));
+               QCOMPARE(o.Komorka(4, 1), QStringLiteral("7"));
+               QCOMPARE(o.Komorka(4, 3), QStringLiteral("1"));
+               QCOMPARE(o.M().LiczbaPowtorzen, 0);
+               WszystkieZero(o.M().Kolizje);
+               QCOMPARE(o.Pole(5), QStringLiteral("3"));
+               QCOMPARE(o.Pole(7), QStringLiteral("[3 ; 3]"));
+           });
+}
+
+void TestOkno::bledy() {
+    QFETCH(QStringList, przed);
+    QFETCH(QStringList, wpisy);
+    QFETCH(int, przycisk);
+    QFETCH(QString, komunikat);
+    QFETCH(Sprawdzenie, stan);
+    Okno o;
+    if (!przed.isEmpty()) {
+        o.Dane(przed[0], przed[1], przed[2]);
+        o.Potwierdz();
+        o.Wpisz(4, przed[3]);
+        o.Generuj();
+        QCOMPARE(o.Bledy(), 0);
+    }
+    for (int p = 1; p <= 4; ++p)
+        o.Wpisz(p, wpisy[p - 1]);
+    if (przycisk == 1)
+        o.Potwierdz();
+    else
+        o.Generuj();
+
+    QCOMPARE(o.Bledy(), 1);
+    QCOMPARE(o.bledy[0].tytul, OczekiwanyTytul());
+    if (!komunikat.isEmpty())
+        QCOMPARE(o.bledy[0].tekst, Q(zmowy::TekstBleduAplikacji(komunikat.toStdString())));
+    QVERIFY(o.bledy[0].tekst.endsWith(
+        QStringLiteral(".\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.")));
+    QVERIFY(!o.bledy[0].tekst.contains(QStringLiteral("..")));
+    QCOMPARE(o.zakonczenia, 0);
+    stan(o);
+}
+
+void TestOkno::partiaPoOdrzuconymPotwierdzeniu() {
+    // A confirmation stopped at k > A stores A, F, k but no largest collision count: the batch that
+    // follows asks for 2 columns and refuses to draw k distinct areas out of fewer.
+    Okno o;
+    o.Dane("2", "1", "3");
+    o.Potwierdz();
+    o.Wpisz(4, "10");
+    o.Generuj();
+    QCOMPARE(o.Bledy(), 2);
+    QCOMPARE(o.Kolumny(), 2);
+    QVERIFY(o.bledy[1].tekst != o.bledy[0].tekst);
+    QVERIFY(o.Pole(5).isEmpty());
+    QCOMPARE(o.M().LiczbaPowtorzen, 10);
+    WszystkieZero(o.M().Kolizje);
+}
+
+void TestOkno::okButOkGoesOn() {
+    Okno o;
+    o.Dane("4", "2", "x");
+    o.Potwierdz();
+    QCOMPARE(o.Bledy(), 1);
+    // The window keeps working after OK.
+    o.Wpisz(3, "2");
+    o.Potwierdz();
+    QCOMPARE(o.Bledy(), 1);
+    QCOMPARE(o.Napis(8), QStringLiteral("36"));
+    QCOMPARE(o.zakonczenia, 0);
+}
+
+void TestOkno::cancelEndsTheProcess() {
+    Okno o;
+    o.odpowiedz = QMessageBox::Cancel;
+    o.Wpisz(4, "abc");
+    o.Generuj();
+    QCOMPARE(o.Bledy(), 1);
+    QCOMPARE(o.zakonczenia, 1);
+}
+
+void TestOkno::prawdziweOknoBledu() {
+    QMessageBox::StandardButton wynik = QMessageBox::NoButton;
+    bool sprawdzone = false;
+    GdyOknoModalne([&](QMessageBox& okno) {
+        QCOMPARE(okno.windowTitle(), QStringLiteral("zmowy"));
+        QCOMPARE(okno.text(), TekstBledu("Invalid argument").replace('\r', '\n'));
+        QCOMPARE(okno.icon(), QMessageBox::Critical);
+        QCOMPARE(okno.standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(okno.buttons().size(), 2);
+        QVERIFY(okno.isModal());
+        sprawdzone = true;
+        okno.button(QMessageBox::Ok)->click();
+    });
+    wynik = zmowy::PokazBladAplikacji(nullptr, QStringLiteral("zmowy"), TekstBledu("Invalid argument"));
+    QVERIFY(sprawdzone);
+    QCOMPARE(wynik, QMessageBox::Ok);
+}
+
+void TestOkno::anulowanieKonczyProces() {
+    // The real box and the real end: a child process of this test presses Cancel.
+    QProcess dziecko;
+    dziecko.setProgram(QCoreApplication::applicationFilePath());
+    dziecko.setArguments({QStringLiteral("--anuluj-blad")});
+    dziecko.start();
+    QVERIFY(dziecko.waitForFinished(30000));
+    QCOMPARE(dziecko.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(dziecko.exitCode(), 0);
+    const QString wyjscie = QString::fromUtf8(dziecko.readAllStandardOutput());
+    QVERIFY2(wyjscie.contains(QStringLiteral("okno bledu")), qPrintable(wyjscie));
+    QVERIFY2(!wyjscie.contains(QStringLiteral("po oknie")), qPrintable(wyjscie));
+}
+
+// ------------------------------------------------------------------------------------------ input
+
+void TestOkno::enterIEscapeNicNieRobia() {
+    Okno o;
+    QApplication::setActiveWindow(&o.w);
+    QVERIFY(QTest::qWaitForWindowActive(&o.w));
+    QSignalSpy klik1(o.w.Button1(), &QAbstractButton::clicked);
+    QSignalSpy klik2(o.w.Button2(), &QAbstractButton::clicked);
+    for (const int p : {1, 4, 5}) {
+        o.w.LabeledEdit(p)->setFocus();
+        for (const auto klawisz : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+            QTest::keyClick(o.w.LabeledEdit(p), klawisz);
+    }
+    for (QWidget* przycisk : {static_cast<QWidget*>(o.w.Button1()), static_cast<QWidget*>(o.w.Button2())}) {
+        przycisk->setFocus();
+        for (const auto klawisz : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+            QTest::keyClick(przycisk, klawisz);
+    }
+    QCOMPARE(klik1.count(), 0);
+    QCOMPARE(klik2.count(), 0);
+    TylkoUkryte(o, {});
+    QVERIFY(o.Komorka(1, 1).isEmpty());
+    QVERIFY(o.w.isVisible());
+
+    // A result box takes typing, and nothing reads it.
+    QTest::keyClicks(o.w.LabeledEdit(5), QStringLiteral("abc"));
+    QCOMPARE(o.Pole(5), QStringLiteral("abc"));
+    QVERIFY(o.bledy.empty());
+}
+
+void TestOkno::siatkaBezEdycji() {
+    Okno o;
+    o.Wpisz(4, "10");
+    o.Generuj();
+    zmowy::TStringGrid* g = o.w.StringGrid1();
+    QCOMPARE(g->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(!(g->model()->flags(g->model()->index(1, 1)) & Qt::ItemIsEditable));
+    const QRect komorka = g->visualRect(g->model()->index(1, 1));
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, komorka.center());
+    QTest::keyClicks(g, QStringLiteral("77"));
+    QTest::keyClick(g, Qt::Key_F2);
+    QTest::keyClicks(g, QStringLiteral("5"));
+    QTest::keyClick(g, Qt::Key_Return);
+    QCOMPARE(o.Komorka(1, 1), QStringLiteral("10"));
+    QVERIFY(g->findChild<QLineEdit*>() == nullptr || !g->findChild<QLineEdit*>()->isVisible());
+}
+
+void TestOkno::menuPokazujeKomunikat() {
+    Okno o;
+    // A click on the menu bar's entry runs the handler at once, without a drop-down.
+    const QRect wpis = o.w.MainMenu1()->actionGeometry(o.w.MenuItem1());
+    QVERIFY(wpis.isValid());
+    QTest::mouseClick(o.w.MainMenu1(), Qt::LeftButton, {}, wpis.center());
+    QCOMPARE(static_cast<int>(o.komunikaty.size()), 1);
+    QCOMPARE(o.komunikaty[0].tytul, OczekiwanyTytul());
+    QCOMPARE(o.komunikaty[0].tekst, Q(zmowy::TekstOProgramie()));
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    QVERIFY(o.bledy.empty());
+}
+
+void TestOkno::prawdziweOknoKomunikatu() {
+    bool sprawdzone = false;
+    GdyOknoModalne([&](QMessageBox& okno) {
+        QCOMPARE(okno.windowTitle(), OczekiwanyTytul());
+        QCOMPARE(okno.text(), Q(zmowy::TekstOProgramie()));
+        QCOMPARE(okno.standardButtons(), QMessageBox::Ok);
+        QCOMPARE(okno.buttons().size(), 1);
+        sprawdzone = true;
+        okno.button(QMessageBox::Ok)->click();
+    });
+    TForm1 w;
+    w.MenuItem1()->trigger();
+    QVERIFY(sprawdzone);
+}
+
+// ------------------------------------------------------------------------------------------ scrolling
+
+void TestOkno::przewijanieSiatki() {
+    Okno o;
+    zmowy::TStringGrid* g = o.w.StringGrid1();
+    // 20 columns are wider than the grid: a horizontal scroll bar, never a vertical one.
+    o.Dane("12", "4", "3");
+    o.Potwierdz();
+    o.Generuj();
+    QCOMPARE(o.Kolumny(), 20);
+    QTRY_VERIFY(g->horizontalScrollBar()->isVisible());
+    QVERIFY(!g->verticalScrollBar()->isVisible());
+
+    // The title column stays in view over the scrolled columns.
+    QTableView* tytuly = g->KolumnaTytulow();
+    g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());
+    QCOMPARE(tytuly->geometry().topLeft(), QPoint(g->frameWidth(), g->frameWidth()));
+    QCOMPARE(tytuly->width(), zmowy::uklad::kSzerokoscTytulow);
+    QVERIFY(tytuly->isVisible());
+    QCOMPARE(tytuly->model()->data(tytuly->model()->index(3, 0)).toString(), Q(zmowy::kTytulyWierszy[3]));
+    QCOMPARE(g->childAt(g->frameWidth() + 10, g->frameWidth() + 10)->parentWidget(), tytuly);
+    QVERIFY(g->visualRect(g->model()->index(1, 19)).right() < g->viewport()->width());
+
+    // Moving the cursor left brings a column hidden under the titles back out beside them.
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(1, 19));
+    for (int i = 0; i < 18; ++i)
+        QTest::keyClick(g, Qt::Key_Left);
+    QCOMPARE(g->currentIndex().column(), 1);
+    QCOMPARE(g->visualRect(g->currentIndex()).left(), zmowy::uklad::kSzerokoscTytulow);
+    QTest::keyClick(g, Qt::Key_Left);
+    QTest::keyClick(g, Qt::Key_Up);
+    QCOMPARE(g->currentIndex(), g->model()->index(1, 1)); // not into the fixed cells
+
+    // Back to 5 columns: no scroll bar.
+    o.Dane("3", "2", "3");
+    o.Potwierdz();
+    o.Generuj();
+    QTRY_VERIFY(!g->horizontalScrollBar()->isVisible());
+}
+
+void TestOkno::duzaSiatka() {
+    // R in the hundreds of thousands: a batch, and scrolling to the far end, stay quick.
+    Okno o;
+    o.w.Formularz_().UstawParametry("1000", "800", "1");
+    o.Wpisz(4, "20");
+    QElapsedTimer zegar;
+    zegar.start();
+    o.Generuj();
+    QCOMPARE(o.Bledy(), 0);
+    QCOMPARE(o.Kolumny(), 319602);
+    zmowy::TStringGrid* g = o.w.StringGrid1();
+    QCOMPARE(g->columnWidth(319601), zmowy::uklad::kSzerokoscKolumny);
+    g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());
+    QCOMPARE(g->horizontalScrollBar()->maximum(),
+             zmowy::uklad::kSzerokoscTytulow + 319601 * zmowy::uklad::kSzerokoscKolumny - g->viewport()->width());
+    QCOMPARE(o.Komorka(319601, 0), QStringLiteral("319600"));
+    QCOMPARE(o.Komorka(319601, 1), QStringLiteral("0"));
+    QVERIFY(g->grab().width() > 0); // paints the far end
+    // Smaller again, then larger again.
+    o.Wpisz(4, "5");
+    o.Generuj();
+    o.w.Formularz_().UstawParametry("3", "2", "3");
+    o.Generuj();
+    QCOMPARE(o.Kolumny(), 5);
+    QVERIFY2(zegar.elapsed() < 20000, qPrintable(QString::number(zegar.elapsed())));
+}
+
+namespace {
+
+/// The child of anulowanieKonczyProces: one failing confirmation, the real box, Cancel pressed.
+int AnulujBlad() {
+    TForm1 w;
+    w.show();
+    w.LabeledEdit(1)->setText(QStringLiteral("x"));
+    GdyOknoModalne([](QMessageBox& okno) {
+        std::printf("okno bledu: %s\n", okno.windowTitle().toUtf8().constData());
+        std::fflush(stdout);
+        okno.button(QMessageBox::Cancel)->click();
+    });
+    w.Button1()->click();
+    std::printf("po oknie\n");
+    return 3;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication aplikacja(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    zmowy::UstawSeparatorDziesietny(".");
+    if (argc > 1 && QByteArray(argv[1]) == "--anuluj-blad")
+        return AnulujBlad();
+    TestOkno test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_okno.moc"

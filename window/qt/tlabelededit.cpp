@@ -1,0 +1,66 @@
+#include "tlabelededit.hpp"
+
+#include "etykiety.hpp"
+#include "uklad.hpp"
+
+#include <QEvent>
+#include <QLabel>
+
+namespace zmowy {
+
+TLabeledEdit::TLabeledEdit(QWidget* parent) : QLineEdit(parent), EditLabel_(new QLabel(parent)) {
+    EditLabel_->setObjectName(QStringLiteral("EditLabel"));
+    EditLabel_->setTextFormat(Qt::PlainText);
+    EditLabel_->resize(EditLabel_->width(), kWysokoscEtykiety);
+    UlozPodpis();
+}
+
+TLabeledEdit::~TLabeledEdit() {
+    // The label lives in the parent, not in the box: it goes with the box.
+    delete EditLabel_.data();
+}
+
+QString TLabeledEdit::podpis() const { return EditLabel_ ? EditLabel_->text() : QString(); }
+
+void TLabeledEdit::setPodpis(const QString& tekst) {
+    if (!EditLabel_)
+        return;
+    EditLabel_->setText(tekst);
+    DopasujDoTekstu(*EditLabel_);
+    UlozPodpis();
+}
+
+void TLabeledEdit::UlozPodpis() {
+    if (!EditLabel_)
+        return;
+    EditLabel_->move(x(), y() - uklad::kOdstepPodpisu - EditLabel_->height());
+}
+
+void TLabeledEdit::moveEvent(QMoveEvent* event) {
+    QLineEdit::moveEvent(event);
+    UlozPodpis();
+}
+
+void TLabeledEdit::showEvent(QShowEvent* event) {
+    QLineEdit::showEvent(event);
+    if (EditLabel_)
+        EditLabel_->show();
+}
+
+void TLabeledEdit::hideEvent(QHideEvent* event) {
+    QLineEdit::hideEvent(event);
+    if (EditLabel_ && isHidden())
+        EditLabel_->hide();
+}
+
+void TLabeledEdit::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::ParentChange && EditLabel_) {
+        const bool widoczna = !EditLabel_->isHidden();
+        EditLabel_->setParent(parentWidget());
+        EditLabel_->setVisible(widoczna);
+        UlozPodpis();
+    }
+}
+
+} // namespace zmowy
