@@ -81,13 +81,17 @@ struct Okno {
     const zmowy::ModelZmowy& M() const { return w.Formularz_().Model(); }
 };
 
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString Q(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 QString OczekiwanyTytul() {
     return Q(zmowy::TytulAplikacji(QCoreApplication::applicationFilePath().toStdString()));
 }
 
-QString TekstBledu(const char* komunikat) { return Q(zmowy::TekstBleduAplikacji(komunikat)); }
+QString TekstBledu(const char* komunikat) {
+    return Q(zmowy::TekstBleduAplikacji(komunikat));
+}
 
 /// Every cell of the grid as text, column by column.
 std::vector<QString> Siatka(const Okno& o) {
@@ -247,7 +251,8 @@ void TestOkno::oknoIMenu() {
     QCOMPARE(o.w.objectName(), QStringLiteral("Form1"));
     QCOMPARE(o.w.windowTitle(), Q(zmowy::kTytulOkna));
     QCOMPARE(o.w.pos(), QPoint(zmowy::uklad::kOknoLewa, zmowy::uklad::kOknoGora));
-    QCOMPARE(o.w.centralWidget()->size(), QSize(zmowy::uklad::kKlientSzerokosc, zmowy::uklad::kKlientWysokosc));
+    QCOMPARE(o.w.centralWidget()->size(),
+             QSize(zmowy::uklad::kKlientSzerokosc, zmowy::uklad::kKlientWysokosc));
     QCOMPARE(o.w.centralWidget()->y(), o.w.MainMenu1()->height());
 
     QCOMPARE(o.w.menuBar(), o.w.MainMenu1());
@@ -335,13 +340,62 @@ void TestOkno::potwierdzenie_data() {
     QTest::addColumn<QString>("label5");
     QTest::addColumn<QString>("label6");
     // An empty expectation is not checked.
-    QTest::newRow("4 2 2") << "4" << "2" << "2" << "." << "36" << "0.16666666666666" << "2" << "2";
-    QTest::newRow("4 2 2 comma") << "4" << "2" << "2" << "," << "36" << "0,16666666666666" << "2" << "2";
-    QTest::newRow("3 2 3") << "3" << "2" << "3" << "." << "1" << "0" << "3" << "3";
-    QTest::newRow("F k = 9 gives 4") << "9" << "3" << "3" << "." << "" << "" << "" << "4";
-    QTest::newRow("F k = 11 gives 6") << "11" << "11" << "1" << "." << "" << "" << "" << "6";
-    QTest::newRow("F k = 10 gives 5") << "10" << "5" << "2" << "." << "" << "" << "" << "5";
-    QTest::newRow("hexadecimal") << "$4" << "0x2" << "%10" << "." << "36" << "0.16666666666666" << "2" << "2";
+    QTest::newRow("4 2 2") << "4"
+                           << "2"
+                           << "2"
+                           << "."
+                           << "36"
+                           << "0.16666666666666"
+                           << "2"
+                           << "2";
+    QTest::newRow("4 2 2 comma") << "4"
+                                 << "2"
+                                 << "2"
+                                 << ","
+                                 << "36"
+                                 << "0,16666666666666"
+                                 << "2"
+                                 << "2";
+    QTest::newRow("3 2 3") << "3"
+                           << "2"
+                           << "3"
+                           << "."
+                           << "1"
+                           << "0"
+                           << "3"
+                           << "3";
+    QTest::newRow("F k = 9 gives 4") << "9"
+                                     << "3"
+                                     << "3"
+                                     << "."
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "4";
+    QTest::newRow("F k = 11 gives 6") << "11"
+                                      << "11"
+                                      << "1"
+                                      << "."
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << "6";
+    QTest::newRow("F k = 10 gives 5") << "10"
+                                      << "5"
+                                      << "2"
+                                      << "."
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << "5";
+    QTest::newRow("hexadecimal") << "$4"
+                                 << "0x2"
+                                 << "%10"
+                                 << "."
+                                 << "36"
+                                 << "0.16666666666666"
+                                 << "2"
+                                 << "2";
 }
 
 void TestOkno::potwierdzenie() {
@@ -392,7 +446,8 @@ void TestOkno::partia_data() {
                            << QStringList{"0|0|0|0|0", "1|0|0|0|0", "2|0|0|0|0", "3|100|100|1|1"} << "3"
                            << "[3 ; 3]";
     QTest::newRow("negative N") << QStringList{"3", "2", "1"} << "-5" << 3
-                                << QStringList{"0|0|0|-0|-0", "1|0|0|-0|-0"} << "0" << "[0 ; 0]";
+                                << QStringList{"0|0|0|-0|-0", "1|0|0|-0|-0"} << "0"
+                                << "[0 ; 0]";
 }
 
 void TestOkno::partia() {
@@ -481,18 +536,17 @@ void TestOkno::partiaZOstatnichPotwierdzonych() {
 // ------------------------------------------------------------------------------------------ failures
 
 void TestOkno::bledy_data() {
-    QTest::addColumn<QStringList>("przed");  // A, F, k confirmed and N run first, or empty
-    QTest::addColumn<QStringList>("wpisy");  // texts of LabeledEdit1..4 typed next
-    QTest::addColumn<int>("przycisk");       // 1 or 2
+    QTest::addColumn<QStringList>("przed"); // A, F, k confirmed and N run first, or empty
+    QTest::addColumn<QStringList>("wpisy"); // texts of LabeledEdit1..4 typed next
+    QTest::addColumn<int>("przycisk");      // 1 or 2
     QTest::addColumn<QString>("komunikat");
     QTest::addColumn<Sprawdzenie>("stan");
 
-    QTest::newRow("LabeledEdit1 refused")
-        << QStringList{} << QStringList{"1x", "2", "2", "100"} << 1 << "\"1x\" is an invalid integer"
-        << Sprawdzenie([](const Okno& o) {
-               QCOMPARE(o.M().LiczbaOfert, 0);
-               TylkoUkryte(o, {});
-           });
+    QTest::newRow("LabeledEdit1 refused") << QStringList{} << QStringList{"1x", "2", "2", "100"} << 1
+                                          << "\"1x\" is an invalid integer" << Sprawdzenie([](const Okno& o) {
+                                                 QCOMPARE(o.M().LiczbaOfert, 0);
+                                                 TylkoUkryte(o, {});
+                                             });
     QTest::newRow("LabeledEdit2 refused")
         << QStringList{"4", "2", "2", "100"} << QStringList{"7", " 3 ", "2", "100"} << 1
         << "\" 3 \" is an invalid integer" << Sprawdzenie([](const Okno& o) {
@@ -501,24 +555,22 @@ void TestOkno::bledy_data() {
                QCOMPARE(o.M().Omega, 36.0);
                QCOMPARE(o.Napis(8), QStringLiteral("36"));
            });
-    QTest::newRow("LabeledEdit3 refused")
-        << QStringList{} << QStringList{"5", "4", "", "100"} << 1 << "\"\" is an invalid integer"
-        << Sprawdzenie([](const Okno& o) {
-               QCOMPARE(o.M().LiczbaOfert, 5);
-               QCOMPARE(o.M().LiczbaFirm, 4);
-               QCOMPARE(o.M().OfertNaFirme, 0);
-               TylkoUkryte(o, {});
-           });
-    QTest::newRow("negative F refused")
-        << QStringList{} << QStringList{"5", "-1", "2", "100"} << 1
-        << "Liczba oferentów musi być liczbą od 0 do 2147483647; podano -1."
-        << Sprawdzenie([](const Okno& o) {
-               QCOMPARE(o.M().LiczbaOfert, 5);
-               QCOMPARE(o.M().LiczbaFirm, 0);
-               TylkoUkryte(o, {});
-           });
-    QTest::newRow("F = 0, k > A") << QStringList{} << QStringList{"2", "0", "3", "100"} << 1 << "Invalid argument"
-                                  << Sprawdzenie([](const Okno& o) {
+    QTest::newRow("LabeledEdit3 refused") << QStringList{} << QStringList{"5", "4", "", "100"} << 1
+                                          << "\"\" is an invalid integer" << Sprawdzenie([](const Okno& o) {
+                                                 QCOMPARE(o.M().LiczbaOfert, 5);
+                                                 QCOMPARE(o.M().LiczbaFirm, 4);
+                                                 QCOMPARE(o.M().OfertNaFirme, 0);
+                                                 TylkoUkryte(o, {});
+                                             });
+    QTest::newRow("negative F refused") << QStringList{} << QStringList{"5", "-1", "2", "100"} << 1
+                                        << "Liczba oferentów musi być liczbą od 0 do 2147483647; podano -1."
+                                        << Sprawdzenie([](const Okno& o) {
+                                               QCOMPARE(o.M().LiczbaOfert, 5);
+                                               QCOMPARE(o.M().LiczbaFirm, 0);
+                                               TylkoUkryte(o, {});
+                                           });
+    QTest::newRow("F = 0, k > A") << QStringList{} << QStringList{"2", "0", "3", "100"} << 1
+                                  << "Invalid argument" << Sprawdzenie([](const Okno& o) {
                                          QCOMPARE(o.M().LiczbaOfert, 2);
                                          QCOMPARE(o.M().LiczbaFirm, 0);
                                          QCOMPARE(o.M().OfertNaFirme, 3);
@@ -546,34 +598,33 @@ void TestOkno::bledy_data() {
                QCOMPARE(o.Napis(8), QStringLiteral("36"));
                QCOMPARE(o.M().LiczbaKolizji, 2.0);
            });
-    QTest::newRow("N refused")
-        << QStringList{"9", "3", "3", "100"} << QStringList{"3", "2", "3", "1e3"} << 2
-        << "\"1e3\" is an invalid integer" << Sprawdzenie([](const Okno& o) {
-               // R + 2 columns of the last confirmation (9 3 3: R = 9); the old cells stay.
-               QCOMPARE(o.Kolumny(), 11);
-               QCOMPARE(o.Komorka(10, 0), QStringLiteral("9"));
-               QVERIFY(!o.Komorka(1, 1).isEmpty());
-               WszystkieZero(o.M().Kolizje);
-               WszystkieZero(o.M().ObszaryKonkurencyjne);
-               QCOMPARE(o.M().LiczbaPowtorzen, 100);
-               QVERIFY(!o.Pole(5).isEmpty());
-           });
-    QTest::newRow("N = 0")
-        << QStringList{"3", "2", "3", "7"} << QStringList{"3", "2", "3", "0"} << 2
-        << "Invalid floating point operation" << Sprawdzenie([](const Okno& o) {
-               QCOMPARE(o.Kolumny(), 5);
-               QCOMPARE(o.Komorka(1, 0), QStringLiteral("0"));
-               QCOMPARE(o.Komorka(1, 1), QStringLiteral("0"));
-               QCOMPARE(o.Komorka(1, 2), QStringLiteral("0"));
-               // Rows 3 and 4 of column 1 and the other columns keep the previous batch.
-               QCOMPARE(o.Komorka(1, 3), QStringLiteral("0"));
-               QCOMPARE(o.Komorka(4, 1), QStringLiteral("7"));
-               QCOMPARE(o.Komorka(4, 3), QStringLiteral("1"));
-               QCOMPARE(o.M().LiczbaPowtorzen, 0);
-               WszystkieZero(o.M().Kolizje);
-               QCOMPARE(o.Pole(5), QStringLiteral("3"));
-               QCOMPARE(o.Pole(7), QStringLiteral("[3 ; 3]"));
-           });
+    QTest::newRow("N refused") << QStringList{"9", "3", "3", "100"} << QStringList{"3", "2", "3", "1e3"} << 2
+                               << "\"1e3\" is an invalid integer" << Sprawdzenie([](const Okno& o) {
+                                      // R + 2 columns of the last confirmation (9 3 3: R = 9); the old cells
+                                      // stay.
+                                      QCOMPARE(o.Kolumny(), 11);
+                                      QCOMPARE(o.Komorka(10, 0), QStringLiteral("9"));
+                                      QVERIFY(!o.Komorka(1, 1).isEmpty());
+                                      WszystkieZero(o.M().Kolizje);
+                                      WszystkieZero(o.M().ObszaryKonkurencyjne);
+                                      QCOMPARE(o.M().LiczbaPowtorzen, 100);
+                                      QVERIFY(!o.Pole(5).isEmpty());
+                                  });
+    QTest::newRow("N = 0") << QStringList{"3", "2", "3", "7"} << QStringList{"3", "2", "3", "0"} << 2
+                           << "Invalid floating point operation" << Sprawdzenie([](const Okno& o) {
+                                  QCOMPARE(o.Kolumny(), 5);
+                                  QCOMPARE(o.Komorka(1, 0), QStringLiteral("0"));
+                                  QCOMPARE(o.Komorka(1, 1), QStringLiteral("0"));
+                                  QCOMPARE(o.Komorka(1, 2), QStringLiteral("0"));
+                                  // Rows 3 and 4 of column 1 and the other columns keep the previous batch.
+                                  QCOMPARE(o.Komorka(1, 3), QStringLiteral("0"));
+                                  QCOMPARE(o.Komorka(4, 1), QStringLiteral("7"));
+                                  QCOMPARE(o.Komorka(4, 3), QStringLiteral("1"));
+                                  QCOMPARE(o.M().LiczbaPowtorzen, 0);
+                                  WszystkieZero(o.M().Kolizje);
+                                  QCOMPARE(o.Pole(5), QStringLiteral("3"));
+                                  QCOMPARE(o.Pole(7), QStringLiteral("[3 ; 3]"));
+                              });
 }
 
 void TestOkno::bledy() {
@@ -601,8 +652,8 @@ void TestOkno::bledy() {
     QCOMPARE(o.bledy[0].tytul, OczekiwanyTytul());
     if (!komunikat.isEmpty())
         QCOMPARE(o.bledy[0].tekst, Q(zmowy::TekstBleduAplikacji(komunikat.toStdString())));
-    QVERIFY(o.bledy[0].tekst.endsWith(
-        QStringLiteral(".\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.")));
+    QVERIFY(o.bledy[0].tekst.endsWith(QStringLiteral(
+        ".\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.")));
     QVERIFY(!o.bledy[0].tekst.contains(QStringLiteral("..")));
     QCOMPARE(o.zakonczenia, 0);
     stan(o);
@@ -807,8 +858,9 @@ void TestOkno::duzaSiatka() {
     zmowy::TStringGrid* g = o.w.StringGrid1();
     QCOMPARE(g->columnWidth(319601), zmowy::uklad::kSzerokoscKolumny);
     g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());
-    QCOMPARE(g->horizontalScrollBar()->maximum(),
-             zmowy::uklad::kSzerokoscTytulow + 319601 * zmowy::uklad::kSzerokoscKolumny - g->viewport()->width());
+    QCOMPARE(g->horizontalScrollBar()->maximum(), zmowy::uklad::kSzerokoscTytulow +
+                                                      319601 * zmowy::uklad::kSzerokoscKolumny -
+                                                      g->viewport()->width());
     QCOMPARE(o.Komorka(319601, 0), QStringLiteral("319600"));
     QCOMPARE(o.Komorka(319601, 1), QStringLiteral("0"));
     QVERIFY(g->grab().width() > 0); // paints the far end

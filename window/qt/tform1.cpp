@@ -4,8 +4,8 @@
 #include "teksty_okna.hpp"
 #include "tlabelededit.hpp"
 #include "tstringgrid.hpp"
-#include "uklad.hpp"
 #include "ui_TForm1.h"
+#include "uklad.hpp"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -31,8 +31,8 @@ QFont CzcionkaOkna(const QFont& domyslna) {
     // The layout's sizes were measured with a Windows interface font at 9 points; where the platform's
     // default is much wider, a face of Helvetica's widths keeps the captions within their places.
     QFont czcionka = domyslna;
-    QStringList rodziny{QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                        QStringLiteral("Helvetica")};
+    QStringList rodziny{QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"),
+                        QStringLiteral("Arial"), QStringLiteral("Helvetica")};
     rodziny.append(domyslna.families());
     czcionka.setFamilies(rodziny);
     czcionka.setPointSize(9);
@@ -86,9 +86,13 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::FormCreate() { formularz_.FormCreate(); }
+void TForm1::FormCreate() {
+    formularz_.FormCreate();
+}
 
-void TForm1::FormCreate(std::uint32_t ziarno) { formularz_.FormCreate(ziarno); }
+void TForm1::FormCreate(std::uint32_t ziarno) {
+    formularz_.FormCreate(ziarno);
+}
 
 void TForm1::Button1Click() {
     Obsluz([this] { formularz_.Button1Click(); });
@@ -133,22 +137,32 @@ void TForm1::UlozSiatke() {
 
 QLabel* TForm1::Label(int numer) const {
     const std::array<QLabel*, 9> etykiety{ui_->Label1, ui_->Label2, ui_->Label3, ui_->Label4, ui_->Label5,
-                                         ui_->Label6, ui_->Label7, ui_->Label8, ui_->Label9};
+                                          ui_->Label6, ui_->Label7, ui_->Label8, ui_->Label9};
     return etykiety.at(static_cast<std::size_t>(numer - 1));
 }
 
 TLabeledEdit* TForm1::LabeledEdit(int numer) const {
     const std::array<TLabeledEdit*, 8> pola{ui_->LabeledEdit1, ui_->LabeledEdit2, ui_->LabeledEdit3,
-                                           ui_->LabeledEdit4, ui_->LabeledEdit5, ui_->LabeledEdit6,
-                                           ui_->LabeledEdit7, ui_->LabeledEdit8};
+                                            ui_->LabeledEdit4, ui_->LabeledEdit5, ui_->LabeledEdit6,
+                                            ui_->LabeledEdit7, ui_->LabeledEdit8};
     return pola.at(static_cast<std::size_t>(numer - 1));
 }
 
-QPushButton* TForm1::Button1() const { return ui_->Button1; }
-QPushButton* TForm1::Button2() const { return ui_->Button2; }
-TStringGrid* TForm1::StringGrid1() const { return ui_->StringGrid1; }
-QMenuBar* TForm1::MainMenu1() const { return ui_->MainMenu1; }
-QAction* TForm1::MenuItem1() const { return ui_->MenuItem1; }
+QPushButton* TForm1::Button1() const {
+    return ui_->Button1;
+}
+QPushButton* TForm1::Button2() const {
+    return ui_->Button2;
+}
+TStringGrid* TForm1::StringGrid1() const {
+    return ui_->StringGrid1;
+}
+QMenuBar* TForm1::MainMenu1() const {
+    return ui_->MainMenu1;
+}
+QAction* TForm1::MenuItem1() const {
+    return ui_->MenuItem1;
+}
 
 std::string TForm1::Tekst(Pole pole) const {
     return LabeledEdit(static_cast<int>(pole) + 1)->text().toStdString();
@@ -158,9 +172,13 @@ void TForm1::UstawTekst(Pole pole, const std::string& tekst) {
     LabeledEdit(static_cast<int>(pole) + 1)->setText(QString::fromStdString(tekst));
 }
 
-void TForm1::Pokaz(Etykieta etykieta) { Label(static_cast<int>(etykieta) + 1)->setVisible(true); }
+void TForm1::Pokaz(Etykieta etykieta) {
+    Label(static_cast<int>(etykieta) + 1)->setVisible(true);
+}
 
-int TForm1::Lewa(Etykieta etykieta) const { return Label(static_cast<int>(etykieta) + 1)->x(); }
+int TForm1::Lewa(Etykieta etykieta) const {
+    return Label(static_cast<int>(etykieta) + 1)->x();
+}
 
 void TForm1::UstawLewa(Etykieta etykieta, int lewa) {
     QLabel* l = Label(static_cast<int>(etykieta) + 1);
@@ -177,7 +195,9 @@ void TForm1::UstawNapis(Etykieta etykieta, const std::string& tekst) {
     DopasujDoTekstu(*l);
 }
 
-void TForm1::SiatkaZmieniona() { ui_->StringGrid1->SiatkaZmieniona(); }
+void TForm1::SiatkaZmieniona() {
+    ui_->StringGrid1->SiatkaZmieniona();
+}
 
 void TForm1::PokazKomunikat(const std::string& tekst) {
     okno_komunikatu_(this, TytulAplikacjiQt(), QString::fromStdString(tekst));

@@ -20,7 +20,9 @@ TLabeledEdit::~TLabeledEdit() {
     delete EditLabel_.data();
 }
 
-QString TLabeledEdit::podpis() const { return EditLabel_ ? EditLabel_->text() : QString(); }
+QString TLabeledEdit::podpis() const {
+    return EditLabel_ ? EditLabel_->text() : QString();
+}
 
 void TLabeledEdit::setPodpis(const QString& tekst) {
     if (!EditLabel_)
@@ -43,7 +45,8 @@ void TLabeledEdit::moveEvent(QMoveEvent* event) {
 
 void TLabeledEdit::showEvent(QShowEvent* event) {
     QLineEdit::showEvent(event);
-    if (EditLabel_)
+    // Without a parent the caption would open as a window of its own.
+    if (EditLabel_ && EditLabel_->parentWidget() != nullptr)
         EditLabel_->show();
 }
 

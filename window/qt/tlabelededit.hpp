@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPointer>
 
-
 namespace zmowy {
 
 /// A QLineEdit that owns its caption `EditLabel`: the label stands in the edit box's parent, its left

@@ -45,7 +45,9 @@ int ModelSiatki::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : SiatkaRozkladu::kWiersze;
 }
 
-int ModelSiatki::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kolumny_; }
+int ModelSiatki::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kolumny_;
+}
 
 QVariant ModelSiatki::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
@@ -105,7 +107,8 @@ void UstawKolumny(QTableView& widok) {
 
 TStringGrid::TStringGrid(QWidget* parent)
     : QTableView(parent), model_(new ModelSiatki(ModelSiatki::Zakres::Wszystko, this)),
-      model_tytulow_(new ModelSiatki(ModelSiatki::Zakres::KolumnaTytulow, this)), tytuly_(new QTableView(this)) {
+      model_tytulow_(new ModelSiatki(ModelSiatki::Zakres::KolumnaTytulow, this)),
+      tytuly_(new QTableView(this)) {
     setEditTriggers(NoEditTriggers);
     setTabKeyNavigation(false);
     setSelectionMode(ContiguousSelection);
@@ -158,9 +161,13 @@ void TStringGrid::SiatkaZmieniona() {
     model_tytulow_->Odswiez();
 }
 
-std::int64_t TStringGrid::ColCount() const { return model_->columnCount(); }
+std::int64_t TStringGrid::ColCount() const {
+    return model_->columnCount();
+}
 
-int TStringGrid::RowCount() const { return model_->rowCount(); }
+int TStringGrid::RowCount() const {
+    return model_->rowCount();
+}
 
 QString TStringGrid::Cells(int kolumna, int wiersz) const {
     return model_->data(model_->index(wiersz, kolumna)).toString();
