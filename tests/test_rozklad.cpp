@@ -1,0 +1,368 @@
+#include "arytmetyka.hpp"
+#include "generator.hpp"
+#include "model_zmowy.hpp"
+#include "rozklad.hpp"
+#include "symulacja.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <vector>
+
+using namespace zmowy;
+
+namespace {
+
+struct Parametry {
+    std::int64_t A, F, k;
+};
+
+std::string Opis(const Parametry& p) {
+    return "A=" + std::to_string(p.A) + " F=" + std::to_string(p.F) + " k=" + std::to_string(p.k);
+}
+
+/// Every elementary event counted: each bidder's k-subset runs over all C(A, k) subsets, independently.
+struct Wyliczenie {
+    std::vector<std::int64_t> kolizje, obszary; // events per count
+    std::int64_t omega = 0;
+    std::int64_t sumaKol = 0, sumaKol2 = 0, sumaObs = 0, sumaObs2 = 0;
+
+    explicit Wyliczenie(const Parametry& p) {
+        std::vector<std::uint32_t> podzbiory;
+        for (std::uint32_t m = 0; m < (1u << p.A); ++m)
+            if (std::popcount(m) == p.k)
+                podzbiory.push_back(m);
+        const auto F = static_cast<std::size_t>(p.F);
+        std::vector<std::size_t> wybor(F, 0);
+        for (;;) {
+            std::int64_t kol = 0, obs = 0;
+            for (std::int64_t a = 0; a < p.A; ++a) {
+                std::int64_t n = 0;
+                for (std::size_t f = 0; f < F; ++f)
+                    n += (podzbiory[wybor[f]] >> a) & 1u;
+                kol += n * (n - 1) / 2;
+                obs += n > 1 ? 1 : 0;
+            }
+            if (kolizje.size() <= static_cast<std::size_t>(kol))
+                kolizje.resize(static_cast<std::size_t>(kol) + 1, 0);
+            if (obszary.size() <= static_cast<std::size_t>(obs))
+                obszary.resize(static_cast<std::size_t>(obs) + 1, 0);
+            ++kolizje[static_cast<std::size_t>(kol)];
+            ++obszary[static_cast<std::size_t>(obs)];
+            ++omega;
+            sumaKol += kol;
+            sumaKol2 += kol * kol;
+            sumaObs += obs;
+            sumaObs2 += obs * obs;
+            std::size_t f = 0; // next event: odometer over the bidders' subsets
+            while (f < F && ++wybor[f] == podzbiory.size())
+                wybor[f++] = 0;
+            if (f == F)
+                break;
+        }
+    }
+};
+
+/// Exact mean and variance from integer sums (both well inside 2^63 for the cases enumerated).
+long double Srednia(std::int64_t suma, std::int64_t omega) {
+    return static_cast<long double>(suma) / static_cast<long double>(omega);
+}
+long double Wariancja(std::int64_t suma, std::int64_t suma2, std::int64_t omega) {
+    const std::int64_t licznik = omega * suma2 - suma * suma;
+    return static_cast<long double>(licznik) / (static_cast<long double>(omega) * static_cast<long double>(omega));
+}
+
+void OczekujWzgl(long double wynik, long double wzor, long double tol, const std::string& co) {
+    EXPECT_LE(std::fabs(wynik - wzor), tol * std::max(std::fabs(wzor), 1e-300L))
+        << co << ": " << static_cast<double>(wynik) << " vs " << static_cast<double>(wzor);
+}
+
+/// Each P(X = i) against events / Omega, to 1e-15 relative; counts that no event has must be exactly 0.
+void OczekujZgodnosci(const std::vector<long double>& rozklad, const std::vector<std::int64_t>& zdarzenia,
+                      std::int64_t omega, const std::string& co) {
+    for (std::size_t i = 0; i < rozklad.size(); ++i) {
+        const std::int64_t n = i < zdarzenia.size() ? zdarzenia[i] : 0;
+        if (n == 0) {
+            EXPECT_EQ(rozklad[i], 0.0L) << co << " i=" << i;
+        } else {
+            OczekujWzgl(rozklad[i], static_cast<long double>(n) / static_cast<long double>(omega), 1e-15L,
+                        co + " i=" + std::to_string(i));
+        }
+    }
+    for (std::size_t i = rozklad.size(); i < zdarzenia.size(); ++i)
+        EXPECT_EQ(zdarzenia[i], 0) << co << " count " << i << " is possible but missing from the distribution";
+}
+
+long double Suma(const std::vector<long double>& v) { return std::accumulate(v.begin(), v.end(), 0.0L); }
+
+} // namespace
+
+TEST(rozklad, matches_enumeration_of_all_elementary_events) {
+    const Parametry tabela[] = {
+        {1, 3, 1}, {2, 2, 1}, {2, 5, 1}, {3, 2, 2}, {3, 5, 1}, {4, 2, 2}, {4, 3, 2}, {4, 4, 1}, {4, 3, 4},
+        {5, 3, 2}, {5, 4, 2}, {5, 2, 4}, {6, 3, 3}, {6, 4, 2}, {7, 3, 3}, {7, 2, 5}, {8, 3, 4}, {9, 2, 3},
+        {10, 3, 2}, {12, 2, 1},
+    };
+    for (const auto& p : tabela) {
+        const Wyliczenie w(p);
+        const auto r = LiczRozklad(p.A, p.F, p.k);
+        const auto co = Opis(p);
+        ASSERT_EQ(r.Kolizje.size(), static_cast<std::size_t>(p.F * (p.F - 1) / 2 * p.k + 1)) << co;
+        ASSERT_EQ(r.ObszaryKonkurencyjne.size(), static_cast<std::size_t>(std::min(p.A, p.F * p.k / 2) + 1)) << co;
+        OczekujZgodnosci(r.Kolizje, w.kolizje, w.omega, co + " collisions");
+        OczekujZgodnosci(r.ObszaryKonkurencyjne, w.obszary, w.omega, co + " competitive");
+
+        // The closed forms against the exact moments of the enumeration: this is what confirms that
+        // the overlaps of different pairs of bidders are uncorrelated (the collision variance is C(F,2)
+        // times one pair's), and the two-area formula of the competitive variance.
+        OczekujWzgl(DokladnaSredniaKolizji(p.A, p.F, p.k), Srednia(w.sumaKol, w.omega), 1e-15L, co + " E[col]");
+        OczekujWzgl(DokladnaWariancjaKolizji(p.A, p.F, p.k), Wariancja(w.sumaKol, w.sumaKol2, w.omega), 1e-15L,
+                    co + " Var[col]");
+        OczekujWzgl(DokladnaSredniaObszarow(p.A, p.F, p.k), Srednia(w.sumaObs, w.omega), 1e-15L, co + " E[comp]");
+        OczekujWzgl(DokladnaWariancjaObszarow(p.A, p.F, p.k), Wariancja(w.sumaObs, w.sumaObs2, w.omega), 1e-14L,
+                    co + " Var[comp]");
+    }
+}
+
+TEST(rozklad, degenerate_cases_are_certain) {
+    // k = 0, F = 0 and F = 1: one outcome, no collision and no competitive area.
+    for (const Parametry& p : {Parametry{5, 0, 2}, Parametry{5, 1, 3}, Parametry{5, 4, 0}, Parametry{1, 1, 1},
+                               Parametry{7, 1, 7}}) {
+        const auto r = LiczRozklad(p.A, p.F, p.k);
+        EXPECT_EQ(r.Kolizje, std::vector<long double>{1.0L}) << Opis(p);
+        EXPECT_EQ(r.ObszaryKonkurencyjne, std::vector<long double>{1.0L}) << Opis(p);
+        EXPECT_EQ(DokladnaWariancjaKolizji(p.A, p.F, p.k), 0.0L) << Opis(p);
+        EXPECT_EQ(DokladnaSredniaObszarow(p.A, p.F, p.k), 0.0L) << Opis(p);
+    }
+    // k = A: everybody everywhere, C(F,2)*A collisions and A competitive areas for sure.
+    for (const Parametry& p : {Parametry{1, 6, 1}, Parametry{4, 3, 4}, Parametry{10, 5, 10}}) {
+        const auto r = LiczRozklad(p.A, p.F, p.k);
+        EXPECT_EQ(r.Kolizje.back(), 1.0L) << Opis(p);
+        EXPECT_EQ(r.ObszaryKonkurencyjne.back(), 1.0L) << Opis(p);
+        EXPECT_EQ(static_cast<std::int64_t>(r.ObszaryKonkurencyjne.size()) - 1, p.A) << Opis(p);
+        EXPECT_EQ(DokladnaWariancjaKolizji(p.A, p.F, p.k), 0.0L) << Opis(p);
+        EXPECT_EQ(DokladnaWariancjaObszarow(p.A, p.F, p.k), 0.0L) << Opis(p);
+    }
+}
+
+TEST(rozklad, closed_form_moments_and_total_mass) {
+    // Beyond enumeration: the moments of the distributions against the closed forms, across both
+    // branches of the competitive variance (F*k/A above and below 1) and both blocks of the binomials
+    // (A much larger than F*k).
+    const Parametry tabela[] = {
+        {30, 10, 5}, {60, 10, 1}, {45, 8, 5},  {20, 10, 5}, {12, 9, 4},  {50, 20, 2}, {200, 40, 1},
+        {100, 30, 1}, {2, 40, 1}, {1, 30, 1},  {40, 2, 20}, {1000, 6, 5}, {1000000, 4, 3},
+        {1000000000, 3, 2},
+    };
+    for (const auto& p : tabela) {
+        const auto r = LiczRozklad(p.A, p.F, p.k);
+        const auto co = Opis(p);
+        EXPECT_NEAR(static_cast<double>(Suma(r.Kolizje)), 1.0, 1e-12) << co;
+        EXPECT_NEAR(static_cast<double>(Suma(r.ObszaryKonkurencyjne)), 1.0, 1e-12) << co;
+        OczekujWzgl(SredniaRozkladu(r.Kolizje), DokladnaSredniaKolizji(p.A, p.F, p.k), 1e-13L, co + " E[col]");
+        OczekujWzgl(WariancjaRozkladu(r.Kolizje), DokladnaWariancjaKolizji(p.A, p.F, p.k), 1e-12L, co + " Var[col]");
+        OczekujWzgl(SredniaRozkladu(r.ObszaryKonkurencyjne), DokladnaSredniaObszarow(p.A, p.F, p.k), 1e-13L,
+                    co + " E[comp]");
+        OczekujWzgl(WariancjaRozkladu(r.ObszaryKonkurencyjne), DokladnaWariancjaObszarow(p.A, p.F, p.k), 1e-11L,
+                    co + " Var[comp]");
+    }
+}
+
+TEST(rozklad, extreme_probabilities_are_kept) {
+    // All bidders in the same k areas: C(A,k)^-(F-1), far below double's smallest normal for these.
+    // No collision: the sets pairwise disjoint, prod_j C(A - j k, k) / C(A, k).
+    const Parametry tabela[] = {{60, 10, 5}, {40, 10, 3}, {1000000000, 3, 2}};
+    for (const auto& p : tabela) {
+        const auto r = LiczRozklad(p.A, p.F, p.k);
+        long double cAk = 1.0L;
+        for (std::int64_t j = 0; j < p.k; ++j)
+            cAk = cAk * static_cast<long double>(p.A - j) / static_cast<long double>(j + 1);
+        OczekujWzgl(r.Kolizje.back(), std::pow(cAk, -static_cast<long double>(p.F - 1)), 1e-15L, Opis(p) + " all same");
+        long double bez = 1.0L;
+        for (std::int64_t f = 1; f < p.F; ++f)
+            for (std::int64_t j = 0; j < p.k; ++j) // C(A - f k, k) / C(A, k) as a product of ratios
+                bez *= static_cast<long double>(p.A - f * p.k - j) / static_cast<long double>(p.A - j);
+        OczekujWzgl(r.Kolizje[0], bez, 1e-15L, Opis(p) + " no collision");
+        EXPECT_EQ(r.Kolizje[0], r.ObszaryKonkurencyjne[0]) << Opis(p);
+    }
+}
+
+namespace {
+
+/// Pearson's statistic of observed tallies against a distribution, with neighbouring counts pooled so
+/// that every pooled cell expects at least 5 trials. Returns the statistic and the degrees of freedom.
+std::pair<double, int> ChiKwadrat(const std::vector<std::int32_t>& obserwowane, const std::vector<long double>& p,
+                                  std::int64_t N) {
+    std::vector<std::pair<long double, long double>> komorki; // (observed, expected)
+    long double obs = 0.0L, oczek = 0.0L;
+    const std::size_t n = std::max(obserwowane.size(), p.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        obs += i < obserwowane.size() ? obserwowane[i] : 0;
+        oczek += (i < p.size() ? p[i] : 0.0L) * static_cast<long double>(N);
+        if (oczek >= 5.0L) {
+            komorki.emplace_back(obs, oczek);
+            obs = oczek = 0.0L;
+        }
+    }
+    if (!komorki.empty()) { // a thin tail joins the last cell
+        komorki.back().first += obs;
+        komorki.back().second += oczek;
+    }
+    double chi = 0.0;
+    for (const auto& [o, e] : komorki)
+        chi += static_cast<double>((o - e) * (o - e) / e);
+    return {chi, static_cast<int>(komorki.size()) - 1};
+}
+
+/// Upper 1e-6 quantile of the chi-square law (Wilson-Hilferty).
+double KwantylChi(int df) {
+    const double z = 4.753;
+    const double a = 2.0 / (9.0 * df);
+    return df * std::pow(1.0 - a + z * std::sqrt(a), 3.0);
+}
+
+ModelZmowy Symuluj(const Parametry& p, std::int64_t N, std::uint32_t ziarno) {
+    ModelZmowy m;
+    m.LiczbaOfert = p.A;
+    m.LiczbaFirm = p.F;
+    m.OfertNaFirme = p.k;
+    m.LiczbaKolizji = LiczMaksymalnaLiczbeKolizji(p.F, p.k);
+    const auto R = LiczbaKolumnKolizji(m);
+    CzyscKolizje(m, R);
+    CzyscObszaryKonkurencyjne(m, R);
+    m.LiczbaPowtorzen = N;
+    SprawdzParametryLosowania(m);
+    Generator g(ziarno);
+    Partia partia(m);
+    partia.Wykonaj(g, N);
+    return m;
+}
+
+} // namespace
+
+TEST(rozklad, agrees_with_long_simulation) {
+    const std::int64_t N = 200000;
+    const Parametry tabela[] = {{9, 3, 3}, {20, 6, 3}, {15, 10, 2}, {60, 10, 1}};
+    for (const auto& p : tabela) {
+        const auto m = Symuluj(p, N, 20240607u);
+        const auto r = LiczRozklad(p.A, p.F, p.k);
+        const auto [chiK, dfK] = ChiKwadrat(m.Kolizje, r.Kolizje, N);
+        const auto [chiO, dfO] = ChiKwadrat(m.ObszaryKonkurencyjne, r.ObszaryKonkurencyjne, N);
+        ASSERT_GE(dfK, 2) << Opis(p);
+        ASSERT_GE(dfO, 2) << Opis(p);
+        EXPECT_LT(chiK, KwantylChi(dfK)) << Opis(p) << " collisions, df " << dfK;
+        EXPECT_LT(chiO, KwantylChi(dfO)) << Opis(p) << " competitive, df " << dfO;
+
+        // The same tallies reject the distribution of a neighbouring market, so the check has teeth.
+        const auto obok = LiczRozklad(p.A + 1, p.F, p.k);
+        const auto [chiX, dfX] = ChiKwadrat(m.Kolizje, obok.Kolizje, N);
+        EXPECT_GT(chiX, KwantylChi(dfX)) << Opis(p) << " against A+1";
+    }
+}
+
+TEST(rozklad, lower_tail) {
+    // A = 4, F = 2, k = 2: the overlap of two 2-subsets of 4 areas is 0, 1 or 2 with probabilities
+    // 1/6, 4/6, 1/6, and both counts equal the overlap.
+    const auto w0 = TestPodzialuRynku(4, 2, 2, 0, 1);
+    EXPECT_NEAR(static_cast<double>(w0.PKolizji), 1.0 / 6.0, 1e-17);
+    EXPECT_NEAR(static_cast<double>(w0.PObszarow), 5.0 / 6.0, 1e-17);
+    const auto w1 = TestPodzialuRynku(4, 2, 2, -1, 2);
+    EXPECT_EQ(w1.PKolizji, 0.0L);
+    EXPECT_EQ(w1.PObszarow, 1.0L);
+
+    // Partial sums of the distribution; 0 below the support, 1 (never above) beyond it.
+    const auto r = LiczRozklad(20, 6, 3);
+    for (const auto* v : {&r.Kolizje, &r.ObszaryKonkurencyjne}) {
+        long double s = 0.0L;
+        for (std::size_t i = 0; i < v->size(); ++i) {
+            s += (*v)[i];
+            EXPECT_EQ(PrawdopodobienstwoOgona(*v, static_cast<std::int64_t>(i)), std::min(s, 1.0L)) << i;
+        }
+        EXPECT_EQ(PrawdopodobienstwoOgona(*v, -5), 0.0L);
+        EXPECT_LE(PrawdopodobienstwoOgona(*v, INT64_MAX), 1.0L);
+        EXPECT_NEAR(static_cast<double>(PrawdopodobienstwoOgona(*v, INT64_MAX)), 1.0, 1e-15);
+    }
+    const auto t = TestPodzialuRynku(20, 6, 3, 7, 5);
+    EXPECT_EQ(t.PKolizji, PrawdopodobienstwoOgona(r.Kolizje, 7));
+    EXPECT_EQ(t.PObszarow, PrawdopodobienstwoOgona(r.ObszaryKonkurencyjne, 5));
+    // One bidder: nothing to collide with, whatever was observed.
+    const auto jeden = TestPodzialuRynku(10, 1, 3, 0, 0);
+    EXPECT_EQ(jeden.PKolizji, 1.0L);
+    EXPECT_EQ(jeden.PObszarow, 1.0L);
+}
+
+TEST(rozklad, refuses_invalid_parameters) {
+    struct Zle {
+        std::int64_t A, F, k;
+        const char* fragment;
+    };
+    const Zle tabela[] = {
+        {0, 3, 0, "obszarów działania A"}, {-4, 3, 1, "co najmniej 1"}, {5, -1, 2, "oferentów F"},
+        {5, 2, 6, "od 0 do A = 5"},        {5, 2, -1, "oferenta k"},
+    };
+    for (const auto& z : tabela) {
+        const auto co = "A=" + std::to_string(z.A) + " F=" + std::to_string(z.F) + " k=" + std::to_string(z.k);
+        try {
+            SprawdzParametryRozkladu(z.A, z.F, z.k);
+            ADD_FAILURE() << co << " accepted";
+        } catch (const BladDanych& e) {
+            EXPECT_NE(std::string(e.what()).find(z.fragment), std::string::npos) << co << ": " << e.what();
+        }
+        EXPECT_THROW(LiczRozkladKolizji(z.A, z.F, z.k), BladDanych) << co;
+        EXPECT_THROW(LiczRozkladObszarowKonkurencyjnych(z.A, z.F, z.k), BladDanych) << co;
+        EXPECT_THROW(DokladnaWariancjaKolizji(z.A, z.F, z.k), BladDanych) << co;
+        EXPECT_THROW(DokladnaWariancjaObszarow(z.A, z.F, z.k), BladDanych) << co;
+        EXPECT_THROW(TestPodzialuRynku(z.A, z.F, z.k, 0, 0), BladDanych) << co;
+    }
+}
+
+namespace {
+/// Runs `licz` and expects the refusal over the limit, with its pointer to the simulation estimate.
+template <class Licz>
+void OczekujOdmowy(Licz licz, const std::string& co) {
+    try {
+        licz();
+        ADD_FAILURE() << co << ": computed instead of refusing";
+    } catch (const BladDanych& e) {
+        const std::string tekst = e.what();
+        EXPECT_NE(tekst.find("limitu obliczeń"), std::string::npos) << co << ": " << tekst;
+        EXPECT_NE(tekst.find("oszacowania z symulacji"), std::string::npos) << co << ": " << tekst;
+    }
+}
+} // namespace
+
+TEST(rozklad, refuses_beyond_the_limit) {
+    LimitRozkladu stany;
+    stany.MaksStanow = 200;
+    LimitRozkladu kroki;
+    kroki.MaksKrokow = 5000;
+    LimitRozkladu pamiec;
+    pamiec.MaksPamieci = 8192;
+    // (30, 8, 4) needs more than 200 collision states, more than 5000 steps and more than 8 KiB.
+    for (const auto& [limit, co] : {std::pair{stany, "states"}, std::pair{kroki, "steps"}, std::pair{pamiec, "memory"}})
+        OczekujOdmowy([&] { LiczRozkladKolizji(30, 8, 4, limit); }, std::string("collisions, ") + co);
+    OczekujOdmowy([&] { LiczRozkladObszarowKonkurencyjnych(30, 8, 4, kroki); }, "competitive, steps");
+    LimitRozkladu komorki;
+    komorki.MaksStanow = 50; // the (a1, a>=2) table of (30, 8, 4) has 31 * 17 cells
+    OczekujOdmowy([&] { LiczRozkladObszarowKonkurencyjnych(30, 8, 4, komorki); }, "competitive, cells");
+    OczekujOdmowy([&] { TestPodzialuRynku(30, 8, 4, 1, 1, stany); }, "test");
+    // The same case within the limits it needs.
+    LimitRozkladu dosc;
+    dosc.MaksStanow = 200000;
+    EXPECT_NO_THROW(LiczRozklad(30, 8, 4, dosc));
+
+    // Refused at once with the default limits: too many bidders to step through, a result vector too
+    // long, a binomial table too wide.
+    OczekujOdmowy([] { LiczRozkladObszarowKonkurencyjnych(60, 2'000'000'000, 1); }, "F huge");
+    OczekujOdmowy([] { LiczRozkladKolizji(1, 100000, 1); }, "C(F,2) huge");
+    OczekujOdmowy([] { LiczRozkladKolizji(3'000'000, 3, 2'000'000); }, "k huge");
+    OczekujOdmowy([] { LiczRozkladObszarowKonkurencyjnych(3'000'000, 3, 2'000'000); }, "k huge, competitive");
+    // The closed forms need no programme and answer for any size.
+    EXPECT_NEAR(static_cast<double>(DokladnaSredniaKolizji(60, 2'000'000'000, 1)),
+                2e9 * (2e9 - 1) / 2 / 60, 1e6);
+}
