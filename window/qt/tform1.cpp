@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenuBar>
+#include <QUtf8StringView>
 
 #include <array>
 #include <cstdlib>
@@ -117,7 +118,10 @@ void TForm1::Obsluz(const std::function<void()>& handler) {
 }
 
 void TForm1::ZglosBlad(const std::string& komunikat) {
-    const QString tekst = QString::fromStdString(TekstBleduAplikacji(komunikat));
+    // A message that is not UTF-8 comes in the system's code page.
+    const std::string bajty = TekstBleduAplikacji(komunikat);
+    const QUtf8StringView utf8(bajty);
+    const QString tekst = utf8.isValidUtf8() ? utf8.toString() : QString::fromLocal8Bit(bajty);
     if (okno_bledu_(this, TytulAplikacjiQt(), tekst) == QMessageBox::Cancel)
         zakonczenie_();
 }
