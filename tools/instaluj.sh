@@ -7,7 +7,7 @@ pakiety=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
-  locales xvfb xauth imagemagick fonts-dejavu-core
+  locales xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-urw-base35
 )
 
 brakujace=()

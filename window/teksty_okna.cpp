@@ -14,7 +14,9 @@ std::string TekstTrzyMiejsca(double x) {
 }
 
 std::string TekstPrzedzialu(double lewy, double prawy) {
-    return "[" + TekstTrzyMiejsca(lewy) + " ; " + TekstTrzyMiejsca(prawy) + "]";
+    std::string tekst = "[";
+    tekst.append(TekstTrzyMiejsca(lewy)).append(" ; ").append(TekstTrzyMiejsca(prawy)).append("]");
+    return tekst;
 }
 
 std::string TekstOProgramie() {
