@@ -19,7 +19,7 @@
 // bytes in a table kept at most half full, W the words of its key: one word while the levels' fields
 // fit in 64 bits, as for every case with F <= 10 and A <= 60; the competitive-area table takes 16 bytes
 // per cell); the same state bound on the length of a result vector and on the binomial table; and at
-// most 150,000,000 elementary steps (one per transition and one per occupancy level read), which is a few
+// most 80,000,000 elementary steps (one per transition and one per occupancy level read), which is a few
 // seconds of work. Every case with A <= 60, F <= 10, k <= 5 lies far within them (at most about 25,000
 // states and 5.5 million steps). Beyond a limit the computation stops with BladDanych; there is never an
 // approximate answer in place of the exact one.
@@ -37,7 +37,7 @@ struct LimitRozkladu {
     /// Bytes for the state tables of the two live layers.
     std::size_t MaksPamieci = std::size_t{256} << 20;
     /// Elementary steps of the whole computation.
-    std::uint64_t MaksKrokow = 150'000'000;
+    std::uint64_t MaksKrokow = 80'000'000;
 };
 
 /// Both exact distributions of one trial.
