@@ -4,6 +4,7 @@
 #include "generator.hpp"
 #include "model_zmowy.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -53,17 +54,39 @@ std::int64_t LiczbaKolumnKolizji(const ModelZmowy& m);
 void SprawdzParametryLosowania(const ModelZmowy& m);
 
 /// A batch in progress over the stored A, F, k: runs trials and adds them to the tallies. The tallies
-/// must have been cleared and the parameters checked.
+/// must have been cleared and the parameters checked. The draws, and so the tallies and the generator's
+/// position afterwards, are those of drawing trial by trial with Proba; only faster. Memory is
+/// proportional to A.
 class Partia {
 public:
     explicit Partia(ModelZmowy& m);
-    /// Runs `ile` more trials.
+    /// Runs `ile` more trials (none when ile <= 0), drawing from `g` where the last call left off.
     void Wykonaj(Generator& g, std::int64_t ile);
 
+    /// Bidders are numbered on from `numer` + 1 (never backwards): lets a test reach the point where
+    /// the 32-bit bidder numbers start again from 1. The tallies do not depend on the numbering.
+    void NumerujFirmyOd(std::uint32_t numer) { firma_ = std::max(firma_, numer); }
+
 private:
+    /// Per area: the number of the last bidder that chose it and how many bidders chose it in that
+    /// bidder's trial. One record, so that a draw touches one place in memory.
+    struct Obszar {
+        std::uint32_t firma;
+        std::uint32_t liczba;
+    };
+
+    /// Reports the `zuzyte` draws used from the buffer to the generator when they came from its block,
+    /// then fills the buffer anew; returns how many draws it holds.
+    std::size_t Dobierz(Generator& g, std::size_t zuzyte, bool& z_bloku);
+
     ModelZmowy& m_;
-    Proba proba_;
+    std::uint32_t F_ = 0;
+    std::uint32_t k_ = 0;
     bool losuje_;
+    Reduktor reduktor_;
+    std::vector<Obszar> obszary_;
+    std::uint32_t firma_ = 0;         // number of the last bidder drawn; bidders are numbered from 1
+    std::vector<std::uint32_t> losy_; // draws of one generator block
 };
 
 } // namespace zmowy

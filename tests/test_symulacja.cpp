@@ -1,5 +1,6 @@
 #include "arytmetyka.hpp"
 #include "symbol_newtona.hpp"
+#include "partia_doslowna.hpp"
 #include "symulacja.hpp"
 
 #include <gtest/gtest.h>
@@ -8,43 +9,9 @@
 #include <random>
 
 using namespace zmowy;
+using zmowy::wzorzec::PartiaDoslowna;
 
 namespace {
-
-/// The batch drawn step by step as the model states it: per bidder a fresh mark for every area, the
-/// marks added into the per-area counts, every area scanned to count and to clear.
-struct PartiaDoslowna {
-    std::vector<std::int32_t> Kolizje, ObszaryKonkurencyjne;
-
-    PartiaDoslowna(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t N, Generator& g, std::size_t R) {
-        Kolizje.assign(R + 1, 0);
-        ObszaryKonkurencyjne.assign(std::max<std::size_t>(R, static_cast<std::size_t>(std::max<std::int64_t>(A, 0))) + 1, 0);
-        std::vector<std::int32_t> Obszary(static_cast<std::size_t>(std::max<std::int64_t>(A, 0)), 0);
-        for (std::int64_t t = 0; t < N; ++t) {
-            for (std::int64_t f = 0; f < F; ++f) {
-                std::vector<std::int32_t> Pom(Obszary.size(), 0);
-                for (std::int64_t j = 0; j < k; ++j) {
-                    auto Liczba = static_cast<std::size_t>(g.Losuj(A));
-                    while (Pom[Liczba] == 1)
-                        Liczba = static_cast<std::size_t>(g.Losuj(A));
-                    Pom[Liczba] = 1;
-                }
-                for (std::size_t i = 0; i < Obszary.size(); ++i)
-                    Obszary[i] += Pom[i];
-            }
-            std::size_t c = 0;
-            for (auto n : Obszary)
-                c += n > 1 ? 1 : 0;
-            ++ObszaryKonkurencyjne[c];
-            std::int64_t kol = 0;
-            for (auto n : Obszary)
-                if (n > 1)
-                    kol += SymbolNewtona(n, 2);
-            ++Kolizje[static_cast<std::size_t>(kol)];
-            std::fill(Obszary.begin(), Obszary.end(), 0);
-        }
-    }
-};
 
 ModelZmowy Dane(std::int64_t A, std::int64_t F, std::int64_t k) {
     ModelZmowy m;

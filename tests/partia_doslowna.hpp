@@ -1,0 +1,77 @@
+#pragma once
+// The batch drawn step by step as the model states it, for comparing the fast batch with: per bidder a
+// fresh mark for every area, the marks added into the per-area counts, every area scanned to count and
+// to clear. Shared by the tests and the benchmarks.
+
+#include "symbol_newtona.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace zmowy::wzorzec {
+
+/// The draw of the model taken literally from std::mt19937: two outputs u1, u2, then
+/// ((u2 & 0x7fffffff) * 2^32 + u1) % r, or 0 for r <= 0.
+struct LosowanieDoslowne {
+    std::mt19937 mt;
+
+    explicit LosowanieDoslowne(std::uint32_t ziarno) : mt(ziarno) {}
+
+    std::int64_t Losuj(std::int64_t zakres) {
+        const std::uint64_t u1 = mt();
+        const std::uint64_t u2 = mt() & 0x7fffffffu;
+        const std::uint64_t q = (u2 << 32) | u1;
+        return zakres > 0 ? static_cast<std::int64_t>(q % static_cast<std::uint64_t>(zakres)) : 0;
+    }
+
+    std::uint32_t Nastepne() { return static_cast<std::uint32_t>(mt()); }
+};
+
+/// Runs N trials from `g` (anything with Losuj(range)) into tallies of R + 1 collision entries and
+/// max(R, A) + 1 competitive-area entries.
+struct PartiaDoslowna {
+    std::vector<std::int32_t> Kolizje, ObszaryKonkurencyjne;
+
+    template <class G>
+    PartiaDoslowna(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t N, G& g, std::size_t R) {
+        const auto a = static_cast<std::size_t>(std::max<std::int64_t>(A, 0));
+        Kolizje.assign(R + 1, 0);
+        ObszaryKonkurencyjne.assign(std::max(R, a) + 1, 0);
+        Dopisz(A, F, k, N, g);
+    }
+
+    /// N more trials into the same tallies.
+    template <class G>
+    void Dopisz(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t N, G& g) {
+        std::vector<std::int32_t> Obszary(static_cast<std::size_t>(std::max<std::int64_t>(A, 0)), 0);
+        std::vector<std::int32_t> Pom(Obszary.size(), 0);
+        for (std::int64_t t = 0; t < N; ++t) {
+            for (std::int64_t f = 0; f < F; ++f) {
+                std::fill(Pom.begin(), Pom.end(), 0);
+                for (std::int64_t j = 0; j < k; ++j) {
+                    auto Liczba = static_cast<std::size_t>(g.Losuj(A));
+                    while (Pom[Liczba] == 1)
+                        Liczba = static_cast<std::size_t>(g.Losuj(A));
+                    Pom[Liczba] = 1;
+                }
+                for (std::size_t i = 0; i < Obszary.size(); ++i)
+                    Obszary[i] += Pom[i];
+            }
+            std::size_t c = 0;
+            for (auto n : Obszary)
+                c += n > 1 ? 1 : 0;
+            ++ObszaryKonkurencyjne[c];
+            std::int64_t kol = 0;
+            for (auto n : Obszary)
+                if (n > 1)
+                    kol += SymbolNewtona(n, 2);
+            if (static_cast<std::size_t>(kol) < Kolizje.size())
+                ++Kolizje[static_cast<std::size_t>(kol)];
+            std::fill(Obszary.begin(), Obszary.end(), 0);
+        }
+    }
+};
+
+} // namespace zmowy::wzorzec

@@ -1,0 +1,309 @@
+// The fast batch against the literal one, and the two pieces it is built from: the exact remainder by
+// a fixed divisor and the block-wise MT19937.
+
+#include "model_zmowy.hpp"
+#include "partia_doslowna.hpp"
+#include "symulacja.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace zmowy;
+using zmowy::wzorzec::LosowanieDoslowne;
+using zmowy::wzorzec::PartiaDoslowna;
+
+namespace {
+
+constexpr std::uint64_t kMaks64 = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t kMaks63 = kMaks64 >> 1; // the largest q a draw forms
+
+std::vector<Generator::Sciezka> DostepneSciezki() {
+    std::vector<Generator::Sciezka> s;
+    for (auto x : {Generator::Sciezka::Skalarna, Generator::Sciezka::Sse2, Generator::Sciezka::Avx2,
+                   Generator::Sciezka::Avx512})
+        if (Generator::Dostepna(x))
+            s.push_back(x);
+    return s;
+}
+
+const char* Nazwa(Generator::Sciezka s) {
+    switch (s) {
+    case Generator::Sciezka::Skalarna:
+        return "scalar";
+    case Generator::Sciezka::Sse2:
+        return "sse2";
+    case Generator::Sciezka::Avx2:
+        return "avx2";
+    case Generator::Sciezka::Avx512:
+        return "avx512";
+    }
+    return "?";
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Remainder by a fixed divisor.
+
+std::vector<std::uint64_t> Dzielniki() {
+    std::vector<std::uint64_t> d = {
+        1,           2,          3,         5,           7,           9,           10,
+        100,         101,        1000,      2147483647u, 2147483648u, 4294967295u, 4294967296u,
+        4294967297u, 10'000'000, 9'999'991, kMaks63,     kMaks63 + 1, kMaks64 - 1, kMaks64};
+    for (int b = 2; b < 64; ++b) {
+        const std::uint64_t p = std::uint64_t{1} << b;
+        d.insert(d.end(), {p - 1, p, p + 1});
+    }
+    std::mt19937_64 los(77);
+    for (int i = 0; i < 40; ++i) {
+        const auto bity = static_cast<int>(los() % 64);
+        d.push_back((los() >> bity) | 1u);   // divisors of every size
+        d.push_back(1 + los() % 10'000'000); // the sizes a batch uses
+    }
+    return d;
+}
+
+TEST(reduktor, equals_the_remainder_at_the_edges_and_at_random) {
+    std::mt19937_64 los(2026);
+    for (const std::uint64_t d : Dzielniki()) {
+        const Reduktor r(d);
+        std::vector<std::uint64_t> q = {0, 1, 2, 3, kMaks63 - 1, kMaks63, kMaks63 + 1, kMaks64 - 1, kMaks64};
+        // Around multiples of d: small ones, the last ones below 2^63 and below 2^64, and in between.
+        for (const std::uint64_t j :
+             {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, kMaks63 / d, kMaks63 / d - 1, kMaks64 / d,
+              kMaks64 / d - 1, (kMaks64 / d) / 2, (kMaks64 / d) / 3 + 1}) {
+            if (j == 0 || j > kMaks64 / d)
+                continue;
+            const std::uint64_t v = j * d;
+            q.insert(q.end(), {v - 1, v, v + 1, v + d - 1});
+        }
+        for (int i = 0; i < 200; ++i) {
+            q.push_back(los() >> 1);
+            q.push_back(los());
+        }
+        for (const std::uint64_t x : q)
+            ASSERT_EQ(r.Reszta(x), x % d) << "q " << x << " d " << d;
+    }
+}
+
+TEST(reduktor, small_divisors_over_every_residue_near_the_top) {
+    // Every q within 3*d of 2^63 and of 2^64 for the divisors of small batches: the estimate is at its
+    // worst where q is largest.
+    for (std::uint64_t d = 1; d <= 300; ++d) {
+        const Reduktor r(d);
+        for (std::uint64_t i = 0; i < 3 * d; ++i) {
+            const std::uint64_t a = kMaks63 - i, b = kMaks64 - i;
+            ASSERT_EQ(r.Reszta(a), a % d) << "q " << a << " d " << d;
+            ASSERT_EQ(r.Reszta(b), b % d) << "q " << b << " d " << d;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The generator.
+
+TEST(generator_blokowy, every_path_gives_the_standard_sequence) {
+    for (const auto s : DostepneSciezki())
+        for (const std::uint32_t ziarno : {5489u, 0u, 1u, 4294967295u, 20261216u}) {
+            Generator g(ziarno);
+            g.UzyjSciezki(s);
+            std::mt19937 wzor(ziarno);
+            const int ile = ziarno == 5489u ? 2'000'000 : 200'000;
+            for (int i = 0; i < ile; ++i) {
+                const std::uint32_t a = g.Nastepne();
+                const auto b = static_cast<std::uint32_t>(wzor());
+                if (a != b)
+                    FAIL() << Nazwa(s) << " seed " << ziarno << " output " << i << ": " << a << " != " << b;
+            }
+        }
+}
+
+TEST(generator_blokowy, paths_can_change_between_blocks_and_reseeding_starts_over) {
+    const auto sciezki = DostepneSciezki();
+    Generator g(99u);
+    std::mt19937 wzor(99u);
+    for (int i = 0; i < 40'000; ++i) {
+        if (i % 1000 == 0)
+            g.UzyjSciezki(sciezki[static_cast<std::size_t>(i / 1000) % sciezki.size()]);
+        ASSERT_EQ(g.Nastepne(), wzor()) << i;
+    }
+    g.UstawZiarno(7u);
+    wzor.seed(7u);
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(g.Nastepne(), wzor()) << i;
+}
+
+TEST(generator_blokowy, skipping_and_block_reads_keep_the_position) {
+    // Skips of every kind of length: none, within a block, to its end, whole blocks and more.
+    const unsigned long long skoki[] = {0, 1, 2, 311, 622, 623, 624, 625, 1247, 1248, 5000, 1'000'003};
+    for (const auto s : DostepneSciezki()) {
+        Generator g(31337u);
+        g.UzyjSciezki(s);
+        std::mt19937 wzor(31337u);
+        for (const auto skok : skoki)
+            for (const unsigned przed : {0u, 1u, 300u}) { // different places within a block
+                for (unsigned i = 0; i < przed; ++i)
+                    ASSERT_EQ(g.Nastepne(), wzor());
+                g.Pomin(skok);
+                wzor.discard(skok);
+                ASSERT_EQ(g.Nastepne(), wzor()) << Nazwa(s) << " skip " << skok << " after " << przed;
+            }
+        // Blok shows what Nastepne would return, and Zuzyj consumes exactly that many.
+        for (const std::size_t ile : {std::size_t{0}, std::size_t{5}, std::size_t{1000}}) {
+            std::size_t zostalo = ile;
+            while (zostalo > 0) {
+                const auto blok = g.Blok();
+                ASSERT_FALSE(blok.empty());
+                const std::size_t n = std::min(zostalo, blok.size());
+                for (std::size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(blok[i], wzor());
+                g.Zuzyj(n);
+                zostalo -= n;
+            }
+            ASSERT_EQ(g.Nastepne(), wzor());
+        }
+    }
+}
+
+TEST(generator_blokowy, draws_by_a_fixed_divisor_match_the_literal_draw) {
+    Generator g(4242u);
+    LosowanieDoslowne wzor(4242u);
+    for (const std::int64_t A : {1, 2, 9, 100, 1000, 10'000'000, 2147483647})
+        for (int i = 0; i < 1500; ++i) // crosses several blocks, at both parities
+            ASSERT_EQ(static_cast<std::int64_t>(g.Losuj(Reduktor(static_cast<std::uint64_t>(A)))),
+                      wzor.Losuj(A))
+                << A << " " << i;
+    g.Nastepne();
+    wzor.Nastepne();
+    for (const std::int64_t A : {3, 0, -4, 77})
+        for (int i = 0; i < 700; ++i)
+            ASSERT_EQ(g.Losuj(A), wzor.Losuj(A)) << A << " " << i;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The batch.
+
+ModelZmowy Dane(std::int64_t A, std::int64_t F, std::int64_t k) {
+    ModelZmowy m;
+    m.LiczbaOfert = A;
+    m.LiczbaFirm = F;
+    m.OfertNaFirme = k;
+    m.LiczbaKolizji = LiczMaksymalnaLiczbeKolizji(F, k);
+    SprawdzParametryLosowania(m);
+    const auto R = LiczbaKolumnKolizji(m);
+    CzyscKolizje(m, R);
+    CzyscObszaryKonkurencyjne(m, R);
+    return m;
+}
+
+/// The model's tallies against the reference's, entries past the end of the shorter one being 0.
+void PorownajTalie(const ModelZmowy& m, const PartiaDoslowna& d, const std::string& opis) {
+    ASSERT_EQ(m.Kolizje, d.Kolizje) << opis;
+    const std::size_t n = std::max(m.ObszaryKonkurencyjne.size(), d.ObszaryKonkurencyjne.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto a = i < m.ObszaryKonkurencyjne.size() ? m.ObszaryKonkurencyjne[i] : 0;
+        const auto b = i < d.ObszaryKonkurencyjne.size() ? d.ObszaryKonkurencyjne[i] : 0;
+        ASSERT_EQ(a, b) << opis << " competitive areas index " << i;
+    }
+}
+
+struct Przypadek {
+    std::int64_t A, F, k, N;
+};
+
+// Many rejections (k near A), everyone everywhere (k = A), no draw at all (F = 0, k = 0), one area,
+// a lone bidder, batches of middling size, and areas by the million where every draw is a cache miss.
+const Przypadek kPrzypadki[] = {
+    {9, 3, 3, 3000},       {1, 2, 1, 200},    {1, 1, 1, 50},       {1, 5, 0, 40},     {3, 3, 3, 300},
+    {6, 0, 2, 30},         {6, 3, 0, 30},     {0, 0, 0, 25},       {4, 4, 4, 200},    {10, 5, 9, 400},
+    {10, 7, 10, 100},      {2, 9, 1, 500},    {7, 12, 6, 300},     {5, 1, 2, 300},    {100, 10, 5, 600},
+    {20, 4, 3, 1000},      {101, 14, 1, 400}, {1000, 100, 20, 20}, {1000, 3, 999, 3}, {100000, 20, 2, 2},
+    {10'000'000, 2, 2, 1},
+};
+
+TEST(szybka_partia, same_tallies_and_position_as_the_literal_batch) {
+    for (const auto& p : kPrzypadki)
+        for (const std::uint32_t ziarno : {1u, 42u, 123456789u, 4294967295u}) {
+            if (p.A >= 1'000'000 && ziarno != 42u)
+                continue; // the literal batch scans every area for every bidder
+            auto m = Dane(p.A, p.F, p.k);
+            Generator g(ziarno);
+            LosowanieDoslowne wzor(ziarno);
+            Partia(m).Wykonaj(g, p.N);
+            const PartiaDoslowna d(p.A, p.F, p.k, p.N, wzor, m.Kolizje.size() - 1);
+            const std::string opis = "A " + std::to_string(p.A) + " F " + std::to_string(p.F) + " k " +
+                                     std::to_string(p.k) + " seed " + std::to_string(ziarno);
+            PorownajTalie(m, d, opis);
+            // Both consumed the same outputs, rejected draws included.
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ(g.Nastepne(), wzor.Nastepne()) << opis;
+        }
+}
+
+TEST(szybka_partia, pieces_and_batches_continue_one_sequence) {
+    // One batch run in pieces of every awkward size, with single outputs taken from the generator in
+    // between (so draws start at odd positions and straddle blocks), then a second batch on the same
+    // generator: all as one literal run over the same outputs.
+    const Przypadek przypadki[] = {{9, 3, 3, 2000}, {100, 10, 5, 500}, {1, 2, 1, 400}, {50, 2, 50, 100}};
+    const std::int64_t kawalki[] = {1, 0, 7, 311, 312, 313, -3, 1000, 4096};
+    for (const auto& p : przypadki)
+        for (const std::uint32_t ziarno : {3u, 2718281828u}) {
+            auto m = Dane(p.A, p.F, p.k);
+            Generator g(ziarno);
+            LosowanieDoslowne wzor(ziarno);
+            PartiaDoslowna d(p.A, p.F, p.k, 0, wzor, m.Kolizje.size() - 1);
+            Partia partia(m);
+            std::int64_t wykonane = 0;
+            for (std::size_t i = 0; wykonane < p.N; ++i) {
+                const std::int64_t ile = std::min(kawalki[i % std::size(kawalki)], p.N - wykonane);
+                partia.Wykonaj(g, ile);
+                d.Dopisz(p.A, p.F, p.k, ile, wzor);
+                wykonane += std::max<std::int64_t>(ile, 0);
+                if (i % 2 == 0) {
+                    ASSERT_EQ(g.Nastepne(), wzor.Nastepne());
+                }
+            }
+            const std::string opis = "A " + std::to_string(p.A) + " seed " + std::to_string(ziarno);
+            PorownajTalie(m, d, opis);
+
+            auto m2 = Dane(p.A, p.F, p.k);
+            PartiaDoslowna d2(p.A, p.F, p.k, p.N, wzor, m2.Kolizje.size() - 1);
+            Partia(m2).Wykonaj(g, p.N);
+            PorownajTalie(m2, d2, opis + " second batch");
+            ASSERT_EQ(g.Nastepne(), wzor.Nastepne()) << opis;
+        }
+}
+
+TEST(szybka_partia, bidder_numbers_starting_again_from_one) {
+    // Stale counts are told from current ones by bidder numbers; when the 32-bit numbers run out the
+    // batch must start again without taking old counts for current ones.
+    for (const std::uint32_t zapas : {0u, 1u, 2u, 3u, 4u, 7u}) {
+        auto m = Dane(5, 3, 2);
+        Generator g(11u);
+        LosowanieDoslowne wzor(11u);
+        Partia partia(m);
+        partia.Wykonaj(g, 50);
+        partia.NumerujFirmyOd(std::numeric_limits<std::uint32_t>::max() - zapas);
+        partia.Wykonaj(g, 50);
+        const PartiaDoslowna d(5, 3, 2, 100, wzor, m.Kolizje.size() - 1);
+        PorownajTalie(m, d, "spare numbers " + std::to_string(zapas));
+    }
+}
+
+TEST(szybka_partia, without_draws_every_trial_counts_zero_and_no_output_is_used) {
+    for (const auto& p : {Przypadek{6, 0, 3, 17}, Przypadek{6, 4, 0, 17}, Przypadek{0, 0, 0, 17}}) {
+        auto m = Dane(p.A, p.F, p.k);
+        Generator g(8u);
+        std::mt19937 wzor(8u);
+        Partia(m).Wykonaj(g, p.N);
+        EXPECT_EQ(m.Kolizje[0], 17);
+        EXPECT_EQ(m.ObszaryKonkurencyjne[0], 17);
+        EXPECT_EQ(g.Nastepne(), wzor());
+    }
+}
+
+} // namespace
