@@ -256,13 +256,18 @@ void TestOkno::oknoIMenu() {
     QCOMPARE(o.w.centralWidget()->y(), o.w.MainMenu1()->height());
 
     QCOMPARE(o.w.menuBar(), o.w.MainMenu1());
+    // "Rozkład dokładny" first, then "O programie": both top-level entries without a drop-down.
     const QList<QAction*> wpisy = o.w.MainMenu1()->actions();
-    QCOMPARE(wpisy.size(), 1);
-    QCOMPARE(wpisy.front(), o.w.MenuItem1());
-    QCOMPARE(wpisy.front()->text(), Q(zmowy::uklad::kMenu));
-    QVERIFY(wpisy.front()->menu() == nullptr);
-    QVERIFY(wpisy.front()->shortcut().isEmpty());
-    QVERIFY(wpisy.front()->isEnabled());
+    QCOMPARE(wpisy.size(), 2);
+    QCOMPARE(wpisy[0], o.w.MenuItem2());
+    QCOMPARE(wpisy[0]->text(), QString::fromUtf8(zmowy::kTytulOknaRozkladu));
+    QCOMPARE(wpisy[1], o.w.MenuItem1());
+    QCOMPARE(wpisy[1]->text(), Q(zmowy::uklad::kMenu));
+    for (QAction* wpis : wpisy) {
+        QVERIFY(wpis->menu() == nullptr);
+        QVERIFY(wpis->shortcut().isEmpty());
+        QVERIFY(wpis->isEnabled());
+    }
 
     // Start state of what the handlers write.
     for (int p = 5; p <= 8; ++p)

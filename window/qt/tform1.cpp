@@ -1,15 +1,25 @@
 #include "tform1.hpp"
 
+#include "arytmetyka.hpp"
 #include "etykiety.hpp"
+#include "liczby.hpp"
+#include "oknorozkladu.hpp"
+#include "rozklad.hpp"
 #include "teksty_okna.hpp"
+#include "teksty_rozkladu.hpp"
 #include "tlabelededit.hpp"
 #include "tstringgrid.hpp"
 #include "ui_TForm1.h"
 #include "uklad.hpp"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QUtf8StringView>
 
 #include <array>
@@ -23,7 +33,89 @@ namespace {
 /// The property in which a caption label keeps the width the layout gives it.
 constexpr const char* kSzerokoscBazowa = "szerokoscBazowa";
 
+/// The wait cursor for as long as it lives.
+class KursorCzekania {
+public:
+    KursorCzekania() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~KursorCzekania() { QApplication::restoreOverrideCursor(); }
+    KursorCzekania(const KursorCzekania&) = delete;
+    KursorCzekania& operator=(const KursorCzekania&) = delete;
+};
+
 } // namespace
+
+/// The progress of one batch, told between its pieces. Lets the window take its events now and then,
+/// shows the progress dialog once the batch has run long enough, and answers whether to go on. Puts the
+/// window back as it was when it ends, however the batch ends.
+class TForm1::Postep {
+public:
+    explicit Postep(TForm1& okno) : okno_(okno) {
+        okno_.partia_trwa_ = true;
+        okno_.przerwij_ = false;
+        od_startu_.start();
+        od_zdarzen_.start();
+    }
+
+    ~Postep() {
+        dialog_.reset();
+        if (zablokowane_) {
+            UstawDostepnosc(true);
+            if (fokus_)
+                fokus_->setFocus();
+        }
+        okno_.partia_trwa_ = false;
+    }
+
+    Postep(const Postep&) = delete;
+    Postep& operator=(const Postep&) = delete;
+
+    bool operator()(std::int64_t wykonane, std::int64_t wszystkie) {
+        if (od_zdarzen_.elapsed() < kCoIleZdarzenMs)
+            return !okno_.przerwij_;
+        if (!zablokowane_) {
+            // Disabling the focused button would move the focus on; it comes back at the end.
+            fokus_ = QApplication::focusWidget();
+            UstawDostepnosc(false);
+            zablokowane_ = true;
+        }
+        if (!dialog_ && od_startu_.elapsed() >= kProgPostepuMs) {
+            dialog_ = std::make_unique<QProgressDialog>(&okno_);
+            dialog_->setObjectName(QStringLiteral("PostepPartii"));
+            dialog_->setWindowTitle(TytulAplikacjiQt());
+            dialog_->setWindowModality(Qt::WindowModal);
+            dialog_->setCancelButtonText(QStringLiteral("Przerwij"));
+            dialog_->setAutoClose(false);
+            dialog_->setAutoReset(false);
+            dialog_->setMinimumDuration(0);
+            dialog_->setMinimumWidth(360);
+            // N is a 32-bit integer: the trial counts fit the dialog's range.
+            dialog_->setRange(0, static_cast<int>(wszystkie));
+            dialog_->show();
+        }
+        if (dialog_) {
+            dialog_->setLabelText(QStringLiteral("Losowanie prób…\n") +
+                                  QString::fromStdString(TekstPostepuPartii(wykonane, wszystkie)));
+            dialog_->setValue(static_cast<int>(wykonane));
+        }
+        QCoreApplication::processEvents();
+        od_zdarzen_.restart();
+        return !okno_.przerwij_ && !(dialog_ && dialog_->wasCanceled());
+    }
+
+private:
+    void UstawDostepnosc(bool dostepne) {
+        okno_.ui_->Button1->setEnabled(dostepne);
+        okno_.ui_->Button2->setEnabled(dostepne);
+        okno_.ui_->MainMenu1->setEnabled(dostepne);
+    }
+
+    TForm1& okno_;
+    QElapsedTimer od_startu_;
+    QElapsedTimer od_zdarzen_;
+    std::unique_ptr<QProgressDialog> dialog_;
+    QPointer<QWidget> fokus_;
+    bool zablokowane_ = false;
+};
 
 QFont CzcionkaOkna(const QFont& domyslna) {
 #ifdef Q_OS_WIN
@@ -96,15 +188,107 @@ void TForm1::FormCreate(std::uint32_t ziarno) {
 }
 
 void TForm1::Button1Click() {
+    if (partia_trwa_)
+        return;
     Obsluz([this] { formularz_.Button1Click(); });
 }
 
 void TForm1::Button2Click() {
-    Obsluz([this] { formularz_.Button2Click(); });
+    if (partia_trwa_)
+        return;
+    Obsluz([this] { Losuj(); });
 }
 
 void TForm1::MenuItem1Click() {
+    if (partia_trwa_)
+        return;
     Obsluz([this] { formularz_.MenuItem1Click(); });
+}
+
+void TForm1::MenuItem2Click() {
+    if (partia_trwa_)
+        return;
+    Obsluz([this] { PokazRozklad(); });
+}
+
+void TForm1::Losuj() {
+    const ModelZmowy& m = formularz_.Model();
+    ostatnia_partia_.reset();
+    std::int64_t zamowione = 0;
+    {
+        Postep postep(*this);
+        try {
+            formularz_.Button2Click([&postep, &zamowione](std::int64_t wykonane, std::int64_t wszystkie) {
+                zamowione = wszystkie;
+                return postep(wykonane, wszystkie);
+            });
+        } catch (...) {
+            if (okno_rozkladu_)
+                okno_rozkladu_->UstawPartie(std::nullopt);
+            throw;
+        }
+    }
+    ostatnia_partia_ = OpisPartii{m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme, m.LiczbaPowtorzen};
+    if (okno_rozkladu_)
+        okno_rozkladu_->UstawPartie(OstatniaPartia());
+
+    const std::int64_t wykonane = formularz_.PrzerwanaPo();
+    if (wykonane >= 0) {
+        // The trial count box then holds the trials the grid and the results describe.
+        UstawTekst(Pole::LabeledEdit4, IntToStr(static_cast<std::int32_t>(wykonane)));
+        if (isVisible())
+            PokazNotePrzerwania(QString::fromStdString(TekstPrzerwanejPartii(wykonane, zamowione)));
+    }
+}
+
+void TForm1::PokazNotePrzerwania(const QString& tekst) {
+    if (!nota_przerwania_) {
+        nota_przerwania_ = new QMessageBox(QMessageBox::Information, TytulAplikacjiQt(), tekst, QMessageBox::Ok,
+                                           this);
+        nota_przerwania_->setObjectName(QStringLiteral("NotaPrzerwania"));
+        nota_przerwania_->setTextFormat(Qt::PlainText);
+        nota_przerwania_->setWindowModality(Qt::NonModal);
+        nota_przerwania_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    nota_przerwania_->setText(tekst);
+    nota_przerwania_->show();
+    nota_przerwania_->raise();
+}
+
+std::optional<PartiaRozkladu> TForm1::OstatniaPartia() const {
+    if (!ostatnia_partia_)
+        return std::nullopt;
+    const ModelZmowy& m = formularz_.Model();
+    return PartiaRozkladu{ostatnia_partia_->A, ostatnia_partia_->F, ostatnia_partia_->k, ostatnia_partia_->N,
+                          &m.Kolizje, &m.ObszaryKonkurencyjne};
+}
+
+void TForm1::PokazRozklad() {
+    const ModelZmowy& m = formularz_.Model();
+    RozkladDokladny rozklad;
+    try {
+        SprawdzParametryRozkladu(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
+        const KursorCzekania kursor;
+        rozklad = LiczRozklad(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
+    } catch (const BladDanych& blad) {
+        okno_komunikatu_(this, TytulAplikacjiQt(), QString::fromUtf8(blad.what()));
+        return;
+    }
+    if (!okno_rozkladu_)
+        okno_rozkladu_ = new OknoRozkladu(this, [this](QWidget* rodzic, const QString& tytul, const QString& tekst) {
+            okno_komunikatu_(rodzic, tytul, tekst);
+        });
+    okno_rozkladu_->UstawRozklad(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme, std::move(rozklad));
+    okno_rozkladu_->UstawPartie(OstatniaPartia());
+    okno_rozkladu_->show();
+    okno_rozkladu_->raise();
+    okno_rozkladu_->activateWindow();
+}
+
+void TForm1::closeEvent(QCloseEvent* zdarzenie) {
+    if (partia_trwa_)
+        przerwij_ = true;
+    QMainWindow::closeEvent(zdarzenie);
 }
 
 void TForm1::Obsluz(const std::function<void()>& handler) {
@@ -166,6 +350,9 @@ QMenuBar* TForm1::MainMenu1() const {
 }
 QAction* TForm1::MenuItem1() const {
     return ui_->MenuItem1;
+}
+QAction* TForm1::MenuItem2() const {
+    return ui_->MenuItem2;
 }
 
 std::string TForm1::Tekst(Pole pole) const {

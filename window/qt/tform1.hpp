@@ -2,13 +2,16 @@
 // The main window: the layout of TForm1.ui over the handlers of Formularz.
 
 #include "formularz.hpp"
+#include "oknorozkladu.hpp"
 
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -36,6 +39,11 @@ QString TytulAplikacjiQt();
 
 /// Form1. The constructor applies the layout and runs FormCreate, so the window is complete before it is
 /// first shown. Every failure of a handler ends up in one error box; OK goes on, Cancel ends the process.
+///
+/// A batch keeps the window alive: between pieces of the batch it lets the window repaint (at most every
+/// kCoIleZdarzenMs), and once it has run kProgPostepuMs it shows a window-modal progress dialog whose
+/// "Przerwij" stops it. While it runs, the buttons and the menu are disabled and the handlers refuse to
+/// start. A stopped batch writes the trials that ran into LabeledEdit4 and says so in a non-modal note.
 class TForm1 : public QMainWindow, public Widok {
     Q_OBJECT
 
@@ -43,6 +51,11 @@ public:
     using OknoBledu = std::function<QMessageBox::StandardButton(QWidget*, const QString&, const QString&)>;
     using OknoKomunikatu = std::function<void(QWidget*, const QString&, const QString&)>;
     using Zakonczenie = std::function<void()>;
+
+    /// A batch shows its progress dialog after this many milliseconds.
+    static constexpr int kProgPostepuMs = 500;
+    /// While a batch runs, the window takes its events at most this often (milliseconds).
+    static constexpr int kCoIleZdarzenMs = 50;
 
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
@@ -65,6 +78,12 @@ public:
     TStringGrid* StringGrid1() const;
     QMenuBar* MainMenu1() const;
     QAction* MenuItem1() const;
+    /// "Rozkład dokładny": opens the distribution window.
+    QAction* MenuItem2() const;
+    /// The distribution window, once the menu entry has opened it.
+    OknoRozkladu* OknoRozkladu_() const { return okno_rozkladu_; }
+    /// True while a batch runs.
+    bool PartiaTrwa() const { return partia_trwa_; }
 
     // Widok
     std::string Tekst(Pole pole) const override;
@@ -82,21 +101,45 @@ public slots:
     void Button1Click();
     void Button2Click();
     void MenuItem1Click();
+    /// Opens (or brings up to date) the distribution window for the stored data; data the exact
+    /// computation refuses go to a message box with the refusal.
+    void MenuItem2Click();
 
 protected:
     bool eventFilter(QObject* obiekt, QEvent* zdarzenie) override;
+    /// Closing the window during a batch stops the batch after its current piece.
+    void closeEvent(QCloseEvent* zdarzenie) override;
 
 private:
     /// Runs a handler; an exception that leaves it goes to the error box.
     void Obsluz(const std::function<void()>& handler);
     void ZglosBlad(const std::string& komunikat);
     void UlozSiatke();
+    void Losuj();
+    void PokazRozklad();
+    /// The last batch for the distribution window, if one ran to a result.
+    std::optional<PartiaRozkladu> OstatniaPartia() const;
+    void PokazNotePrzerwania(const QString& tekst);
+
+    class Postep;
+    friend class Postep;
 
     std::unique_ptr<Ui::TForm1> ui_;
     Formularz formularz_;
     OknoBledu okno_bledu_;
     OknoKomunikatu okno_komunikatu_;
     Zakonczenie zakonczenie_;
+
+    bool partia_trwa_ = false;
+    /// Set by closing the window during a batch.
+    bool przerwij_ = false;
+    /// A, F, k and N of the last batch that ran to a result; its tallies are the model's.
+    struct OpisPartii {
+        std::int64_t A, F, k, N;
+    };
+    std::optional<OpisPartii> ostatnia_partia_;
+    QPointer<OknoRozkladu> okno_rozkladu_;
+    QPointer<QMessageBox> nota_przerwania_;
 };
 
 } // namespace zmowy

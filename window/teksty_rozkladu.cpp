@@ -1,0 +1,32 @@
+#include "teksty_rozkladu.hpp"
+
+#include "arytmetyka.hpp"
+#include "liczby.hpp"
+
+namespace zmowy {
+
+std::string TekstTestuPodzialu(std::int64_t t, std::int64_t c, long double pKolizji, long double pObszarow) {
+    return "Jeśli oferenci wybierali obszary niezależnie, tak mało kolizji (≤ " + FloatToStr(t) +
+           ") zdarza się z prawdopodobieństwem " + FloatToStr(pKolizji) +
+           ", a tak mało obszarów konkurencyjnych (≤ " + FloatToStr(c) + ") z prawdopodobieństwem " +
+           FloatToStr(pObszarow) + "; im mniejsze prawdopodobieństwo, tym mocniejsza przesłanka podziału rynku.";
+}
+
+std::int64_t CzytajObserwowanaLiczbe(const std::string& tekst, const char* nazwa) {
+    const std::int32_t v = StrToInt(tekst);
+    if (v < 0)
+        throw BladDanych(std::string(nazwa) + " musi być liczbą od 0 do 2147483647; podano " + IntToStr(v) + ".");
+    return v;
+}
+
+std::string TekstPostepuPartii(std::int64_t wykonane, std::int64_t wszystkie) {
+    return "Wykonano " + FloatToStr(wykonane) + " z " + FloatToStr(wszystkie) + " prób.";
+}
+
+std::string TekstPrzerwanejPartii(std::int64_t wykonane, std::int64_t wszystkie) {
+    return "Losowanie przerwano po " + FloatToStr(wykonane) + " próbach z " + FloatToStr(wszystkie) +
+           " zamówionych. Siatka, średnie i przedziały ufności opisują tylko wykonane próby; ich liczba "
+           "jest teraz w polu „Liczba prób przy generowaniu”.";
+}
+
+} // namespace zmowy
