@@ -5,7 +5,13 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #define ZMOWY_X86 1
+// GCC 12's AVX-512 intrinsics start some results from a deliberately undefined vector and then report
+// it as uninitialised once inlined (fixed in GCC 13); the report points into this header.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
 #ifdef _WIN32
@@ -158,25 +164,19 @@ ZMOWY_AVX2 void Temperuj_Avx2(const std::uint32_t* x, std::uint32_t* wy) {
 
 #define ZMOWY_AVX512 __attribute__((target("avx512f")))
 
-// The plain shift intrinsics of AVX-512 start from an undefined vector, which GCC 12 reports as an
-// uninitialised read; the zero-masked forms with a full mask are the same instruction.
-constexpr __mmask16 kCaly = 0xffff;
-ZMOWY_AVX512 inline __m512i Srl512(__m512i v, unsigned n) { return _mm512_maskz_srli_epi32(kCaly, v, n); }
-ZMOWY_AVX512 inline __m512i Sll512(__m512i v, unsigned n) { return _mm512_maskz_slli_epi32(kCaly, v, n); }
-
 ZMOWY_AVX512 inline __m512i Slowa512(__m512i b, __m512i n, __m512i d) {
     // One ternary-logic step picks the top bit of b and the low bits of n.
     const __m512i y = _mm512_ternarylogic_epi32(_mm512_set1_epi32(Bity(kGorny)), b, n, 0xca);
     const __mmask16 nieparzyste = _mm512_test_epi32_mask(y, _mm512_set1_epi32(1));
-    const __m512i v = _mm512_xor_si512(d, Srl512(y, 1));
+    const __m512i v = _mm512_xor_si512(d, _mm512_srli_epi32(y, 1));
     return _mm512_mask_xor_epi32(v, nieparzyste, v, _mm512_set1_epi32(Bity(kMacierz)));
 }
 
 ZMOWY_AVX512 inline __m512i Temperuj512(__m512i y) {
-    y = _mm512_xor_si512(y, Srl512(y, 11));
-    y = _mm512_xor_si512(y, _mm512_and_si512(Sll512(y, 7), _mm512_set1_epi32(Bity(kMaskaB))));
-    y = _mm512_xor_si512(y, _mm512_and_si512(Sll512(y, 15), _mm512_set1_epi32(Bity(kMaskaC))));
-    return _mm512_xor_si512(y, Srl512(y, 18));
+    y = _mm512_xor_si512(y, _mm512_srli_epi32(y, 11));
+    y = _mm512_xor_si512(y, _mm512_and_si512(_mm512_slli_epi32(y, 7), _mm512_set1_epi32(Bity(kMaskaB))));
+    y = _mm512_xor_si512(y, _mm512_and_si512(_mm512_slli_epi32(y, 15), _mm512_set1_epi32(Bity(kMaskaC))));
+    return _mm512_xor_si512(y, _mm512_srli_epi32(y, 18));
 }
 
 ZMOWY_AVX512 void Skrec_Avx512(std::uint32_t* x) {
@@ -197,6 +197,70 @@ ZMOWY_AVX512 void Temperuj_Avx512(const std::uint32_t* x, std::uint32_t* wy) {
     static_assert(N % 16 == 0);
     for (std::size_t i = 0; i < N; i += 16)
         _mm512_storeu_si512(wy + i, Temperuj512(_mm512_loadu_si512(x + i)));
+}
+
+// Draws from pairs of outputs in double precision, for d <= 2^25. With q = h*2^32 + l (h < 2^31),
+// q mod d = x mod d for x = (h mod d) * c + l, c = 2^32 mod d, and x < d^2 + 2^32 < 2^51: every value
+// below is an integer that a double holds exactly. Each "x mod d" takes the estimate
+// e = floor(x * (1/d)): with its two roundings the computed product differs from x/d by less than
+// x/d * 2^-51.9 < 2^-0.9 / d, so by less than 1/d. A quotient below an integer j lies at least 1/d below
+// it, so e never exceeds floor(x/d), and it falls short by at most one. x - e*d is then exact (integers
+// below 2^53), lies in [0, 2d), and one conditional subtraction of d ends in [0, d). No operation can
+// trap: every value is finite and every conversion in range.
+struct StalePar {
+    double d, odwrotnosc, c;
+    explicit StalePar(std::uint64_t dzielnik)
+        : d(static_cast<double>(dzielnik)), odwrotnosc(1.0 / static_cast<double>(dzielnik)),
+          c(static_cast<double>((std::uint64_t{1} << 32) % dzielnik)) {}
+};
+
+ZMOWY_AVX512 inline __m512d Reszta512(__m512d x, __m512d d, __m512d odwrotnosc) {
+    const __m512d e = _mm512_roundscale_pd(_mm512_mul_pd(x, odwrotnosc), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512d r = _mm512_sub_pd(x, _mm512_mul_pd(e, d));
+    return _mm512_mask_sub_pd(r, _mm512_cmp_pd_mask(r, d, _CMP_GE_OQ), r, d);
+}
+
+ZMOWY_AVX512 std::size_t LosujZPar_Avx512(const StalePar& k, const std::uint32_t* pary, std::size_t ile,
+                                          std::uint32_t* losy) {
+    const __m512d d = _mm512_set1_pd(k.d), odwrotnosc = _mm512_set1_pd(k.odwrotnosc), c = _mm512_set1_pd(k.c);
+    const __m256i dolne31 = _mm256_set1_epi32(Bity(kDolne));
+    std::size_t i = 0;
+    for (; i + 8 <= ile; i += 8) {
+        const __m512i v = _mm512_loadu_si512(pary + 2 * i); // lanes u2:u1
+        const __m256i u1 = _mm512_cvtepi64_epi32(v);
+        const __m256i u2 = _mm256_and_si256(_mm512_cvtepi64_epi32(_mm512_srli_epi64(v, 32)), dolne31);
+        const __m512d h = Reszta512(_mm512_cvtepi32_pd(u2), d, odwrotnosc);
+        const __m512d x = _mm512_add_pd(_mm512_mul_pd(h, c), _mm512_cvtepu32_pd(u1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(losy + i), _mm512_cvttpd_epi32(Reszta512(x, d, odwrotnosc)));
+    }
+    return i;
+}
+
+ZMOWY_AVX2 inline __m256d Reszta256(__m256d x, __m256d d, __m256d odwrotnosc) {
+    const __m256d e = _mm256_floor_pd(_mm256_mul_pd(x, odwrotnosc));
+    const __m256d r = _mm256_sub_pd(x, _mm256_mul_pd(e, d));
+    return _mm256_sub_pd(r, _mm256_and_pd(_mm256_cmp_pd(r, d, _CMP_GE_OQ), d));
+}
+
+ZMOWY_AVX2 std::size_t LosujZPar_Avx2(const StalePar& k, const std::uint32_t* pary, std::size_t ile,
+                                      std::uint32_t* losy) {
+    const __m256d d = _mm256_set1_pd(k.d), odwrotnosc = _mm256_set1_pd(k.odwrotnosc), c = _mm256_set1_pd(k.c);
+    const __m256i rozplec = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m128i dolne31 = _mm_set1_epi32(Bity(kDolne));
+    const __m128i znak = _mm_set1_epi32(Bity(kGorny));
+    const __m256d dwa31 = _mm256_set1_pd(2147483648.0);
+    std::size_t i = 0;
+    for (; i + 4 <= ile; i += 4) {
+        const __m256i v = _mm256_permutevar8x32_epi32(Wczytaj256(pary + 2 * i), rozplec); // u1 x4, u2 x4
+        const __m128i u1 = _mm256_castsi256_si128(v);
+        const __m128i u2 = _mm_and_si128(_mm256_extracti128_si256(v, 1), dolne31);
+        // u1 as unsigned: flip the top bit, convert as signed, add 2^31 back (exact).
+        const __m256d l = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_xor_si128(u1, znak)), dwa31);
+        const __m256d h = Reszta256(_mm256_cvtepi32_pd(u2), d, odwrotnosc);
+        const __m256d x = _mm256_add_pd(_mm256_mul_pd(h, c), l);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(losy + i), _mm256_cvttpd_epi32(Reszta256(x, d, odwrotnosc)));
+    }
+    return i;
 }
 
 #endif // ZMOWY_X86
@@ -224,6 +288,25 @@ void Temperuj(const std::uint32_t* x, std::uint32_t* wy, Generator::Sciezka s) {
 }
 
 } // namespace
+
+void LosujZPar(const Reduktor& r, const std::uint32_t* pary, std::size_t ile, std::uint32_t* losy,
+               Generator::Sciezka s) {
+    std::size_t i = 0;
+#ifdef ZMOWY_X86
+    if (r.Dzielnik() <= (std::uint64_t{1} << 25)) {
+        if (s == Generator::Sciezka::Avx512)
+            i = LosujZPar_Avx512(StalePar(r.Dzielnik()), pary, ile, losy);
+        else if (s == Generator::Sciezka::Avx2)
+            i = LosujZPar_Avx2(StalePar(r.Dzielnik()), pary, ile, losy);
+    }
+#else
+    (void)s;
+#endif
+    for (; i < ile; ++i) {
+        const std::uint64_t q = (static_cast<std::uint64_t>(pary[2 * i + 1] & kDolne) << 32) | pary[2 * i];
+        losy[i] = static_cast<std::uint32_t>(r.Reszta(q));
+    }
+}
 
 Generator::Generator(std::uint32_t ziarno) : sciezka_(NajlepszaSciezka()) { UstawZiarno(ziarno); }
 

@@ -107,6 +107,12 @@ private:
     Sciezka sciezka_;
 };
 
+/// Draws for the range d = r.Dzielnik() (1 <= d < 2^32) from `ile` consecutive pairs of outputs u1, u2
+/// at `pary`: losy[i] = ((pary[2i+1] & 0x7fffffff) * 2^32 + pary[2i]) mod d, exactly. The way `s`
+/// (AVX-512 or AVX2; the others compute one draw at a time) is used for d <= 2^25.
+void LosujZPar(const Reduktor& r, const std::uint32_t* pary, std::size_t ile, std::uint32_t* losy,
+               Generator::Sciezka s);
+
 /// The system's millisecond tick count, 32 bits, the default seed.
 std::uint32_t LicznikMilisekund();
 

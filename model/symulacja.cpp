@@ -135,11 +135,7 @@ std::size_t Partia::Dobierz(Generator& g, std::size_t zuzyte, bool& z_bloku) {
         z_bloku = false;
         return 1;
     }
-    const std::uint32_t* u = blok.data();
-    for (std::size_t i = 0; i < pary; ++i) {
-        const std::uint64_t q = (static_cast<std::uint64_t>(u[2 * i + 1] & 0x7fffffffu) << 32) | u[2 * i];
-        losy_[i] = static_cast<std::uint32_t>(reduktor_.Reszta(q));
-    }
+    LosujZPar(reduktor_, blok.data(), pary, losy_.data(), g.AktualnaSciezka());
     z_bloku = true;
     return pary;
 }

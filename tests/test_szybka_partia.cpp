@@ -67,29 +67,6 @@ std::vector<std::uint64_t> Dzielniki() {
     return d;
 }
 
-TEST(reduktor, equals_the_remainder_at_the_edges_and_at_random) {
-    std::mt19937_64 los(2026);
-    for (const std::uint64_t d : Dzielniki()) {
-        const Reduktor r(d);
-        std::vector<std::uint64_t> q = {0, 1, 2, 3, kMaks63 - 1, kMaks63, kMaks63 + 1, kMaks64 - 1, kMaks64};
-        // Around multiples of d: small ones, the last ones below 2^63 and below 2^64, and in between.
-        for (const std::uint64_t j :
-             {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, kMaks63 / d, kMaks63 / d - 1, kMaks64 / d,
-              kMaks64 / d - 1, (kMaks64 / d) / 2, (kMaks64 / d) / 3 + 1}) {
-            if (j == 0 || j > kMaks64 / d)
-                continue;
-            const std::uint64_t v = j * d;
-            q.insert(q.end(), {v - 1, v, v + 1, v + d - 1});
-        }
-        for (int i = 0; i < 200; ++i) {
-            q.push_back(los() >> 1);
-            q.push_back(los());
-        }
-        for (const std::uint64_t x : q)
-            ASSERT_EQ(r.Reszta(x), x % d) << "q " << x << " d " << d;
-    }
-}
-
 TEST(reduktor, small_divisors_over_every_residue_near_the_top) {
     // Every q within 3*d of 2^63 and of 2^64 for the divisors of small batches: the estimate is at its
     // worst where q is largest.
@@ -101,6 +78,93 @@ TEST(reduktor, small_divisors_over_every_residue_near_the_top) {
             ASSERT_EQ(r.Reszta(b), b % d) << "q " << b << " d " << d;
         }
     }
+}
+
+/// q values to try against d: around 0, around multiples of d (the first ones, the last ones below
+/// 2^63, some in between), the top of the range, and random ones.
+std::vector<std::uint64_t> WartosciQ(std::uint64_t d, std::mt19937_64& los, std::uint64_t gora) {
+    std::vector<std::uint64_t> q = {0, 1, 2, 3, gora - 1, gora};
+    if (gora < kMaks64)
+        q.push_back(gora + 1);
+    for (const std::uint64_t j : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, gora / d, gora / d - 1,
+                                  (gora / d) / 2, (gora / d) / 3 + 1}) {
+        if (j == 0 || j > kMaks64 / d)
+            continue;
+        const std::uint64_t v = j * d;
+        q.insert(q.end(), {v - 1, v, v + 1, v + d - 1});
+    }
+    for (int i = 0; i < 200; ++i)
+        q.push_back(los() & gora);
+    return q;
+}
+
+TEST(reduktor, equals_the_remainder_at_the_edges_and_at_random) {
+    std::mt19937_64 los(2026);
+    for (const std::uint64_t d : Dzielniki()) {
+        const Reduktor r(d);
+        for (const std::uint64_t gora : {kMaks63, kMaks64})
+            for (const std::uint64_t x : WartosciQ(d, los, gora))
+                ASSERT_EQ(r.Reszta(x), x % d) << "q " << x << " d " << d;
+    }
+}
+
+TEST(losy_z_par, every_path_equals_the_remainder_of_the_pair) {
+    // Pairs as a block holds them, u1 then u2, with the top bit of u2 (which the draw ignores) set at
+    // random; divisors past 2^25 take the one-at-a-time way whatever the path.
+    std::mt19937_64 los(5);
+    std::vector<std::uint64_t> dzielniki;
+    for (const std::uint64_t d : Dzielniki())
+        if (d < (std::uint64_t{1} << 32))
+            dzielniki.push_back(d);
+    // 6700417 divides 2^32 + 1, so 2^32 mod d = d - 1: the largest intermediate values for its size.
+    dzielniki.insert(dzielniki.end(), {(1u << 25) - 1, 1u << 25, (1u << 25) + 1, 33554393, 6700417});
+    for (int i = 0; i < 10; ++i)
+        dzielniki.push_back((1u << 24) + los() % (1u << 24));
+    for (std::uint64_t d = 1; d <= 64; ++d)
+        dzielniki.push_back(d);
+    for (const auto s : DostepneSciezki())
+        for (const std::uint64_t d : dzielniki) {
+            auto q = WartosciQ(d, los, kMaks63);
+            if (d <= 300) // every residue within 3d of the top, where the estimate is worst
+                for (std::uint64_t i = 0; i < 3 * d; ++i)
+                    q.push_back(kMaks63 - i);
+            // The upper word at its largest residue, and the lower word where (h mod d)*(2^32 mod d) + l
+            // meets or just misses a multiple of d: the estimate of the second remainder at its worst.
+            const std::uint64_t c = (std::uint64_t{1} << 32) % d;
+            for (const std::uint64_t h : {d - 1, 2 * d - 1, ((1u << 31) - d) / d * d + d - 1}) {
+                if (h >= (1u << 31))
+                    continue;
+                const std::uint64_t podstawa = (h % d) * c;
+                const std::uint64_t pierwsza = podstawa / d + 1, ostatnia = (podstawa + 0xffffffffu) / d;
+                for (const std::uint64_t j : {pierwsza, pierwsza + 1, (pierwsza + ostatnia) / 2, ostatnia - 1, ostatnia})
+                    for (const std::uint64_t delta : {0u, 1u, 2u}) {
+                        const std::uint64_t l = j * d - podstawa + delta - 1;
+                        if (j >= pierwsza && j <= ostatnia && l <= 0xffffffffu)
+                            q.push_back((h << 32) | l);
+                    }
+                q.push_back((h << 32) | 0xffffffffu);
+            }
+            for (auto& x : q)
+                x &= kMaks63; // what a pair can hold
+            std::vector<std::uint32_t> pary;
+            for (const std::uint64_t x : q) {
+                pary.push_back(static_cast<std::uint32_t>(x));
+                pary.push_back(static_cast<std::uint32_t>(x >> 32) | (los() % 2 == 0 ? 0x80000000u : 0u));
+            }
+            const Reduktor r(d);
+            // The whole array, and short runs from odd places so every tail length is met.
+            std::vector<std::uint32_t> losy(q.size());
+            LosujZPar(r, pary.data(), q.size(), losy.data(), s);
+            for (std::size_t i = 0; i < q.size(); ++i)
+                ASSERT_EQ(losy[i], q[i] % d) << Nazwa(s) << " q " << q[i] << " d " << d;
+            for (std::size_t od = 1, ile = 0; ile <= 17 && od + ile <= q.size(); od += 3, ++ile) {
+                std::vector<std::uint32_t> krotkie(ile + 1, 12345u);
+                LosujZPar(r, pary.data() + 2 * od, ile, krotkie.data(), s);
+                for (std::size_t i = 0; i < ile; ++i)
+                    ASSERT_EQ(krotkie[i], q[od + i] % d) << Nazwa(s) << " q " << q[od + i] << " d " << d;
+                ASSERT_EQ(krotkie[ile], 12345u) << "wrote past the end: " << Nazwa(s) << " length " << ile;
+            }
+        }
 }
 
 // ---------------------------------------------------------------------------------------------------
