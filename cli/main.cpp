@@ -39,6 +39,23 @@ int main(int argc, char** argv) {
                                                                 "domyślnie licznik milisekund");
     simulate->add_flag("--json", json, "wynik jako obiekt JSON");
 
+    auto* distribution = app.add_subcommand("distribution", "Dokładne rozkłady liczby kolizji i liczby obszarów "
+                                                            "konkurencyjnych w jednej próbie, ich średnie i wariancje");
+    distribution->add_option("A", A, "liczba obszarów działania")->required();
+    distribution->add_option("F", F, "liczba oferentów")->required();
+    distribution->add_option("k", k, "liczba ofert składanych przez oferenta")->required();
+    distribution->add_flag("--json", json, "wynik jako obiekt JSON");
+
+    std::string t, c;
+    auto* test = app.add_subcommand("test", "Test podziału rynku: dokładne P(liczba kolizji <= t) i "
+                                            "P(liczba obszarów konkurencyjnych <= c) przy niezależnym wyborze");
+    test->add_option("A", A, "liczba obszarów działania")->required();
+    test->add_option("F", F, "liczba oferentów")->required();
+    test->add_option("k", k, "liczba ofert składanych przez oferenta")->required();
+    test->add_option("--collisions", t, "zaobserwowana liczba kolizji t")->required();
+    test->add_option("--competitive", c, "zaobserwowana liczba obszarów konkurencyjnych c")->required();
+    test->add_flag("--json", json, "wynik jako obiekt JSON");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -60,6 +77,10 @@ int main(int argc, char** argv) {
             zmowy::cli::PolecenieSimulate(wyjscie, A, F, k, N,
                                           opcja_ziarna->count() ? std::optional<std::uint32_t>(ziarno) : std::nullopt,
                                           isatty(STDERR_FILENO) != 0);
+        else if (distribution->parsed())
+            zmowy::cli::PolecenieDistribution(wyjscie, A, F, k);
+        else if (test->parsed())
+            zmowy::cli::PolecenieTest(wyjscie, A, F, k, t, c);
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << e.what() << '\n';

@@ -2,6 +2,8 @@
 
 #include "formularz.hpp"
 #include "liczby.hpp"
+#include "rozklad.hpp"
+#include "teksty_rozkladu.hpp"
 #include "uklad.hpp"
 #include "widok_pamieci.hpp"
 
@@ -170,6 +172,83 @@ void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string
             w.out << (c ? "\t" : "") << siatka.Komorka(c, r);
         w.out << '\n';
     }
+}
+
+namespace {
+
+struct Parametry {
+    std::int64_t A, F, k;
+};
+
+/// A, F and k read as the window reads typed numbers.
+Parametry CzytajParametry(const std::string& A, const std::string& F, const std::string& k) {
+    return {StrToInt(A), StrToInt(F), StrToInt(k)};
+}
+
+/// Probabilities as JSON numbers: each rounded to the nearest double, which reads back to itself.
+json Liczby(const std::vector<long double>& p) {
+    json tablica = json::array();
+    for (const long double v : p)
+        tablica.push_back(static_cast<double>(v));
+    return tablica;
+}
+
+void WypiszRozklad(std::ostream& out, const char* tytul, const std::vector<long double>& p) {
+    out << tytul << '\n';
+    for (std::size_t i = 0; i < p.size(); ++i)
+        out << i << '\t' << FloatToStr(p[i]) << '\n';
+}
+
+} // namespace
+
+void PolecenieDistribution(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k) {
+    const auto p = CzytajParametry(A, F, k);
+    const auto rozklad = LiczRozklad(p.A, p.F, p.k);
+    const long double sk = DokladnaSredniaKolizji(p.A, p.F, p.k);
+    const long double wk = DokladnaWariancjaKolizji(p.A, p.F, p.k);
+    const long double so = DokladnaSredniaObszarow(p.A, p.F, p.k);
+    const long double wo = DokladnaWariancjaObszarow(p.A, p.F, p.k);
+    if (w.json) {
+        json j;
+        j["A"] = p.A;
+        j["F"] = p.F;
+        j["k"] = p.k;
+        j["collisions"] = Liczby(rozklad.Kolizje);
+        j["competitive"] = Liczby(rozklad.ObszaryKonkurencyjne);
+        j["mean_collisions"] = static_cast<double>(sk);
+        j["var_collisions"] = static_cast<double>(wk);
+        j["mean_competitive"] = static_cast<double>(so);
+        j["var_competitive"] = static_cast<double>(wo);
+        w.out << j.dump() << '\n';
+        return;
+    }
+    w.out << "Wartość oczekiwana liczby kolizji: " << FloatToStr(sk) << '\n'
+          << "Wariancja liczby kolizji: " << FloatToStr(wk) << '\n'
+          << "Wartość oczekiwana liczby obszarów konkurencyjnych: " << FloatToStr(so) << '\n'
+          << "Wariancja liczby obszarów konkurencyjnych: " << FloatToStr(wo) << '\n';
+    WypiszRozklad(w.out, "Rozkład liczby kolizji (liczba, prawdopodobieństwo):", rozklad.Kolizje);
+    WypiszRozklad(w.out, "Rozkład liczby obszarów konkurencyjnych (liczba, prawdopodobieństwo):",
+                  rozklad.ObszaryKonkurencyjne);
+}
+
+void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k,
+                   const std::string& t, const std::string& c) {
+    const auto p = CzytajParametry(A, F, k);
+    const std::int64_t kolizje = CzytajObserwowanaLiczbe(t, "Liczba kolizji");
+    const std::int64_t obszary = CzytajObserwowanaLiczbe(c, "Liczba obszarów konkurencyjnych");
+    const auto wynik = TestPodzialuRynku(p.A, p.F, p.k, kolizje, obszary);
+    const std::string tekst = TekstTestuPodzialu(kolizje, obszary, wynik.PKolizji, wynik.PObszarow);
+    if (w.json) {
+        json j;
+        j["p_collisions"] = static_cast<double>(wynik.PKolizji);
+        j["p_competitive"] = static_cast<double>(wynik.PObszarow);
+        j["text"] = tekst;
+        w.out << j.dump() << '\n';
+        return;
+    }
+    w.out << "P(liczba kolizji ≤ " << kolizje << ") = " << FloatToStr(wynik.PKolizji) << '\n'
+          << "P(liczba obszarów konkurencyjnych ≤ " << obszary << ") = " << FloatToStr(wynik.PObszarow) << '\n'
+          << tekst << '\n';
 }
 
 } // namespace zmowy::cli

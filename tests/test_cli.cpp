@@ -162,3 +162,39 @@ TEST(cli, simulate_where_the_exact_count_would_overflow) {
     EXPECT_EQ(j["Kolizje"].size(), 9901u);
     EXPECT_EQ(j["grid"][4].size(), 9902u);
 }
+
+TEST(cli, exact_distribution_and_the_lower_tail_test) {
+    // Two bidders with 2 of 4 areas each: they share 0, 1 or 2 areas with probabilities 1/6, 2/3, 1/6.
+    const auto d = Json("distribution 4 2 2");
+    ASSERT_EQ(d["collisions"].size(), 3u);
+    EXPECT_NEAR(d["collisions"][0].get<double>(), 1.0 / 6, 1e-15);
+    EXPECT_NEAR(d["collisions"][1].get<double>(), 2.0 / 3, 1e-15);
+    EXPECT_NEAR(d["competitive"][2].get<double>(), 1.0 / 6, 1e-15);
+    EXPECT_NEAR(d["mean_collisions"].get<double>(), 1.0, 1e-15);
+    EXPECT_NEAR(d["var_collisions"].get<double>(), 1.0 / 3, 1e-15);
+    EXPECT_NEAR(d["mean_competitive"].get<double>(), 1.0, 1e-15);
+    EXPECT_EQ(Json("distribution 9 1 3")["competitive"], (nlohmann::json{1.0}));
+
+    const auto t = Json("test 4 2 2 --collisions 0 --competitive 1");
+    EXPECT_NEAR(t["p_collisions"].get<double>(), 1.0 / 6, 1e-15);
+    EXPECT_NEAR(t["p_competitive"].get<double>(), 5.0 / 6, 1e-15);
+    EXPECT_FALSE(t["text"].get<std::string>().empty());
+
+    struct Przypadek {
+        const char* argumenty;
+        int kod;
+    };
+    const Przypadek bledy[] = {
+        {"distribution 0 2 1", 1},           // no areas
+        {"distribution 5 2 6", 1},           // more offers than areas
+        {"distribution 1000 2000 30", 1},    // beyond the exact computation's budget
+        {"test 4 2 2 --collisions x --competitive 1", 1},
+        {"test 4 2 2 --collisions 1", 2},
+    };
+    for (const auto& p : bledy) {
+        const auto w = Uruchom(p.argumenty);
+        EXPECT_EQ(w.kod, p.kod) << p.argumenty;
+        EXPECT_FALSE(w.err.empty()) << p.argumenty;
+        EXPECT_EQ(w.out, "") << p.argumenty;
+    }
+}
