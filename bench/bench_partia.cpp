@@ -234,7 +234,7 @@ void BM_SiatkaJson(benchmark::State& st) {
             out << ']';
         }
         out << ']';
-        bajty = out.str().size();
+        bajty = static_cast<std::size_t>(out.tellp());
         benchmark::DoNotOptimize(bajty);
     }
     st.counters["json_bytes"] = static_cast<double>(bajty);
