@@ -2,9 +2,11 @@
 # Starts the window under a virtual X server, confirms the default data and runs one batch through the
 # keyboard, and saves a picture of the window.
 #
-#   tools/zrzut.sh [--puste] [PROGRAM] [PNG]
+#   tools/zrzut.sh [--puste | --rozklad] [PROGRAM] [PNG]
 #
 #   --puste   the window as it opens, nothing pressed
+#   --rozklad confirms A = 20, F = 5, k = 3, runs 100000 trials, opens "Rozkład dokładny" from the menu,
+#             types t = 3 and c = 3 and saves that window (default PNG docs/rozklad.png)
 #   PROGRAM   the window program (default build/bin/zmowy)
 #   PNG       where the picture goes (default docs/zrzut.png)
 #
@@ -14,12 +16,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 dane=1
+domyslny=docs/zrzut.png
 if [[ "${1:-}" == "--puste" ]]; then
   dane=0
   shift
+elif [[ "${1:-}" == "--rozklad" ]]; then
+  dane=2
+  domyslny=docs/rozklad.png
+  shift
 fi
 program=$(realpath "${1:-build/bin/zmowy}")
-wynik=${2:-docs/zrzut.png}
+wynik=${2:-$domyslny}
 
 brakuje=()
 command -v xvfb-run >/dev/null || brakuje+=(xvfb xauth)
@@ -54,6 +61,27 @@ if [[ $dane == 1 ]]; then
   xdotool key --delay 80 Tab Tab Tab space
   sleep 0.5
   xdotool key --delay 80 Tab Tab space
+  sleep 1
+elif [[ $dane == 2 ]]; then
+  xdotool windowfocus --sync "$okno"
+  for wartosc in 20 5 3; do
+    xdotool key ctrl+a
+    xdotool type --delay 40 "$wartosc"
+    xdotool key Tab
+  done
+  xdotool key --delay 80 space Tab ctrl+a
+  xdotool type --delay 40 100000
+  xdotool key --delay 80 Tab space
+  sleep 2
+  # The first entry of the menu bar, at the left end of the bar.
+  xdotool mousemove --window "$okno" 40 10 click 1
+  okno=$(timeout 30 xdotool search --sync --onlyvisible --name '^Rozk' | head -n1)
+  sleep 1
+  xdotool windowfocus --sync "$okno"
+  xdotool type --delay 40 3
+  xdotool key Tab
+  xdotool type --delay 40 3
+  xdotool key Return
   sleep 1
 fi
 xdotool getwindowgeometry --shell "$okno" >"$okno_txt"

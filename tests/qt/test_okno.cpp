@@ -1,8 +1,12 @@
 // The real window driven through its widgets: layout, handlers, failures and the error box.
 
+#include "arytmetyka.hpp"
 #include "formularz.hpp"
 #include "liczby.hpp"
+#include "oknorozkladu.hpp"
+#include "rozklad.hpp"
 #include "teksty_okna.hpp"
+#include "teksty_rozkladu.hpp"
 #include "tform1.hpp"
 #include "tlabelededit.hpp"
 #include "tstringgrid.hpp"
@@ -12,9 +16,16 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -23,6 +34,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -167,6 +179,21 @@ private slots:
     void prawdziweOknoKomunikatu();
     void przewijanieSiatki();
     void duzaSiatka();
+
+    void przerwanaPartia_data();
+    void przerwanaPartia();
+    void krotkaPartiaBezPostepu_data();
+    void krotkaPartiaBezPostepu();
+
+    void rozkladMomenty();
+    void rozkladOgon_data();
+    void rozkladOgon();
+    void rozkladOdrzuconeObserwacje_data();
+    void rozkladOdrzuconeObserwacje();
+    void rozkladOdmowa_data();
+    void rozkladOdmowa();
+    void rozkladICzestosciPartii();
+    void duzyRozklad();
 };
 
 // ------------------------------------------------------------------------------------------ layout
@@ -876,6 +903,540 @@ void TestOkno::duzaSiatka() {
     o.Generuj();
     QCOMPARE(o.Kolumny(), 5);
     QVERIFY2(zegar.elapsed() < 20000, qPrintable(QString::number(zegar.elapsed())));
+}
+
+// ------------------------------------------------------------------------------------------ long batches
+
+namespace {
+
+/// Watches the application for batch progress dialogs: counts those shown and runs `przy_pokazaniu` on
+/// the first one from the event loop the batch keeps turning.
+class ObserwatorPostepu : public QObject {
+public:
+    std::function<void(QProgressDialog&)> przy_pokazaniu;
+    int pokazane = 0;
+
+    ObserwatorPostepu() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ObserwatorPostepu() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* obiekt, QEvent* zdarzenie) override {
+        if (zdarzenie->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QProgressDialog*>(obiekt)) {
+                if (++pokazane == 1 && przy_pokazaniu)
+                    QTimer::singleShot(0, dialog, [this, dialog] { przy_pokazaniu(*dialog); });
+            }
+        return false;
+    }
+};
+
+/// The handlers without widgets, run with the same seed and data as a window.
+struct Rdzen {
+    zmowy::WidokPamieci widok;
+    zmowy::Formularz f{widok};
+
+    Rdzen(std::uint32_t ziarno, const QStringList& dane, std::int64_t N) {
+        f.FormCreate(ziarno);
+        for (int p = 0; p < 3; ++p)
+            widok.UstawTekst(static_cast<zmowy::Pole>(p), dane[p].toStdString());
+        widok.UstawTekst(zmowy::Pole::LabeledEdit4, std::to_string(N));
+        f.Button1Click();
+        f.Button2Click();
+    }
+};
+
+/// The sum of a grid row over the count columns.
+long long SumaWiersza(const Okno& o, int wiersz) {
+    long long suma = 0;
+    for (int c = 1; c < o.Kolumny(); ++c)
+        suma += o.Komorka(c, wiersz).toLongLong();
+    return suma;
+}
+
+QMessageBox* NotaPrzerwania(const Okno& o) {
+    return o.w.findChild<QMessageBox*>(QStringLiteral("NotaPrzerwania"));
+}
+
+} // namespace
+
+void TestOkno::przerwanaPartia_data() {
+    QTest::addColumn<QString>("jak");
+    QTest::newRow("Przerwij") << "Przerwij";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("window closed") << "zamknij";
+}
+
+void TestOkno::przerwanaPartia() {
+    // A batch of two billion trials, stopped as soon as its progress dialog shows.
+    QFETCH(QString, jak);
+    const QStringList dane{"9", "3", "3"};
+    Okno o(7);
+    o.Dane(dane[0], dane[1], dane[2]);
+    o.Potwierdz();
+    o.Wpisz(4, "2000000000");
+    const QString przed_partia = o.Pole(5);
+
+    QElapsedTimer zegar;
+    qint64 pokazany_po = -1;
+    bool sprawdzony = false;
+    ObserwatorPostepu obserwator;
+    obserwator.przy_pokazaniu = [&](QProgressDialog& dialog) {
+        pokazany_po = zegar.elapsed();
+        QCOMPARE(dialog.objectName(), QStringLiteral("PostepPartii"));
+        QCOMPARE(dialog.windowModality(), Qt::WindowModal);
+        QVERIFY(dialog.labelText().startsWith(QStringLiteral("Losowanie prób…")));
+        QVERIFY(dialog.labelText().contains(QStringLiteral(" z 2000000000 prób.")));
+        QCOMPARE(dialog.maximum(), 2000000000);
+        QVERIFY(dialog.value() > 0);
+        auto* przerwij = dialog.findChild<QPushButton*>();
+        QVERIFY(przerwij != nullptr);
+        QCOMPARE(przerwij->text(), QStringLiteral("Przerwij"));
+        // Nothing in the main window starts another handler meanwhile.
+        QVERIFY(o.w.PartiaTrwa());
+        QVERIFY(!o.w.Button1()->isEnabled());
+        QVERIFY(!o.w.Button2()->isEnabled());
+        QVERIFY(!o.w.MainMenu1()->isEnabled());
+        QSignalSpy klik(o.w.Button2(), &QAbstractButton::clicked);
+        QTest::mouseClick(o.w.Button2(), Qt::LeftButton);
+        o.w.Button2Click();
+        o.w.Button1Click();
+        o.w.MenuItem1Click();
+        o.w.MenuItem2Click();
+        QCOMPARE(klik.count(), 0);
+        QVERIFY(o.komunikaty.empty());
+        QVERIFY(o.w.OknoRozkladu_() == nullptr);
+        sprawdzony = true;
+        if (jak == "Przerwij")
+            przerwij->click();
+        else if (jak == "Escape")
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            o.w.close();
+    };
+    // The window keeps taking its events, but not after every piece.
+    int tykniecia = 0;
+    qint64 w_partii_ms = 0;
+    QTimer zegar_zdarzen;
+    QObject::connect(&zegar_zdarzen, &QTimer::timeout, [&] {
+        if (o.w.PartiaTrwa())
+            ++tykniecia;
+    });
+    zegar_zdarzen.start(2);
+
+    // Should the stop go unnoticed, closing the window ends the batch and the test fails below.
+    QTimer awaryjny;
+    awaryjny.setSingleShot(true);
+    QObject::connect(&awaryjny, &QTimer::timeout, [&] { o.w.close(); });
+    awaryjny.start(20000);
+
+    zegar.start();
+    o.Generuj();
+    w_partii_ms = zegar.elapsed();
+    zegar_zdarzen.stop();
+    QVERIFY2(awaryjny.isActive(), "the batch did not stop");
+    awaryjny.stop();
+
+    QVERIFY(sprawdzony);
+    QCOMPARE(obserwator.pokazane, 1);
+    QVERIFY2(pokazany_po >= TForm1::kProgPostepuMs, qPrintable(QString::number(pokazany_po)));
+    QVERIFY2(tykniecia >= 5 && tykniecia <= w_partii_ms / (TForm1::kCoIleZdarzenMs / 2) + 2,
+             qPrintable(QStringLiteral("%1 in %2 ms").arg(tykniecia).arg(w_partii_ms)));
+    QCOMPARE(o.Bledy(), 0);
+    QVERIFY(!o.w.PartiaTrwa());
+    QVERIFY(o.w.findChild<QProgressDialog*>() == nullptr);
+    QVERIFY(o.w.Button1()->isEnabled());
+    QVERIFY(o.w.Button2()->isEnabled());
+    QVERIFY(o.w.MainMenu1()->isEnabled());
+
+    // What the grid and the boxes describe: exactly the trials that ran, and the window says how many.
+    const std::int64_t wykonane = o.w.Formularz_().PrzerwanaPo();
+    QVERIFY(wykonane > 0 && wykonane < 2000000000);
+    QCOMPARE(wykonane % 4096, 0);
+    QCOMPARE(o.M().LiczbaPowtorzen, wykonane);
+    QCOMPARE(o.Pole(4), QString::number(wykonane));
+    QCOMPARE(SumaWiersza(o, 1), wykonane);
+    QCOMPARE(SumaWiersza(o, 2), wykonane);
+    QVERIFY(o.Pole(5) != przed_partia);
+
+    Rdzen rdzen(7, dane, wykonane);
+    QCOMPARE(rdzen.f.PrzerwanaPo(), -1);
+    QCOMPARE(o.Kolumny(), rdzen.f.Siatka().LiczbaKolumn());
+    for (int c = 0; c < o.Kolumny(); ++c)
+        for (int r = 0; r < 5; ++r)
+            QCOMPARE(o.Komorka(c, r), Q(rdzen.f.Siatka().Komorka(c, r)));
+    for (int p = 5; p <= 8; ++p)
+        QCOMPARE(o.Pole(p), Q(rdzen.widok.Tekst(static_cast<zmowy::Pole>(p - 1))));
+
+    QMessageBox* nota = NotaPrzerwania(o);
+    if (jak == "zamknij") {
+        QVERIFY(nota == nullptr); // nobody is there to read it
+    } else {
+        QVERIFY(nota != nullptr);
+        QVERIFY(nota->isVisible());
+        QVERIFY(!nota->isModal());
+        QCOMPARE(nota->text(), Q(zmowy::TekstPrzerwanejPartii(wykonane, 2000000000)));
+        QVERIFY(nota->text().contains(QString::number(wykonane)));
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        nota->close();
+    }
+}
+
+void TestOkno::krotkaPartiaBezPostepu_data() {
+    QTest::addColumn<QStringList>("dane");
+    QTest::addColumn<QString>("N");
+    QTest::newRow("one piece") << QStringList{"9", "3", "3"} << "1000";
+    QTest::newRow("several pieces") << QStringList{"9", "3", "3"} << "20000";
+    QTest::newRow("a piece and a bit") << QStringList{"4", "2", "2"} << "4097";
+}
+
+void TestOkno::krotkaPartiaBezPostepu() {
+    // Well below half a second: no dialog, no note, the box keeps what was typed, the grid what the
+    // handlers compute.
+    QFETCH(QStringList, dane);
+    QFETCH(QString, N);
+    Okno o(11);
+    o.Dane(dane[0], dane[1], dane[2]);
+    o.Potwierdz();
+    o.Wpisz(4, N);
+    ObserwatorPostepu obserwator;
+    QElapsedTimer zegar;
+    zegar.start();
+    o.Generuj();
+    QVERIFY2(zegar.elapsed() < TForm1::kProgPostepuMs, qPrintable(QString::number(zegar.elapsed())));
+    QCOMPARE(obserwator.pokazane, 0);
+    QCOMPARE(o.Bledy(), 0);
+    QCOMPARE(o.w.Formularz_().PrzerwanaPo(), -1);
+    QCOMPARE(o.Pole(4), N);
+    QVERIFY(NotaPrzerwania(o) == nullptr);
+    QVERIFY(o.w.Button2()->isEnabled());
+    QCOMPARE(SumaWiersza(o, 1), N.toLongLong());
+
+    Rdzen rdzen(11, dane, N.toLongLong());
+    for (int c = 0; c < o.Kolumny(); ++c)
+        for (int r = 0; r < 5; ++r)
+            QCOMPARE(o.Komorka(c, r), Q(rdzen.f.Siatka().Komorka(c, r)));
+}
+
+// ------------------------------------------------------------------------------------------ exact distributions
+
+namespace {
+
+/// Opens the distribution window through the menu bar, as the user does.
+void OtworzRozklad(Okno& o) {
+    const QRect wpis = o.w.MainMenu1()->actionGeometry(o.w.MenuItem2());
+    QVERIFY(wpis.isValid());
+    QVERIFY(wpis.right() < o.w.MainMenu1()->actionGeometry(o.w.MenuItem1()).left());
+    QTest::mouseClick(o.w.MainMenu1(), Qt::LeftButton, {}, wpis.center());
+}
+
+QString TekstEtykiety(const zmowy::OknoRozkladu& okno, const char* nazwa) {
+    auto* l = okno.findChild<QLabel*>(QString::fromLatin1(nazwa));
+    return l ? l->text() : QStringLiteral("<brak %1>").arg(QString::fromLatin1(nazwa));
+}
+
+void WpiszObserwacje(zmowy::OknoRozkladu& okno, const QString& t, const QString& c) {
+    okno.PoleKolizji()->setText(t);
+    okno.PoleObszarow()->setText(c);
+    QTest::mouseClick(okno.PrzyciskOblicz(), Qt::LeftButton);
+}
+
+/// The values a chart draws, exact first, then the batch's: bar sets or line series, with the value
+/// each one gives the count i (index i - first drawn count).
+struct Serie {
+    bool slupki = false;
+    std::int64_t od = 0;
+    std::vector<std::vector<double>> wartosci;
+};
+
+Serie SerieWykresu(QChartView* widok) {
+    Serie s;
+    const QList<QAbstractSeries*> serie = widok->chart()->series();
+    if (serie.size() == 1)
+        if (auto* slupki = qobject_cast<QBarSeries*>(serie.front())) {
+            s.slupki = true;
+            auto* os = qobject_cast<QBarCategoryAxis*>(widok->chart()->axes(Qt::Horizontal).front());
+            s.od = os->categories().front().toLongLong();
+            for (QBarSet* zestaw : slupki->barSets()) {
+                std::vector<double> w;
+                for (int i = 0; i < zestaw->count(); ++i)
+                    w.push_back(zestaw->at(i));
+                if (static_cast<qsizetype>(w.size()) != os->categories().size())
+                    return {};
+                s.wartosci.push_back(w);
+            }
+            return s;
+        }
+    for (QAbstractSeries* seria : serie) {
+        auto* linia = qobject_cast<QLineSeries*>(seria);
+        if (!linia)
+            return {};
+        std::vector<double> w;
+        const QList<QPointF> punkty = linia->points();
+        s.od = static_cast<std::int64_t>(punkty.front().x());
+        for (qsizetype i = 0; i < punkty.size(); ++i) {
+            if (punkty[i].x() != static_cast<double>(s.od + i))
+                return {};
+            w.push_back(punkty[i].y());
+        }
+        s.wartosci.push_back(w);
+    }
+    return s;
+}
+
+/// The chart draws `dokladny` and, if given, tally / N, over a range that holds the bulk of `dokladny`.
+void SprawdzWykres(QChartView* widok, const std::vector<long double>& dokladny,
+                   const std::vector<std::int32_t>* tally, std::int64_t N, bool slupki) {
+    const Serie s = SerieWykresu(widok);
+    QCOMPARE(s.slupki, slupki);
+    QCOMPARE(static_cast<int>(s.wartosci.size()), tally ? 2 : 1);
+    if (tally)
+        QCOMPARE(s.wartosci[1].size(), s.wartosci[0].size());
+    double narysowane = 0.0;
+    for (std::size_t j = 0; j < s.wartosci[0].size(); ++j) {
+        const auto i = static_cast<std::size_t>(s.od) + j;
+        QVERIFY(i < dokladny.size());
+        QCOMPARE(s.wartosci[0][j], static_cast<double>(dokladny[i]));
+        narysowane += s.wartosci[0][j];
+        if (tally)
+            QCOMPARE(s.wartosci[1][j], static_cast<double>((*tally)[i]) / static_cast<double>(N));
+    }
+    QVERIFY2(narysowane > 1.0 - 1e-6, qPrintable(QString::number(narysowane, 'g', 17)));
+}
+
+QString QL(long double x) {
+    return Q(zmowy::FloatToStr(x));
+}
+
+} // namespace
+
+void TestOkno::rozkladMomenty() {
+    Okno o;
+    o.Dane("4", "2", "2");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    QVERIFY(okno->isVisible());
+    QVERIFY(okno->isWindow());
+    QCOMPARE(okno->windowTitle(), QStringLiteral("Rozkład dokładny"));
+    QVERIFY(o.komunikaty.empty());
+    QVERIFY(o.bledy.empty());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(okno->A(), 4);
+    QCOMPARE(okno->F(), 2);
+    QCOMPARE(okno->K(), 2);
+
+    // E = C(2,2) 2^2 / 4 = 1 for both; Var[collisions] = 4 * 4 / (16 * 3) = 1/3.
+    QCOMPARE(TekstEtykiety(*okno, "SredniaKolizji"), QStringLiteral("1"));
+    QCOMPARE(TekstEtykiety(*okno, "SredniaObszarow"), QStringLiteral("1"));
+    QCOMPARE(TekstEtykiety(*okno, "WariancjaKolizji"), QL(zmowy::DokladnaWariancjaKolizji(4, 2, 2)));
+    QVERIFY(TekstEtykiety(*okno, "WariancjaKolizji").startsWith(QStringLiteral("0.333333333333")));
+    QCOMPARE(TekstEtykiety(*okno, "WariancjaObszarow"), QL(zmowy::DokladnaWariancjaObszarow(4, 2, 2)));
+    QCOMPARE(TekstEtykiety(*okno, "SredniaKolizji"), QL(zmowy::DokladnaSredniaKolizji(4, 2, 2)));
+    QCOMPARE(TekstEtykiety(*okno, "SredniaObszarow"), QL(zmowy::DokladnaSredniaObszarow(4, 2, 2)));
+
+    // The number texts follow the user's separator.
+    zmowy::UstawSeparatorDziesietny(",");
+    OtworzRozklad(o);
+    QCOMPARE(o.w.OknoRozkladu_(), okno); // one window, brought up to date
+    QVERIFY(TekstEtykiety(*okno, "WariancjaKolizji").startsWith(QStringLiteral("0,333333333333")));
+}
+
+void TestOkno::rozkladOgon_data() {
+    QTest::addColumn<QString>("t");
+    QTest::addColumn<QString>("c");
+    QTest::addColumn<double>("pKolizji");  // exact for A = 4, F = 2, k = 2
+    QTest::addColumn<double>("pObszarow"); // (competitive areas = collisions there)
+    QTest::newRow("0 0") << "0"
+                         << "0" << 1.0 / 6.0 << 1.0 / 6.0;
+    QTest::newRow("1 0") << "1"
+                         << "0" << 5.0 / 6.0 << 1.0 / 6.0;
+    QTest::newRow("2 1") << "2"
+                         << "1" << 1.0 << 5.0 / 6.0;
+    QTest::newRow("beyond the largest") << "1000"
+                                        << "$10" << 1.0 << 1.0;
+}
+
+void TestOkno::rozkladOgon() {
+    QFETCH(QString, t);
+    QFETCH(QString, c);
+    QFETCH(double, pKolizji);
+    QFETCH(double, pObszarow);
+    Okno o;
+    o.Dane("4", "2", "2");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QStringLiteral("—"));
+
+    WpiszObserwacje(*okno, t, c);
+    QVERIFY(o.komunikaty.empty());
+    const auto tv = static_cast<std::int64_t>(zmowy::StrToInt(t.toStdString()));
+    const auto cv = static_cast<std::int64_t>(zmowy::StrToInt(c.toStdString()));
+    const zmowy::WynikTestuPodzialu rdzen = zmowy::TestPodzialuRynku(4, 2, 2, tv, cv);
+    QVERIFY(std::abs(static_cast<double>(rdzen.PKolizji) - pKolizji) < 1e-15);
+    QVERIFY(std::abs(static_cast<double>(rdzen.PObszarow) - pObszarow) < 1e-15);
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QL(rdzen.PKolizji));
+    QCOMPARE(TekstEtykiety(*okno, "POgonaObszarow"), QL(rdzen.PObszarow));
+    const QString zdanie = TekstEtykiety(*okno, "TekstTestu");
+    QCOMPARE(zdanie, Q(zmowy::TekstTestuPodzialu(tv, cv, rdzen.PKolizji, rdzen.PObszarow)));
+    QVERIFY(zdanie.contains(QStringLiteral("(≤ %1)").arg(tv)));
+    QVERIFY(zdanie.contains(QL(rdzen.PKolizji)));
+
+    // Return in a box computes as well.
+    okno->PoleKolizji()->setText(QStringLiteral("0"));
+    okno->PoleObszarow()->setText(QStringLiteral("0"));
+    QTest::keyClick(okno->PoleObszarow(), Qt::Key_Return);
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QL(zmowy::TestPodzialuRynku(4, 2, 2, 0, 0).PKolizji));
+}
+
+void TestOkno::rozkladOdrzuconeObserwacje_data() {
+    QTest::addColumn<QString>("t");
+    QTest::addColumn<QString>("c");
+    QTest::addColumn<QString>("komunikat");
+    QTest::newRow("t not a number") << "x"
+                                    << "0"
+                                    << "\"x\" is an invalid integer";
+    QTest::newRow("c empty") << "1"
+                             << ""
+                             << "\"\" is an invalid integer";
+    QTest::newRow("t negative") << "-1"
+                                << "0"
+                                << "Liczba kolizji musi być liczbą od 0 do 2147483647; podano -1.";
+    QTest::newRow("c negative") << "0"
+                                << "-3"
+                                << "Liczba obszarów konkurencyjnych musi być liczbą od 0 do 2147483647; podano -3.";
+    QTest::newRow("t beyond 32 bits") << "2147483648"
+                                      << "0"
+                                      << "\"2147483648\" is an invalid integer";
+}
+
+void TestOkno::rozkladOdrzuconeObserwacje() {
+    QFETCH(QString, t);
+    QFETCH(QString, c);
+    QFETCH(QString, komunikat);
+    Okno o;
+    o.Dane("4", "2", "2");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    WpiszObserwacje(*okno, QStringLiteral("0"), QStringLiteral("0"));
+    QVERIFY(TekstEtykiety(*okno, "POgonaKolizji") != QStringLiteral("—"));
+
+    // A refused text: the message, and no result left standing from the last good input.
+    WpiszObserwacje(*okno, t, c);
+    QCOMPARE(static_cast<int>(o.komunikaty.size()), 1);
+    QCOMPARE(o.komunikaty[0].tekst, komunikat);
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QStringLiteral("—"));
+    QCOMPARE(TekstEtykiety(*okno, "POgonaObszarow"), QStringLiteral("—"));
+    QVERIFY(!TekstEtykiety(*okno, "TekstTestu").contains(QStringLiteral("prawdopodobieństwem")));
+    QVERIFY(o.bledy.empty());
+}
+
+void TestOkno::rozkladOdmowa_data() {
+    QTest::addColumn<QStringList>("dane"); // A, F, k typed and confirmed, or empty
+    QTest::addColumn<QStringList>("parametry"); // A, F, k the core is asked for
+    QTest::newRow("nothing confirmed") << QStringList{} << QStringList{"0", "0", "0"};
+    QTest::newRow("k > A, stored by a failed confirmation") << QStringList{"2", "1", "3"}
+                                                            << QStringList{"2", "1", "3"};
+    QTest::newRow("beyond the limits") << QStringList{"1000000", "1000", "500"}
+                                       << QStringList{"1000000", "1000", "500"};
+}
+
+void TestOkno::rozkladOdmowa() {
+    QFETCH(QStringList, dane);
+    QFETCH(QStringList, parametry);
+    Okno o;
+    if (!dane.isEmpty()) {
+        o.Dane(dane[0], dane[1], dane[2]);
+        o.Potwierdz();
+        o.bledy.clear(); // the confirmation of k > A fails on its own
+    }
+    std::string oczekiwany;
+    try {
+        zmowy::LiczRozklad(parametry[0].toLongLong(), parametry[1].toLongLong(), parametry[2].toLongLong());
+    } catch (const zmowy::BladDanych& blad) {
+        oczekiwany = blad.what();
+    }
+    QVERIFY(!oczekiwany.empty());
+
+    OtworzRozklad(o);
+    QCOMPARE(static_cast<int>(o.komunikaty.size()), 1);
+    QCOMPARE(o.komunikaty[0].tytul, OczekiwanyTytul());
+    QCOMPARE(o.komunikaty[0].tekst, Q(oczekiwany));
+    QVERIFY(o.bledy.empty());
+    QCOMPARE(o.zakonczenia, 0);
+    QVERIFY(o.w.OknoRozkladu_() == nullptr);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void TestOkno::rozkladICzestosciPartii() {
+    Okno o(3);
+    o.Dane("4", "2", "2");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    const zmowy::RozkladDokladny dokladny = zmowy::LiczRozklad(4, 2, 2);
+    QCOMPARE(okno->Rozklad().Kolizje, dokladny.Kolizje);
+    QCOMPARE(okno->ProbyPartii(), 0);
+    QVERIFY(TekstEtykiety(*okno, "OpisPartii").contains(QStringLiteral("brak partii prób")));
+    SprawdzWykres(okno->WykresKolizji(), dokladny.Kolizje, nullptr, 0, true);
+    SprawdzWykres(okno->WykresObszarow(), dokladny.ObszaryKonkurencyjne, nullptr, 0, true);
+
+    // A batch with these data: its frequencies appear beside the exact values of the open window.
+    o.Wpisz(4, "1000");
+    o.Generuj();
+    QCOMPARE(okno->ProbyPartii(), 1000);
+    QVERIFY(TekstEtykiety(*okno, "OpisPartii").contains(QStringLiteral("1000 prób")));
+    SprawdzWykres(okno->WykresKolizji(), dokladny.Kolizje, &o.M().Kolizje, 1000, true);
+    SprawdzWykres(okno->WykresObszarow(), dokladny.ObszaryKonkurencyjne, &o.M().ObszaryKonkurencyjne, 1000,
+                  true);
+
+    // Other data confirmed: the last batch is not theirs.
+    o.Dane("5", "2", "2");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    QCOMPARE(okno->A(), 5);
+    QCOMPARE(okno->ProbyPartii(), 0);
+    QVERIFY(TekstEtykiety(*okno, "OpisPartii").contains(QStringLiteral("brak partii prób")));
+    // Back to the batch's data: its tallies are still the model's.
+    o.Dane("4", "2", "2");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    QCOMPARE(okno->ProbyPartii(), 1000);
+
+    // A batch that fails leaves no frequencies behind.
+    o.Wpisz(4, "0");
+    o.Generuj();
+    QCOMPARE(o.Bledy(), 1);
+    QCOMPARE(okno->ProbyPartii(), 0);
+    SprawdzWykres(okno->WykresKolizji(), dokladny.Kolizje, nullptr, 0, true);
+}
+
+void TestOkno::duzyRozklad() {
+    // 226 collision counts: lines, not hundreds of bar sets, and the window opens within seconds.
+    Okno o(5);
+    o.w.Formularz_().UstawParametry("60", "10", "5");
+    o.Wpisz(4, "3000");
+    o.Generuj();
+    QElapsedTimer zegar;
+    zegar.start();
+    OtworzRozklad(o);
+    QVERIFY2(zegar.elapsed() < 15000, qPrintable(QString::number(zegar.elapsed())));
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    QCOMPARE(okno->Rozklad().Kolizje.size(), std::size_t{226});
+    QCOMPARE(okno->ProbyPartii(), 3000);
+    SprawdzWykres(okno->WykresKolizji(), okno->Rozklad().Kolizje, &o.M().Kolizje, 3000, false);
+    // 26 competitive-area counts, of which the chart keeps those that can show.
+    const Serie obszary = SerieWykresu(okno->WykresObszarow());
+    QVERIFY(!obszary.wartosci.empty());
+    QVERIFY(obszary.wartosci[0].size() < okno->Rozklad().ObszaryKonkurencyjne.size());
+    QVERIFY(TekstEtykiety(*okno, "OpisPartii").contains(QStringLiteral("pomijają")));
+    QVERIFY(okno->WykresKolizji()->grab().width() > 0);
 }
 
 namespace {

@@ -29,7 +29,7 @@ namespace zmowy {
 namespace {
 
 /// Up to this many values a distribution is drawn as bars, beyond it as lines.
-constexpr std::size_t kMaksSlupkow = 30;
+constexpr std::size_t kMaksSlupkow = 16;
 /// A value whose exact probability is below this fraction of the largest one is not drawn (unless the
 /// batch met it): it would not show, and it keeps a long thin tail from squeezing the chart.
 constexpr long double kProgWidocznosci = 1e-9L;
@@ -89,7 +89,8 @@ QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const std::vec
     }
 
     auto* os_y = new QValueAxis;
-    os_y->setRange(0.0, maks > 0.0 ? maks * 1.08 : 1.0);
+    os_y->setRange(0.0, maks > 0.0 ? maks * 1.05 : 1.0);
+    os_y->applyNiceNumbers();
     os_y->setLabelFormat(QStringLiteral("%.3g"));
     os_y->setTitleText(QStringLiteral("prawdopodobieństwo"));
     wykres->addAxis(os_y, Qt::AlignLeft);
@@ -119,17 +120,19 @@ QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const std::vec
         seria->attachAxis(os_x);
         seria->attachAxis(os_y);
     } else {
+        // Whole-number ticks: the range widened to multiples of a round step.
+        const double krok = KrokOsi(static_cast<double>(ile - 1), 8.0);
+        const double od = std::floor(static_cast<double>(z.od) / krok) * krok;
+        const double doo = std::ceil(static_cast<double>(z.doo) / krok) * krok;
         auto* os_x = new QValueAxis;
-        os_x->setRange(static_cast<double>(z.od), static_cast<double>(z.doo));
-        os_x->setTickType(QValueAxis::TicksDynamic);
-        os_x->setTickAnchor(0.0);
-        os_x->setTickInterval(KrokOsi(static_cast<double>(ile - 1), 8.0));
-        os_x->setLabelFormat(QStringLiteral("%d"));
+        os_x->setRange(od, doo);
+        os_x->setTickCount(static_cast<int>(std::lround((doo - od) / krok)) + 1);
+        os_x->setLabelFormat(QStringLiteral("%.0f"));
         os_x->setTitleText(opis_osi);
         wykres->addAxis(os_x, Qt::AlignBottom);
 
         // One list of points per series, taken in whole: thousands of points stay quick.
-        auto dodaj = [&](const QString& nazwa, auto wartosc) {
+        auto dodaj = [&](const QString& nazwa, auto wartosc) -> QLineSeries* {
             QList<QPointF> punkty;
             punkty.reserve(static_cast<qsizetype>(ile));
             for (std::size_t i = z.od; i <= z.doo; ++i)
@@ -137,13 +140,28 @@ QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const std::vec
             auto* seria = new QLineSeries;
             seria->setName(nazwa);
             seria->replace(punkty);
+            return seria;
+        };
+        QLineSeries* dokladny = dodaj(kNazwaDokladnego, [&](std::size_t i) { return static_cast<double>(p[i]); });
+        QLineSeries* partia =
+            z_partia ? dodaj(kNazwaCzestosci, [&](std::size_t i) { return czestosci[i]; }) : nullptr;
+        for (QLineSeries* seria : {dokladny, partia}) {
+            if (!seria)
+                continue;
             wykres->addSeries(seria);
             seria->attachAxis(os_x);
             seria->attachAxis(os_y);
-        };
-        dodaj(kNazwaDokladnego, [&](std::size_t i) { return static_cast<double>(p[i]); });
-        if (z_partia)
-            dodaj(kNazwaCzestosci, [&](std::size_t i) { return czestosci[i]; });
+        }
+        // The frequencies dashed over the exact line, so both show where they agree.
+        QPen pioro = dokladny->pen();
+        pioro.setWidthF(3.0);
+        dokladny->setPen(pioro);
+        if (partia) {
+            pioro = partia->pen();
+            pioro.setWidthF(1.5);
+            pioro.setStyle(Qt::DashLine);
+            partia->setPen(pioro);
+        }
     }
     return wykres;
 }
@@ -188,6 +206,7 @@ OknoRozkladu::OknoRozkladu(QWidget* rodzic, OknoKomunikatu komunikat)
         *widok = new QChartView(new QChart, this);
         (*widok)->setRenderHint(QPainter::Antialiasing);
         (*widok)->setMinimumSize(440, 300);
+        (*widok)->setFocusPolicy(Qt::NoFocus); // Tab goes between the inputs
         wykresy->addWidget(*widok);
     }
     wykres_kolizji_->setObjectName(QStringLiteral("WykresKolizji"));
@@ -212,8 +231,8 @@ OknoRozkladu::OknoRozkladu(QWidget* rodzic, OknoKomunikatu komunikat)
     siatka->addWidget(wariancja_kolizji_, 1, 2);
     siatka->addWidget(srednia_obszarow_, 2, 1);
     siatka->addWidget(wariancja_obszarow_, 2, 2);
-    siatka->setColumnStretch(1, 1);
-    siatka->setColumnStretch(2, 1);
+    siatka->setHorizontalSpacing(24);
+    siatka->setColumnStretch(3, 1);
     uklad->addWidget(momenty);
 
     auto* test = new QGroupBox(QStringLiteral("Test podziału rynku: dolne ogony rozkładów"), this);

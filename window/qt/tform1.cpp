@@ -90,6 +90,8 @@ public:
             dialog_->setMinimumWidth(360);
             // N is a 32-bit integer: the trial counts fit the dialog's range.
             dialog_->setRange(0, static_cast<int>(wszystkie));
+            // Escape rejects the dialog, which would only hide it.
+            QObject::connect(dialog_.get(), &QDialog::rejected, dialog_.get(), &QProgressDialog::cancel);
             dialog_->show();
         }
         if (dialog_) {
@@ -281,6 +283,7 @@ void TForm1::PokazRozklad() {
     okno_rozkladu_->UstawRozklad(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme, std::move(rozklad));
     okno_rozkladu_->UstawPartie(OstatniaPartia());
     okno_rozkladu_->show();
+    okno_rozkladu_->PoleKolizji()->setFocus();
     okno_rozkladu_->raise();
     okno_rozkladu_->activateWindow();
 }

@@ -1,0 +1,54 @@
+// The shared texts of the exact-distribution test and of a stopped batch.
+
+#include "liczby.hpp"
+#include "teksty_rozkladu.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TekstyRozkladu : public ::testing::Test {
+protected:
+    void SetUp() override { zmowy::UstawSeparatorDziesietny(","); }
+    void TearDown() override { zmowy::UstawSeparatorDziesietny("."); }
+};
+
+TEST_F(TekstyRozkladu, ZdanieTestuNiesieLiczbyWTekstachLiczbowych) {
+    const long double szosta = 1.0L / 6.0L;
+    const std::string zdanie = zmowy::TekstTestuPodzialu(0, 12, szosta, 1.0L);
+    EXPECT_EQ(zdanie, "Jeśli oferenci wybierali obszary niezależnie, tak mało kolizji (≤ 0) zdarza się z "
+                      "prawdopodobieństwem " +
+                          zmowy::FloatToStr(szosta) +
+                          ", a tak mało obszarów konkurencyjnych (≤ 12) z prawdopodobieństwem 1; im mniejsze "
+                          "prawdopodobieństwo, tym mocniejsza przesłanka podziału rynku.");
+    EXPECT_NE(zdanie.find("prawdopodobieństwem 0,1666"), std::string::npos) << zdanie;
+    // A tiny probability keeps its own number text, exponent and all.
+    EXPECT_NE(zmowy::TekstTestuPodzialu(3, 4, 1e-20L, 0.5L).find("prawdopodobieństwem " + zmowy::FloatToStr(1e-20L) +
+                                                                 ", a"),
+              std::string::npos);
+    EXPECT_NE(zmowy::TekstTestuPodzialu(3, 4, 1e-20L, 0.5L).find("(≤ 4) z prawdopodobieństwem 0,5;"),
+              std::string::npos);
+}
+
+TEST_F(TekstyRozkladu, ObserwacjaCzytanaJakLiczbaCalkowita) {
+    EXPECT_EQ(zmowy::CzytajObserwowanaLiczbe("0", "Liczba kolizji"), 0);
+    EXPECT_EQ(zmowy::CzytajObserwowanaLiczbe(" $1F", "Liczba kolizji"), 31);
+    EXPECT_EQ(zmowy::CzytajObserwowanaLiczbe("2147483647", "Liczba kolizji"), 2147483647);
+    EXPECT_THROW(zmowy::CzytajObserwowanaLiczbe("1,5", "Liczba kolizji"), zmowy::EConvertError);
+    try {
+        zmowy::CzytajObserwowanaLiczbe("-2147483648", "Liczba kolizji");
+        FAIL();
+    } catch (const std::exception& blad) {
+        EXPECT_STREQ(blad.what(), "Liczba kolizji musi być liczbą od 0 do 2147483647; podano -2147483648.");
+    }
+}
+
+TEST_F(TekstyRozkladu, NotaPrzerwanejPartiiIPostep) {
+    EXPECT_EQ(zmowy::TekstPostepuPartii(8192, 100000), "Wykonano 8192 z 100000 prób.");
+    EXPECT_EQ(zmowy::TekstPrzerwanejPartii(12288, 2000000000),
+              "Losowanie przerwano po 12288 próbach z 2000000000 zamówionych. Siatka, średnie i przedziały "
+              "ufności opisują tylko wykonane próby; ich liczba jest teraz w polu „Liczba prób przy "
+              "generowaniu”.");
+}
+
+} // namespace
