@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QPen>
 #include <QPushButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -35,6 +36,8 @@ constexpr std::size_t kMaksSlupkow = 16;
 constexpr long double kProgWidocznosci = 1e-9L;
 
 const QString kNazwaDokladnego = QStringLiteral("rozkład dokładny");
+const QColor kKolorDokladnego(0x20, 0x6f, 0xc0);
+const QColor kKolorCzestosci(0xe0, 0x70, 0x10);
 const QString kNazwaCzestosci = QStringLiteral("częstość względna w partii prób");
 
 QString Q(const std::string& s) {
@@ -99,6 +102,8 @@ QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const std::vec
     if (ile <= kMaksSlupkow) {
         auto* dokladny = new QBarSet(kNazwaDokladnego);
         auto* partia = new QBarSet(kNazwaCzestosci);
+        dokladny->setColor(kKolorDokladnego);
+        partia->setColor(kKolorCzestosci);
         QStringList kategorie;
         for (std::size_t i = z.od; i <= z.doo; ++i) {
             dokladny->append(static_cast<double>(p[i]));
@@ -153,15 +158,9 @@ QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const std::vec
             seria->attachAxis(os_y);
         }
         // The frequencies dashed over the exact line, so both show where they agree.
-        QPen pioro = dokladny->pen();
-        pioro.setWidthF(3.0);
-        dokladny->setPen(pioro);
-        if (partia) {
-            pioro = partia->pen();
-            pioro.setWidthF(1.5);
-            pioro.setStyle(Qt::DashLine);
-            partia->setPen(pioro);
-        }
+        dokladny->setPen(QPen(kKolorDokladnego, 3.0));
+        if (partia)
+            partia->setPen(QPen(kKolorCzestosci, 1.5, Qt::DashLine));
     }
     return wykres;
 }
