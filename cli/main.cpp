@@ -35,20 +35,23 @@ int main(int argc, char** argv) {
     simulate->add_option("F", F, "liczba oferentów")->required();
     simulate->add_option("k", k, "liczba ofert składanych przez oferenta")->required();
     simulate->add_option("N", N, "liczba prób")->required();
-    auto* opcja_ziarna = simulate->add_option("--seed", ziarno, "ziarno generatora (32 bity bez znaku); "
-                                                                "domyślnie licznik milisekund");
+    auto* opcja_ziarna = simulate->add_option("--seed", ziarno,
+                                              "ziarno generatora (32 bity bez znaku); "
+                                              "domyślnie licznik milisekund");
     simulate->add_flag("--json", json, "wynik jako obiekt JSON");
 
-    auto* distribution = app.add_subcommand("distribution", "Dokładne rozkłady liczby kolizji i liczby obszarów "
-                                                            "konkurencyjnych w jednej próbie, ich średnie i wariancje");
+    auto* distribution =
+        app.add_subcommand("distribution", "Dokładne rozkłady liczby kolizji i liczby obszarów "
+                                           "konkurencyjnych w jednej próbie, ich średnie i wariancje");
     distribution->add_option("A", A, "liczba obszarów działania")->required();
     distribution->add_option("F", F, "liczba oferentów")->required();
     distribution->add_option("k", k, "liczba ofert składanych przez oferenta")->required();
     distribution->add_flag("--json", json, "wynik jako obiekt JSON");
 
     std::string t, c;
-    auto* test = app.add_subcommand("test", "Test podziału rynku: dokładne P(liczba kolizji <= t) i "
-                                            "P(liczba obszarów konkurencyjnych <= c) przy niezależnym wyborze");
+    auto* test =
+        app.add_subcommand("test", "Test podziału rynku: dokładne P(liczba kolizji <= t) i "
+                                   "P(liczba obszarów konkurencyjnych <= c) przy niezależnym wyborze");
     test->add_option("A", A, "liczba obszarów działania")->required();
     test->add_option("F", F, "liczba oferentów")->required();
     test->add_option("k", k, "liczba ofert składanych przez oferenta")->required();
@@ -75,7 +78,8 @@ int main(int argc, char** argv) {
             zmowy::cli::PolecenieExact(wyjscie, A, F, k);
         else if (simulate->parsed())
             zmowy::cli::PolecenieSimulate(wyjscie, A, F, k, N,
-                                          opcja_ziarna->count() ? std::optional<std::uint32_t>(ziarno) : std::nullopt,
+                                          opcja_ziarna->count() ? std::optional<std::uint32_t>(ziarno)
+                                                                : std::nullopt,
                                           isatty(STDERR_FILENO) != 0);
         else if (distribution->parsed())
             zmowy::cli::PolecenieDistribution(wyjscie, A, F, k);

@@ -17,7 +17,9 @@ namespace {
 
 using nlohmann::json;
 
-std::string Podpis(const char* nazwa) { return std::string(uklad::Kontrolka_(nazwa).tekst); }
+std::string Podpis(const char* nazwa) {
+    return std::string(uklad::Kontrolka_(nazwa).tekst);
+}
 
 std::string PodpisPola(const char* pole) {
     for (const auto& p : uklad::kPodpisyPol)
@@ -27,7 +29,9 @@ std::string PodpisPola(const char* pole) {
 }
 
 /// The heading of the two interval boxes, completed by each box's caption.
-std::string PodpisPrzedzialu(const char* pole) { return Podpis("Label9") + " " + PodpisPola(pole); }
+std::string PodpisPrzedzialu(const char* pole) {
+    return Podpis("Label9") + " " + PodpisPola(pole);
+}
 
 void WypiszTablice(std::ostream& out, const std::vector<std::int32_t>& t, std::size_t ile) {
     out << '[';
@@ -201,7 +205,8 @@ void WypiszRozklad(std::ostream& out, const char* tytul, const std::vector<long 
 
 } // namespace
 
-void PolecenieDistribution(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k) {
+void PolecenieDistribution(const Wyjscie& w, const std::string& A, const std::string& F,
+                           const std::string& k) {
     const auto p = CzytajParametry(A, F, k);
     const auto rozklad = LiczRozklad(p.A, p.F, p.k);
     const long double sk = DokladnaSredniaKolizji(p.A, p.F, p.k);
@@ -247,7 +252,8 @@ void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F,
         return;
     }
     w.out << "P(liczba kolizji ≤ " << kolizje << ") = " << FloatToStr(wynik.PKolizji) << '\n'
-          << "P(liczba obszarów konkurencyjnych ≤ " << obszary << ") = " << FloatToStr(wynik.PObszarow) << '\n'
+          << "P(liczba obszarów konkurencyjnych ≤ " << obszary << ") = " << FloatToStr(wynik.PObszarow)
+          << '\n'
           << tekst << '\n';
 }
 

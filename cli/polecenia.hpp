@@ -23,7 +23,8 @@ void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string
                        const std::string& N, std::optional<std::uint32_t> ziarno, bool postep);
 
 /// Both exact distributions of one trial, their means and variances.
-void PolecenieDistribution(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k);
+void PolecenieDistribution(const Wyjscie& w, const std::string& A, const std::string& F,
+                           const std::string& k);
 
 /// The lower-tail test: P(collisions <= t) and P(competitive areas <= c) under independent bidding.
 void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k,

@@ -32,7 +32,8 @@ long double Potega(long double base, std::int64_t exponent) {
     // Right to left: the running result takes the squares of the base for the set bits of the
     // exponent, lowest first; no square is formed beyond the highest bit, so a value that cannot
     // overflow the result never overflows on the way.
-    std::uint64_t n = exponent < 0 ? 0 - static_cast<std::uint64_t>(exponent) : static_cast<std::uint64_t>(exponent);
+    std::uint64_t n =
+        exponent < 0 ? 0 - static_cast<std::uint64_t>(exponent) : static_cast<std::uint64_t>(exponent);
     long double wynik = 1.0L;
     while (n > 0) {
         while ((n & 1u) == 0) {

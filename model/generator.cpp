@@ -25,8 +25,8 @@ namespace zmowy {
 namespace {
 
 constexpr std::size_t N = Generator::kSlowa;
-constexpr std::size_t M = 397;        // the recurrence reads x[i + M]
-constexpr std::size_t D = N - M;      // = 227: from i = D on, x[i + M - N] = x[i - D] is a new word
+constexpr std::size_t M = 397;   // the recurrence reads x[i + M]
+constexpr std::size_t D = N - M; // = 227: from i = D on, x[i + M - N] = x[i - D] is a new word
 constexpr std::uint32_t kGorny = 0x80000000u;
 constexpr std::uint32_t kDolne = 0x7fffffffu;
 constexpr std::uint32_t kMacierz = 0x9908b0dfu;
@@ -67,7 +67,9 @@ inline void SkrecDalsze(std::uint32_t* x, std::size_t od) {
         *p = Slowo(p[0], p[1], p[wstecz]);
 }
 
-inline void OstatnieSlowo(std::uint32_t* x) { x[N - 1] = Slowo(x[N - 1], x[0], x[M - 1]); }
+inline void OstatnieSlowo(std::uint32_t* x) {
+    x[N - 1] = Slowo(x[N - 1], x[0], x[M - 1]);
+}
 
 void Skrec_Skalarna(std::uint32_t* x) {
     SkrecPierwsze(x, 0);
@@ -83,7 +85,9 @@ void Temperuj_Skalarna(const std::uint32_t* x, std::uint32_t* wy) {
 #ifdef ZMOWY_X86
 
 // Intrinsics take signed ints; the masks are bit patterns.
-inline int Bity(std::uint32_t v) { return static_cast<int>(v); }
+inline int Bity(std::uint32_t v) {
+    return static_cast<int>(v);
+}
 
 // SSE2 is part of x86-64, so this path needs no target attribute.
 inline __m128i Slowa128(__m128i b, __m128i n, __m128i d) {
@@ -101,8 +105,12 @@ inline __m128i Temperuj128(__m128i y) {
     return _mm_xor_si128(y, _mm_srli_epi32(y, 18));
 }
 
-inline __m128i Wczytaj128(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Zapisz128(std::uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Wczytaj128(const std::uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Zapisz128(std::uint32_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 void Skrec_Sse2(std::uint32_t* x) {
     constexpr std::size_t W = 4;
@@ -142,7 +150,9 @@ ZMOWY_AVX2 inline __m256i Temperuj256(__m256i y) {
 ZMOWY_AVX2 inline __m256i Wczytaj256(const std::uint32_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
-ZMOWY_AVX2 inline void Zapisz256(std::uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+ZMOWY_AVX2 inline void Zapisz256(std::uint32_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
 
 ZMOWY_AVX2 void Skrec_Avx2(std::uint32_t* x) {
     constexpr std::size_t W = 8;
@@ -215,7 +225,8 @@ struct StalePar {
 };
 
 ZMOWY_AVX512 inline __m512d Reszta512(__m512d x, __m512d d, __m512d odwrotnosc) {
-    const __m512d e = _mm512_roundscale_pd(_mm512_mul_pd(x, odwrotnosc), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m512d e =
+        _mm512_roundscale_pd(_mm512_mul_pd(x, odwrotnosc), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
     const __m512d r = _mm512_sub_pd(x, _mm512_mul_pd(e, d));
     return _mm512_mask_sub_pd(r, _mm512_cmp_pd_mask(r, d, _CMP_GE_OQ), r, d);
 }
@@ -231,7 +242,8 @@ ZMOWY_AVX512 std::size_t LosujZPar_Avx512(const StalePar& k, const std::uint32_t
         const __m256i u2 = _mm256_and_si256(_mm512_cvtepi64_epi32(_mm512_srli_epi64(v, 32)), dolne31);
         const __m512d h = Reszta512(_mm512_cvtepi32_pd(u2), d, odwrotnosc);
         const __m512d x = _mm512_add_pd(_mm512_mul_pd(h, c), _mm512_cvtepu32_pd(u1));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(losy + i), _mm512_cvttpd_epi32(Reszta512(x, d, odwrotnosc)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(losy + i),
+                            _mm512_cvttpd_epi32(Reszta512(x, d, odwrotnosc)));
     }
     return i;
 }
@@ -258,7 +270,8 @@ ZMOWY_AVX2 std::size_t LosujZPar_Avx2(const StalePar& k, const std::uint32_t* pa
         const __m256d l = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_xor_si128(u1, znak)), dwa31);
         const __m256d h = Reszta256(_mm256_cvtepi32_pd(u2), d, odwrotnosc);
         const __m256d x = _mm256_add_pd(_mm256_mul_pd(h, c), l);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(losy + i), _mm256_cvttpd_epi32(Reszta256(x, d, odwrotnosc)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(losy + i),
+                         _mm256_cvttpd_epi32(Reszta256(x, d, odwrotnosc)));
     }
     return i;
 }
@@ -268,22 +281,38 @@ ZMOWY_AVX2 std::size_t LosujZPar_Avx2(const StalePar& k, const std::uint32_t* pa
 void Skrec(std::uint32_t* x, Generator::Sciezka s) {
     switch (s) {
 #ifdef ZMOWY_X86
-    case Generator::Sciezka::Avx512: Skrec_Avx512(x); return;
-    case Generator::Sciezka::Avx2: Skrec_Avx2(x); return;
-    case Generator::Sciezka::Sse2: Skrec_Sse2(x); return;
+    case Generator::Sciezka::Avx512:
+        Skrec_Avx512(x);
+        return;
+    case Generator::Sciezka::Avx2:
+        Skrec_Avx2(x);
+        return;
+    case Generator::Sciezka::Sse2:
+        Skrec_Sse2(x);
+        return;
 #endif
-    default: Skrec_Skalarna(x); return;
+    default:
+        Skrec_Skalarna(x);
+        return;
     }
 }
 
 void Temperuj(const std::uint32_t* x, std::uint32_t* wy, Generator::Sciezka s) {
     switch (s) {
 #ifdef ZMOWY_X86
-    case Generator::Sciezka::Avx512: Temperuj_Avx512(x, wy); return;
-    case Generator::Sciezka::Avx2: Temperuj_Avx2(x, wy); return;
-    case Generator::Sciezka::Sse2: Temperuj_Sse2(x, wy); return;
+    case Generator::Sciezka::Avx512:
+        Temperuj_Avx512(x, wy);
+        return;
+    case Generator::Sciezka::Avx2:
+        Temperuj_Avx2(x, wy);
+        return;
+    case Generator::Sciezka::Sse2:
+        Temperuj_Sse2(x, wy);
+        return;
 #endif
-    default: Temperuj_Skalarna(x, wy); return;
+    default:
+        Temperuj_Skalarna(x, wy);
+        return;
     }
 }
 
@@ -308,7 +337,9 @@ void LosujZPar(const Reduktor& r, const std::uint32_t* pary, std::size_t ile, st
     }
 }
 
-Generator::Generator(std::uint32_t ziarno) : sciezka_(NajlepszaSciezka()) { UstawZiarno(ziarno); }
+Generator::Generator(std::uint32_t ziarno) : sciezka_(NajlepszaSciezka()) {
+    UstawZiarno(ziarno);
+}
 
 void Generator::UstawZiarno(std::uint32_t ziarno) {
     stan_[0] = ziarno;
@@ -341,13 +372,18 @@ void Generator::Pomin(unsigned long long ile) {
 
 bool Generator::Dostepna(Sciezka s) {
     switch (s) {
-    case Sciezka::Skalarna: return true;
+    case Sciezka::Skalarna:
+        return true;
 #ifdef ZMOWY_X86
-    case Sciezka::Sse2: return __builtin_cpu_supports("sse2") != 0;
-    case Sciezka::Avx2: return __builtin_cpu_supports("avx2") != 0;
-    case Sciezka::Avx512: return __builtin_cpu_supports("avx512f") != 0;
+    case Sciezka::Sse2:
+        return __builtin_cpu_supports("sse2") != 0;
+    case Sciezka::Avx2:
+        return __builtin_cpu_supports("avx2") != 0;
+    case Sciezka::Avx512:
+        return __builtin_cpu_supports("avx512f") != 0;
 #endif
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -373,7 +409,8 @@ std::uint32_t LicznikMilisekund() {
 #else
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
-    const auto ms = static_cast<std::uint64_t>(t.tv_sec) * 1000u + static_cast<std::uint64_t>(t.tv_nsec) / 1000000u;
+    const auto ms =
+        static_cast<std::uint64_t>(t.tv_sec) * 1000u + static_cast<std::uint64_t>(t.tv_nsec) / 1000000u;
     return static_cast<std::uint32_t>(ms);
 #endif
 }

@@ -70,8 +70,9 @@ public:
         const std::int64_t wiersze = (L_ + 1) + (H_ <= A ? A - H_ + 1 : 0);
         const auto kolumny = static_cast<std::size_t>(k + 1);
         if (static_cast<std::uint64_t>(wiersze) > maks / kolumny)
-            PozaLimitem(czego, A, F, k, "tablica współczynników dwumianowych miałaby ponad " +
-                                            std::to_string(maks) + " pozycji");
+            PozaLimitem(czego, A, F, k,
+                        "tablica współczynników dwumianowych miałaby ponad " + std::to_string(maks) +
+                            " pozycji");
         dol_.assign(static_cast<std::size_t>(L_ + 1) * kolumny, 0.0L);
         for (std::int64_t n = 0; n <= L_; ++n) {
             long double* w = Wiersz(dol_, n);
@@ -87,8 +88,9 @@ public:
             long double* w = Wiersz(gora_, 0);
             w[0] = 1.0L;
             for (std::int64_t j = 1; j <= k; ++j)
-                w[j] = j <= 64 ? SymbolNewtonaExt(H_, j)
-                               : w[j - 1] * static_cast<long double>(H_ - j + 1) / static_cast<long double>(j);
+                w[j] = j <= 64
+                           ? SymbolNewtonaExt(H_, j)
+                           : w[j - 1] * static_cast<long double>(H_ - j + 1) / static_cast<long double>(j);
             for (std::int64_t n = H_ + 1; n <= A; ++n) {
                 long double* v = Wiersz(gora_, n - H_);
                 const long double* p = Wiersz(gora_, n - H_ - 1);
@@ -258,7 +260,8 @@ private:
 
 class ProgramKolizji {
 public:
-    ProgramKolizji(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t Fk, const LimitRozkladu& limit)
+    ProgramKolizji(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t Fk,
+                   const LimitRozkladu& limit)
         : A_(A), F_(F), k_(k), limit_(limit), dwumiany_(A, Fk, k, limit.MaksStanow, kKolizji, F) {
         // Field of level l (1 <= l <= F-1): a stored state has at most F-1 bidders, so at most
         // (F-1)*k / l areas of level l.
@@ -293,7 +296,8 @@ public:
         wynik_.assign(dlugosc, 0.0L);
         MapaStanow biezaca(W_, limit_.MaksStanow, limit_.MaksPamieci / 2);
         MapaStanow nastepna(W_, limit_.MaksStanow, limit_.MaksPamieci / 2);
-        if (!biezaca.Dodaj(klucz_.data(), biezaca.Skrot(klucz_.data()), 1.0L)) // no bidder yet: all areas empty
+        if (!biezaca.Dodaj(klucz_.data(), biezaca.Skrot(klucz_.data()),
+                           1.0L)) // no bidder yet: all areas empty
             PozaLimitem(kKolizji, A_, F_, k_, PowodStany(limit_));
         for (std::int64_t f = 0; f < F_; ++f) {
             ostatni_ = f == F_ - 1;
@@ -444,7 +448,8 @@ std::int64_t MaksKolizji(std::int64_t F, std::int64_t k) {
 
 void SprawdzParametryRozkladu(std::int64_t A, std::int64_t F, std::int64_t k) {
     if (A < 1)
-        throw BladDanych("Liczba obszarów działania A musi wynosić co najmniej 1; podano " + std::to_string(A) + ".");
+        throw BladDanych("Liczba obszarów działania A musi wynosić co najmniej 1; podano " +
+                         std::to_string(A) + ".");
     if (F < 0)
         throw BladDanych("Liczba oferentów F nie może być ujemna (dozwolone od 0 wzwyż); podano " +
                          std::to_string(F) + ".");
@@ -493,7 +498,8 @@ std::vector<long double> LiczRozkladObszarowKonkurencyjnych(std::int64_t A, std:
         for (std::int64_t a1 = 0; a1 <= g1; ++a1) {
             kroki += static_cast<std::uint64_t>(g2 + 1);
             for (std::int64_t a2 = 0; a2 <= g2 && a1 + a2 <= A; ++a2) {
-                const long double p = biezaca[static_cast<std::size_t>(a1) * szer + static_cast<std::size_t>(a2)];
+                const long double p =
+                    biezaca[static_cast<std::size_t>(a1) * szer + static_cast<std::size_t>(a2)];
                 if (!(p > 0.0L))
                     continue;
                 const std::int64_t a0 = A - a1 - a2;
@@ -533,7 +539,8 @@ RozkladDokladny LiczRozklad(std::int64_t A, std::int64_t F, std::int64_t k, cons
 
 long double DokladnaSredniaKolizji(std::int64_t A, std::int64_t F, std::int64_t k) {
     SprawdzParametryRozkladu(A, F, k);
-    const auto a = static_cast<long double>(A), f = static_cast<long double>(F), kk = static_cast<long double>(k);
+    const auto a = static_cast<long double>(A), f = static_cast<long double>(F),
+               kk = static_cast<long double>(k);
     return f * (f - 1.0L) / 2.0L * kk * kk / a;
 }
 
@@ -541,7 +548,8 @@ long double DokladnaWariancjaKolizji(std::int64_t A, std::int64_t F, std::int64_
     SprawdzParametryRozkladu(A, F, k);
     if (A == 1)
         return 0.0L;
-    const auto a = static_cast<long double>(A), f = static_cast<long double>(F), kk = static_cast<long double>(k);
+    const auto a = static_cast<long double>(A), f = static_cast<long double>(F),
+               kk = static_cast<long double>(k);
     const long double reszta = static_cast<long double>(A - k);
     return f * (f - 1.0L) / 2.0L * kk * kk * reszta * reszta / (a * a * (a - 1.0L));
 }
@@ -628,7 +636,8 @@ long double DokladnaWariancjaObszarow(std::int64_t A, std::int64_t F, std::int64
     // Y_a = [area a competitive], m = E[Y_a]; Var = A m (1-m) + A Cov(Y_a, Y_b), a != b.
     // One bidder and two given areas: in both (p11), in exactly the first (p10, as for the second), in
     // neither (p00); the bidders are independent.
-    const auto a = static_cast<long double>(A), kk = static_cast<long double>(k), f = static_cast<long double>(F);
+    const auto a = static_cast<long double>(A), kk = static_cast<long double>(k),
+               f = static_cast<long double>(F);
     const long double m = KonkurencyjnyObszar(A, F, k);
     const long double mian = a * (a - 1.0L);
     const long double p11 = kk * (kk - 1.0L) / mian;
@@ -675,8 +684,8 @@ long double WariancjaRozkladu(const std::vector<long double>& rozklad) {
 long double PrawdopodobienstwoOgona(const std::vector<long double>& rozklad, std::int64_t prog) {
     if (prog < 0 || rozklad.empty())
         return 0.0L;
-    const std::size_t n = std::min(static_cast<std::size_t>(std::min<std::int64_t>(prog, kMaks64 - 1)) + 1,
-                                   rozklad.size());
+    const std::size_t n =
+        std::min(static_cast<std::size_t>(std::min<std::int64_t>(prog, kMaks64 - 1)) + 1, rozklad.size());
     long double s = 0.0L;
     for (std::size_t i = 0; i < n; ++i)
         s += rozklad[i];

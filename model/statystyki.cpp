@@ -11,7 +11,9 @@ namespace zmowy {
 namespace {
 
 /// The R of the sums: LiczbaKolizji rounded, halves to even.
-std::int64_t GornaGranicaKolizji(const ModelZmowy& m) { return ZaokraglijDoParzystej(m.LiczbaKolizji); }
+std::int64_t GornaGranicaKolizji(const ModelZmowy& m) {
+    return ZaokraglijDoParzystej(m.LiczbaKolizji);
+}
 
 /// Sum over i = 1..gorna (and within the tally) of i^potega * tally[i]: each term exact in 128 bits and
 /// converted to extended, the addition in extended, the sum stored back as a double after every term.

@@ -24,7 +24,9 @@ namespace {
 using u128 = unsigned __int128;
 
 /// Smaller of K and N - K, the number of factors of the product; 0 for the trivial cases.
-std::int64_t LiczbaCzynnikow(std::int64_t N, std::int64_t K) { return K < N - K ? K : N - K; }
+std::int64_t LiczbaCzynnikow(std::int64_t N, std::int64_t K) {
+    return K < N - K ? K : N - K;
+}
 
 /// The fraction of the 64-bit routine, for 1 <= j where j * C(N, K) stays below 2^63. Returns false,
 /// leaving `wynik` untouched, as soon as a product would leave the signed 64-bit range.

@@ -75,7 +75,8 @@ std::string TekstCalkowitej(double x) {
 /// All ones when `firma` >= `pierwsza`, else zero. By the sign of the difference rather than a comparison,
 /// which the compiler would turn into a branch, and whether an area is current is unpredictable.
 inline std::uint32_t Biezacy(std::uint32_t firma, std::uint32_t pierwsza) {
-    return ~static_cast<std::uint32_t>((static_cast<std::int64_t>(firma) - static_cast<std::int64_t>(pierwsza)) >> 63);
+    return ~static_cast<std::uint32_t>(
+        (static_cast<std::int64_t>(firma) - static_cast<std::int64_t>(pierwsza)) >> 63);
 }
 
 void Wyzeruj(std::vector<std::int32_t>& tablica, std::int64_t R) {
@@ -83,8 +84,12 @@ void Wyzeruj(std::vector<std::int32_t>& tablica, std::int64_t R) {
 }
 } // namespace
 
-void CzyscKolizje(ModelZmowy& m, std::int64_t R) { Wyzeruj(m.Kolizje, R); }
-void CzyscObszaryKonkurencyjne(ModelZmowy& m, std::int64_t R) { Wyzeruj(m.ObszaryKonkurencyjne, R); }
+void CzyscKolizje(ModelZmowy& m, std::int64_t R) {
+    Wyzeruj(m.Kolizje, R);
+}
+void CzyscObszaryKonkurencyjne(ModelZmowy& m, std::int64_t R) {
+    Wyzeruj(m.ObszaryKonkurencyjne, R);
+}
 
 std::int64_t LiczbaKolumnKolizji(const ModelZmowy& m) {
     if (m.LiczbaKolizji > static_cast<double>(kMaksLiczbaKolizjiPartii))
@@ -100,11 +105,14 @@ void SprawdzParametryLosowania(const ModelZmowy& m) {
         return; // no draw is made
     if (m.OfertNaFirme > m.LiczbaOfert)
         throw BladDanych("Nie można wylosować prób: liczba ofert składanych przez oferenta (" +
-                         std::to_string(m.OfertNaFirme) + ") musi należeć do przedziału od 0 do liczby "
-                         "obszarów działania (" + std::to_string(m.LiczbaOfert) + ").");
+                         std::to_string(m.OfertNaFirme) +
+                         ") musi należeć do przedziału od 0 do liczby "
+                         "obszarów działania (" +
+                         std::to_string(m.LiczbaOfert) + ").");
     if (m.LiczbaOfert > kMaksLiczbaObszarowPartii)
-        throw BladDanych("Nie można wylosować prób: liczba obszarów działania (" + std::to_string(m.LiczbaOfert) +
-                         ") przekracza " + std::to_string(kMaksLiczbaObszarowPartii) + ".");
+        throw BladDanych("Nie można wylosować prób: liczba obszarów działania (" +
+                         std::to_string(m.LiczbaOfert) + ") przekracza " +
+                         std::to_string(kMaksLiczbaObszarowPartii) + ".");
 }
 
 Partia::Partia(ModelZmowy& m)

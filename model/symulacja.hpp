@@ -35,7 +35,7 @@ public:
 private:
     std::int64_t A_;
     std::vector<std::uint32_t> obszary_;
-    std::vector<std::uint32_t> znacznik_; // bidder stamp of the last bidder that chose the area
+    std::vector<std::uint32_t> znacznik_;  // bidder stamp of the last bidder that chose the area
     std::vector<std::uint32_t> dotkniete_; // areas with a non-zero count, each once
     std::uint32_t firma_ = 0;
 };

@@ -33,11 +33,11 @@ std::string Czytaj(const std::string& plik) {
 Wynik Uruchom(const std::string& argumenty, const std::string& locale = "C") {
     // Each run its own files: CTest runs the tests of this program side by side.
     static int licznik = 0;
-    const std::string katalog = ::testing::TempDir() + "zmowy_cli_" + std::to_string(::getpid()) + "_" +
-                                std::to_string(++licznik);
+    const std::string katalog =
+        ::testing::TempDir() + "zmowy_cli_" + std::to_string(::getpid()) + "_" + std::to_string(++licznik);
     const std::string out = katalog + "_out.txt", err = katalog + "_err.txt";
-    const std::string polecenie = "LC_ALL=" + locale + " '" ZMOWY_CLI "' " + argumenty + " >'" + out + "' 2>'" + err +
-                                  "' </dev/null";
+    const std::string polecenie =
+        "LC_ALL=" + locale + " '" ZMOWY_CLI "' " + argumenty + " >'" + out + "' 2>'" + err + "' </dev/null";
     const int status = std::system(polecenie.c_str());
     Wynik w;
     w.kod = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -80,7 +80,8 @@ TEST(cli, decimal_comma_from_the_locale) {
     EXPECT_EQ(j["texts"]["Label4"], "0,16666666666666");
     EXPECT_EQ(j["probability"].get<double>(), 1.0 / 6.0); // JSON numbers keep "."
     const auto w = Uruchom("exact 4 2 2", "pl_PL.UTF-8");
-    EXPECT_NE(w.out.find("Prawdopodobieństwo niewystąpienia kolizji wynosi: 0,16666666666666\n"), std::string::npos)
+    EXPECT_NE(w.out.find("Prawdopodobieństwo niewystąpienia kolizji wynosi: 0,16666666666666\n"),
+              std::string::npos)
         << w.out;
 }
 
@@ -149,7 +150,8 @@ TEST(cli, simulate_is_reproducible_and_consistent) {
         EXPECT_EQ(a["grid"][0][i + 1], std::to_string(i));
     }
     EXPECT_EQ(suma, 1000);
-    EXPECT_EQ(a["SredniaKolizji"].get<double>(), static_cast<double>(static_cast<long double>(wazona) / 1000.0L));
+    EXPECT_EQ(a["SredniaKolizji"].get<double>(),
+              static_cast<double>(static_cast<long double>(wazona) / 1000.0L));
     // A 3-by-3 market where every bidder takes every area: all trials alike.
     const auto c = Json("simulate 3 2 3 100 --seed 3");
     EXPECT_EQ(c["grid"][1], (nlohmann::json{"liczba kolizji", "0", "0", "0", "100"}));
@@ -185,9 +187,9 @@ TEST(cli, exact_distribution_and_the_lower_tail_test) {
         int kod;
     };
     const Przypadek bledy[] = {
-        {"distribution 0 2 1", 1},           // no areas
-        {"distribution 5 2 6", 1},           // more offers than areas
-        {"distribution 1000 2000 30", 1},    // beyond the exact computation's budget
+        {"distribution 0 2 1", 1},        // no areas
+        {"distribution 5 2 6", 1},        // more offers than areas
+        {"distribution 1000 2000 30", 1}, // beyond the exact computation's budget
         {"test 4 2 2 --collisions x --competitive 1", 1},
         {"test 4 2 2 --collisions 1", 2},
     };

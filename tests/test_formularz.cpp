@@ -83,8 +83,8 @@ TEST_F(Okno, confirmation_texts_and_placements) {
     };
     const Przypadek tabela[] = {
         {"4", "2", "2", "36", "0.16666666666666", "2", "2"},
-        {"9", "3", "3", "592704", "0.00283446712018", "9", "4"}, // F*k = 9: 4.5 shows the even 4
-        {"11", "11", "1", "285311670611", "0.00013990594886", "55", "6"},             // F*k = 11: 5.5 shows 6
+        {"9", "3", "3", "592704", "0.00283446712018", "9", "4"},          // F*k = 9: 4.5 shows the even 4
+        {"11", "11", "1", "285311670611", "0.00013990594886", "55", "6"}, // F*k = 11: 5.5 shows 6
         {"10", "5", "2", "184528125", "0.00061454046639", "20", "5"},
         {"3", "2", "3", "1", "0", "3", "3"},
         {"5", "1", "3", "10", "1", "0", "2"},
@@ -125,9 +125,13 @@ TEST_F(Okno, confirmation_failures_leave_their_state) {
     EXPECT_EQ(Napis(Etykieta::Label8), "592704");
 
     // A negative number of bidders or offers is refused before it is stored.
-    EXPECT_EQ(Blad([&] { Potwierdz("9", "-2", "3"); }).rfind("Liczba oferentów musi być liczbą od 0 do 2147483647", 0), 0u);
+    EXPECT_EQ(Blad([&] {
+                  Potwierdz("9", "-2", "3");
+              }).rfind("Liczba oferentów musi być liczbą od 0 do 2147483647", 0),
+              0u);
     EXPECT_EQ(f.Model().LiczbaFirm, 4);
-    EXPECT_EQ(Blad([&] { Potwierdz("9", "3", "-1"); }).rfind("Liczba ofert składanych przez oferenta musi", 0), 0u);
+    EXPECT_EQ(
+        Blad([&] { Potwierdz("9", "3", "-1"); }).rfind("Liczba ofert składanych przez oferenta musi", 0), 0u);
     EXPECT_EQ(f.Model().LiczbaFirm, 3);
     EXPECT_EQ(f.Model().OfertNaFirme, 3);
 

@@ -31,11 +31,11 @@ TEST(model_zmowy, worked_examples) {
         {5, 1, 3, 10, 10, 1, 0, 1.5},
         {7, 3, 2, 9261, 630, 630.0L / 9261.0L, 6, 3},
         {9, 3, 3, 592704, 1680, 1680.0L / 592704.0L, 9, 4.5},
-        {3, 1, 3, 1, 1, 1, 0, 1.5},       // k = A, one bidder
-        {3, 2, 3, 1, 0, 0, 3, 3},         // k = A, two bidders
-        {6, 0, 2, 1, 1, 1, 0, 0},         // no bidders
-        {6, 4, 0, 1, 1, 1, 0, 0},         // no offers
-        {0, 3, 0, 1, 1, 1, 0, 0},         // no areas and no offers
+        {3, 1, 3, 1, 1, 1, 0, 1.5}, // k = A, one bidder
+        {3, 2, 3, 1, 0, 0, 3, 3},   // k = A, two bidders
+        {6, 0, 2, 1, 1, 1, 0, 0},   // no bidders
+        {6, 4, 0, 1, 1, 1, 0, 0},   // no offers
+        {0, 3, 0, 1, 1, 1, 0, 0},   // no areas and no offers
     };
     for (const auto& p : tabela) {
         auto m = Dane(p.A, p.F, p.k);
@@ -106,10 +106,9 @@ TEST(model_zmowy, faults_raise_the_platform_messages) {
         const char* komunikat;
     };
     const Przypadek tabela[] = {
-        {100, 100, 2, kOverflow},       // C(100, 2)^100, about 10^369
-        {3, 0, 5, kInvalidArgument},    // 0^0
-        {0, 0, 1, kInvalidArgument},
-        {2000000000, 1, 1000000000, kOverflow},
+        {100, 100, 2, kOverflow},    // C(100, 2)^100, about 10^369
+        {3, 0, 5, kInvalidArgument}, // 0^0
+        {0, 0, 1, kInvalidArgument},    {2000000000, 1, 1000000000, kOverflow},
         {30, 2147483647, 1, kOverflow}, // many squarings, none past the range before it is told
     };
     for (const auto& p : tabela) {

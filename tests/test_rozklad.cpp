@@ -74,7 +74,8 @@ long double Srednia(std::int64_t suma, std::int64_t omega) {
 }
 long double Wariancja(std::int64_t suma, std::int64_t suma2, std::int64_t omega) {
     const std::int64_t licznik = omega * suma2 - suma * suma;
-    return static_cast<long double>(licznik) / (static_cast<long double>(omega) * static_cast<long double>(omega));
+    return static_cast<long double>(licznik) /
+           (static_cast<long double>(omega) * static_cast<long double>(omega));
 }
 
 void OczekujWzgl(long double wynik, long double wzor, long double tol, const std::string& co) {
@@ -95,37 +96,43 @@ void OczekujZgodnosci(const std::vector<long double>& rozklad, const std::vector
         }
     }
     for (std::size_t i = rozklad.size(); i < zdarzenia.size(); ++i)
-        EXPECT_EQ(zdarzenia[i], 0) << co << " count " << i << " is possible but missing from the distribution";
+        EXPECT_EQ(zdarzenia[i], 0) << co << " count " << i
+                                   << " is possible but missing from the distribution";
 }
 
-long double Suma(const std::vector<long double>& v) { return std::accumulate(v.begin(), v.end(), 0.0L); }
+long double Suma(const std::vector<long double>& v) {
+    return std::accumulate(v.begin(), v.end(), 0.0L);
+}
 
 } // namespace
 
 TEST(rozklad, matches_enumeration_of_all_elementary_events) {
     const Parametry tabela[] = {
-        {1, 3, 1}, {2, 2, 1}, {2, 5, 1}, {3, 2, 2}, {3, 5, 1}, {4, 2, 2}, {4, 3, 2}, {4, 4, 1}, {4, 3, 4},
-        {5, 3, 2}, {5, 4, 2}, {5, 2, 4}, {6, 3, 3}, {6, 4, 2}, {7, 3, 3}, {7, 2, 5}, {8, 3, 4}, {9, 2, 3},
-        {10, 3, 2}, {12, 2, 1},
+        {1, 3, 1}, {2, 2, 1}, {2, 5, 1}, {3, 2, 2}, {3, 5, 1},  {4, 2, 2},  {4, 3, 2},
+        {4, 4, 1}, {4, 3, 4}, {5, 3, 2}, {5, 4, 2}, {5, 2, 4},  {6, 3, 3},  {6, 4, 2},
+        {7, 3, 3}, {7, 2, 5}, {8, 3, 4}, {9, 2, 3}, {10, 3, 2}, {12, 2, 1},
     };
     for (const auto& p : tabela) {
         const Wyliczenie w(p);
         const auto r = LiczRozklad(p.A, p.F, p.k);
         const auto co = Opis(p);
         ASSERT_EQ(r.Kolizje.size(), static_cast<std::size_t>(p.F * (p.F - 1) / 2 * p.k + 1)) << co;
-        ASSERT_EQ(r.ObszaryKonkurencyjne.size(), static_cast<std::size_t>(std::min(p.A, p.F * p.k / 2) + 1)) << co;
+        ASSERT_EQ(r.ObszaryKonkurencyjne.size(), static_cast<std::size_t>(std::min(p.A, p.F * p.k / 2) + 1))
+            << co;
         OczekujZgodnosci(r.Kolizje, w.kolizje, w.omega, co + " collisions");
         OczekujZgodnosci(r.ObszaryKonkurencyjne, w.obszary, w.omega, co + " competitive");
 
         // The closed forms against the exact moments of the enumeration: this is what confirms that
         // the overlaps of different pairs of bidders are uncorrelated (the collision variance is C(F,2)
         // times one pair's), and the two-area formula of the competitive variance.
-        OczekujWzgl(DokladnaSredniaKolizji(p.A, p.F, p.k), Srednia(w.sumaKol, w.omega), 1e-15L, co + " E[col]");
-        OczekujWzgl(DokladnaWariancjaKolizji(p.A, p.F, p.k), Wariancja(w.sumaKol, w.sumaKol2, w.omega), 1e-15L,
-                    co + " Var[col]");
-        OczekujWzgl(DokladnaSredniaObszarow(p.A, p.F, p.k), Srednia(w.sumaObs, w.omega), 1e-15L, co + " E[comp]");
-        OczekujWzgl(DokladnaWariancjaObszarow(p.A, p.F, p.k), Wariancja(w.sumaObs, w.sumaObs2, w.omega), 1e-14L,
-                    co + " Var[comp]");
+        OczekujWzgl(DokladnaSredniaKolizji(p.A, p.F, p.k), Srednia(w.sumaKol, w.omega), 1e-15L,
+                    co + " E[col]");
+        OczekujWzgl(DokladnaWariancjaKolizji(p.A, p.F, p.k), Wariancja(w.sumaKol, w.sumaKol2, w.omega),
+                    1e-15L, co + " Var[col]");
+        OczekujWzgl(DokladnaSredniaObszarow(p.A, p.F, p.k), Srednia(w.sumaObs, w.omega), 1e-15L,
+                    co + " E[comp]");
+        OczekujWzgl(DokladnaWariancjaObszarow(p.A, p.F, p.k), Wariancja(w.sumaObs, w.sumaObs2, w.omega),
+                    1e-14L, co + " Var[comp]");
     }
 }
 
@@ -155,21 +162,22 @@ TEST(rozklad, closed_form_moments_and_total_mass) {
     // branches of the competitive variance (F*k/A above and below 1) and both blocks of the binomials
     // (A much larger than F*k).
     const Parametry tabela[] = {
-        {30, 10, 5}, {60, 10, 1}, {45, 8, 5},  {20, 10, 5}, {12, 9, 4},  {50, 20, 2}, {200, 40, 1},
-        {100, 30, 1}, {2, 40, 1}, {1, 30, 1},  {40, 2, 20}, {1000, 6, 5}, {1000000, 4, 3},
-        {1000000000, 3, 2},
+        {30, 10, 5},  {60, 10, 1}, {45, 8, 5}, {20, 10, 5}, {12, 9, 4},   {50, 20, 2},     {200, 40, 1},
+        {100, 30, 1}, {2, 40, 1},  {1, 30, 1}, {40, 2, 20}, {1000, 6, 5}, {1000000, 4, 3}, {1000000000, 3, 2},
     };
     for (const auto& p : tabela) {
         const auto r = LiczRozklad(p.A, p.F, p.k);
         const auto co = Opis(p);
         EXPECT_NEAR(static_cast<double>(Suma(r.Kolizje)), 1.0, 1e-12) << co;
         EXPECT_NEAR(static_cast<double>(Suma(r.ObszaryKonkurencyjne)), 1.0, 1e-12) << co;
-        OczekujWzgl(SredniaRozkladu(r.Kolizje), DokladnaSredniaKolizji(p.A, p.F, p.k), 1e-13L, co + " E[col]");
-        OczekujWzgl(WariancjaRozkladu(r.Kolizje), DokladnaWariancjaKolizji(p.A, p.F, p.k), 1e-12L, co + " Var[col]");
+        OczekujWzgl(SredniaRozkladu(r.Kolizje), DokladnaSredniaKolizji(p.A, p.F, p.k), 1e-13L,
+                    co + " E[col]");
+        OczekujWzgl(WariancjaRozkladu(r.Kolizje), DokladnaWariancjaKolizji(p.A, p.F, p.k), 1e-12L,
+                    co + " Var[col]");
         OczekujWzgl(SredniaRozkladu(r.ObszaryKonkurencyjne), DokladnaSredniaObszarow(p.A, p.F, p.k), 1e-13L,
                     co + " E[comp]");
-        OczekujWzgl(WariancjaRozkladu(r.ObszaryKonkurencyjne), DokladnaWariancjaObszarow(p.A, p.F, p.k), 1e-11L,
-                    co + " Var[comp]");
+        OczekujWzgl(WariancjaRozkladu(r.ObszaryKonkurencyjne), DokladnaWariancjaObszarow(p.A, p.F, p.k),
+                    1e-11L, co + " Var[comp]");
     }
 }
 
@@ -182,7 +190,8 @@ TEST(rozklad, extreme_probabilities_are_kept) {
         long double cAk = 1.0L;
         for (std::int64_t j = 0; j < p.k; ++j)
             cAk = cAk * static_cast<long double>(p.A - j) / static_cast<long double>(j + 1);
-        OczekujWzgl(r.Kolizje.back(), std::pow(cAk, -static_cast<long double>(p.F - 1)), 1e-15L, Opis(p) + " all same");
+        OczekujWzgl(r.Kolizje.back(), std::pow(cAk, -static_cast<long double>(p.F - 1)), 1e-15L,
+                    Opis(p) + " all same");
         long double bez = 1.0L;
         for (std::int64_t f = 1; f < p.F; ++f)
             for (std::int64_t j = 0; j < p.k; ++j) // C(A - f k, k) / C(A, k) as a product of ratios
@@ -196,8 +205,8 @@ namespace {
 
 /// Pearson's statistic of observed tallies against a distribution, with neighbouring counts pooled so
 /// that every pooled cell expects at least 5 trials. Returns the statistic and the degrees of freedom.
-std::pair<double, int> ChiKwadrat(const std::vector<std::int32_t>& obserwowane, const std::vector<long double>& p,
-                                  std::int64_t N) {
+std::pair<double, int> ChiKwadrat(const std::vector<std::int32_t>& obserwowane,
+                                  const std::vector<long double>& p, std::int64_t N) {
     std::vector<std::pair<long double, long double>> komorki; // (observed, expected)
     long double obs = 0.0L, oczek = 0.0L;
     const std::size_t n = std::max(obserwowane.size(), p.size());
@@ -306,7 +315,8 @@ TEST(rozklad, refuses_invalid_parameters) {
         {5, 2, 6, "od 0 do A = 5"},        {5, 2, -1, "oferenta k"},
     };
     for (const auto& z : tabela) {
-        const auto co = "A=" + std::to_string(z.A) + " F=" + std::to_string(z.F) + " k=" + std::to_string(z.k);
+        const auto co =
+            "A=" + std::to_string(z.A) + " F=" + std::to_string(z.F) + " k=" + std::to_string(z.k);
         try {
             SprawdzParametryRozkladu(z.A, z.F, z.k);
             ADD_FAILURE() << co << " accepted";
@@ -344,7 +354,8 @@ TEST(rozklad, refuses_beyond_the_limit) {
     LimitRozkladu pamiec;
     pamiec.MaksPamieci = 8192;
     // (30, 8, 4) needs more than 200 collision states, more than 5000 steps and more than 8 KiB.
-    for (const auto& [limit, co] : {std::pair{stany, "states"}, std::pair{kroki, "steps"}, std::pair{pamiec, "memory"}})
+    for (const auto& [limit, co] :
+         {std::pair{stany, "states"}, std::pair{kroki, "steps"}, std::pair{pamiec, "memory"}})
         OczekujOdmowy([&] { LiczRozkladKolizji(30, 8, 4, limit); }, std::string("collisions, ") + co);
     OczekujOdmowy([&] { LiczRozkladObszarowKonkurencyjnych(30, 8, 4, kroki); }, "competitive, steps");
     LimitRozkladu komorki;
@@ -363,6 +374,6 @@ TEST(rozklad, refuses_beyond_the_limit) {
     OczekujOdmowy([] { LiczRozkladKolizji(3'000'000, 3, 2'000'000); }, "k huge");
     OczekujOdmowy([] { LiczRozkladObszarowKonkurencyjnych(3'000'000, 3, 2'000'000); }, "k huge, competitive");
     // The closed forms need no programme and answer for any size.
-    EXPECT_NEAR(static_cast<double>(DokladnaSredniaKolizji(60, 2'000'000'000, 1)),
-                2e9 * (2e9 - 1) / 2 / 60, 1e6);
+    EXPECT_NEAR(static_cast<double>(DokladnaSredniaKolizji(60, 2'000'000'000, 1)), 2e9 * (2e9 - 1) / 2 / 60,
+                1e6);
 }

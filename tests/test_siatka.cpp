@@ -16,10 +16,18 @@ TEST(teksty_okna, three_decimals_and_intervals) {
         const char* tekst;
     };
     const Przypadek tabela[] = {
-        {1.0 / 16, "0.062"}, {3.0 / 16, "0.188"}, {3.5, "3.5"},    {3.0, "3"},        {-0.0, "0"},
-        {2.0 / 3, "0.667"}, {-1.0625, "-1.062"}, {-0.0625, "-0.062"}, {1024.0009765625, "1024.001"},
+        {1.0 / 16, "0.062"},
+        {3.0 / 16, "0.188"},
+        {3.5, "3.5"},
+        {3.0, "3"},
+        {-0.0, "0"},
+        {2.0 / 3, "0.667"},
+        {-1.0625, "-1.062"},
+        {-0.0625, "-0.062"},
+        {1024.0009765625, "1024.001"},
         // The double nearest 0.0005 lies above it, the one nearest 1234567.8915 below it.
-        {0.0005, "0.001"}, {1234567.8915, "1234567.891"},
+        {0.0005, "0.001"},
+        {1234567.8915, "1234567.891"},
     };
     for (const auto& p : tabela)
         EXPECT_EQ(TekstTrzyMiejsca(p.x), p.tekst) << p.x;
@@ -32,9 +40,12 @@ TEST(teksty_okna, three_decimals_and_intervals) {
 
 TEST(teksty_okna, error_box_text_and_title) {
     EXPECT_EQ(TekstBleduAplikacji("Floating point overflow"),
-              "Floating point overflow.\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.");
-    EXPECT_EQ(TekstBleduAplikacji("Koniec."), "Koniec.\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.");
-    EXPECT_EQ(TekstBleduAplikacji(""), "\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.");
+              "Floating point overflow.\r\rPress OK to ignore and risk data corruption.\rPress Cancel to "
+              "kill the program.");
+    EXPECT_EQ(TekstBleduAplikacji("Koniec."),
+              "Koniec.\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.");
+    EXPECT_EQ(TekstBleduAplikacji(""),
+              "\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.");
     EXPECT_EQ(TytulAplikacji("/usr/local/bin/zmowy"), "zmowy");
     EXPECT_EQ(TytulAplikacji("C:\\Programy\\zmowy.exe"), "zmowy");
     EXPECT_EQ(TytulAplikacji("zmowy"), "zmowy");
@@ -86,7 +97,8 @@ TEST(siatka, lazy_batch_columns_equal_cells_written_one_by_one) {
         leniwa.WypelnijPartia(p);
         for (std::size_t i = 0; i <= R; ++i)
             for (int wiersz : {2, 0, 1, 3, 4})
-                doslowna.UstawKomorke(static_cast<std::int64_t>(i) + 1, wiersz, p->Tekst(static_cast<std::int64_t>(i), wiersz));
+                doslowna.UstawKomorke(static_cast<std::int64_t>(i) + 1, wiersz,
+                                      p->Tekst(static_cast<std::int64_t>(i), wiersz));
         for (std::int64_t c = 0; c < leniwa.LiczbaKolumn(); ++c)
             for (int r = 0; r < 5; ++r)
                 ASSERT_EQ(leniwa.Komorka(c, r), doslowna.Komorka(c, r)) << R << " " << c << " " << r;

@@ -19,8 +19,9 @@ std::vector<std::vector<u128>> Trojkat(int wiersze) {
         auto& w = t[static_cast<std::size_t>(n)];
         w.assign(static_cast<std::size_t>(n) + 1, 1);
         for (int k = 1; k < n; ++k)
-            w[static_cast<std::size_t>(k)] = t[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(k - 1)] +
-                                              t[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(k)];
+            w[static_cast<std::size_t>(k)] =
+                t[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(k - 1)] +
+                t[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(k)];
     }
     return t;
 }
@@ -57,7 +58,7 @@ TEST(symbol_newtona, skroc_ulamek) {
     struct Przypadek {
         std::int64_t L, M, oczekiwaneL, oczekiwaneM;
     };
-    const Przypadek tabela[] = {{12, 18, 2, 3}, {8, 4, 2, 1}, {36, 24, 3, 2}, {0, 5, 0, 5},
+    const Przypadek tabela[] = {{12, 18, 2, 3}, {8, 4, 2, 1},   {36, 24, 3, 2},     {0, 5, 0, 5},
                                 {7, 1, 7, 1},   {-6, 4, -6, 4}, {1024, 4096, 1, 4}, {97, 97, 1, 1}};
     for (const auto& p : tabela) {
         std::int64_t L = p.L, M = p.M;
@@ -72,13 +73,30 @@ TEST(symbol_newtona, worked_examples_and_edges) {
         std::int64_t N, K, wynik;
     };
     const Przypadek tabela[] = {
-        {5, 2, 10}, {6, 3, 20}, {4, 2, 6}, {9, 3, 84}, {7, 1, 7}, {0, 0, 1}, {13, 13, 1}, {2, 3, 0},
-        {0, 1, 0},  {2, 1, 2},  {9, 8, 9}, {3, 2, 3},  {5, 0, 1}, {0, 0, 1}, {-3, 0, 0}, {4, -1, 0},
-        {-2, -2, 1}, {2147483647, 1, 2147483647}, {2147483647, 2, 2305843005992468481},
+        {5, 2, 10},
+        {6, 3, 20},
+        {4, 2, 6},
+        {9, 3, 84},
+        {7, 1, 7},
+        {0, 0, 1},
+        {13, 13, 1},
+        {2, 3, 0},
+        {0, 1, 0},
+        {2, 1, 2},
+        {9, 8, 9},
+        {3, 2, 3},
+        {5, 0, 1},
+        {0, 0, 1},
+        {-3, 0, 0},
+        {4, -1, 0},
+        {-2, -2, 1},
+        {2147483647, 1, 2147483647},
+        {2147483647, 2, 2305843005992468481},
     };
     for (const auto& p : tabela) {
         EXPECT_EQ(SymbolNewtona(p.N, p.K), p.wynik) << "C(" << p.N << ", " << p.K << ")";
-        EXPECT_EQ(SymbolNewtonaExt(p.N, p.K), static_cast<long double>(p.wynik)) << "C(" << p.N << ", " << p.K << ")";
+        EXPECT_EQ(SymbolNewtonaExt(p.N, p.K), static_cast<long double>(p.wynik))
+            << "C(" << p.N << ", " << p.K << ")";
     }
 }
 
@@ -93,7 +111,8 @@ TEST(symbol_newtona, exact_wherever_the_result_fits_64_bits) {
                 EXPECT_THROW(SymbolNewtona(n, k), std::overflow_error) << n << " " << k;
             }
             if (dokladny <= UINT64_MAX) {
-                ASSERT_EQ(SymbolNewtonaExt(n, k), static_cast<long double>(static_cast<std::uint64_t>(dokladny)))
+                ASSERT_EQ(SymbolNewtonaExt(n, k),
+                          static_cast<long double>(static_cast<std::uint64_t>(dokladny)))
                     << n << " " << k;
             }
         }

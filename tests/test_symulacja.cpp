@@ -46,7 +46,8 @@ TEST(generator, standard_mt19937_sequence_and_draws) {
         const std::uint64_t u1 = wzor();
         const std::uint64_t u2 = wzor() & 0x7fffffffu;
         const std::uint64_t q = (u2 << 32) | u1;
-        const std::int64_t oczekiwane = zakres > 0 ? static_cast<std::int64_t>(q % static_cast<std::uint64_t>(zakres)) : 0;
+        const std::int64_t oczekiwane =
+            zakres > 0 ? static_cast<std::int64_t>(q % static_cast<std::uint64_t>(zakres)) : 0;
         EXPECT_EQ(h.Losuj(zakres), oczekiwane) << zakres;
     }
 }
@@ -56,9 +57,9 @@ TEST(symulacja, same_tallies_as_the_step_by_step_batch) {
         std::int64_t A, F, k, N;
     };
     const Przypadek tabela[] = {
-        {9, 3, 3, 400},  {1, 2, 1, 50},  {1, 1, 1, 20},   {3, 3, 3, 50},  {5, 1, 2, 100}, {6, 0, 2, 30},
-        {6, 3, 0, 30},   {4, 4, 4, 60},  {10, 5, 9, 100}, {20, 4, 3, 300}, {100, 10, 5, 100},
-        {7, 12, 6, 80},  {2, 9, 1, 80},
+        {9, 3, 3, 400},    {1, 2, 1, 50},  {1, 1, 1, 20}, {3, 3, 3, 50},   {5, 1, 2, 100},
+        {6, 0, 2, 30},     {6, 3, 0, 30},  {4, 4, 4, 60}, {10, 5, 9, 100}, {20, 4, 3, 300},
+        {100, 10, 5, 100}, {7, 12, 6, 80}, {2, 9, 1, 80},
     };
     for (const auto& p : tabela)
         for (std::uint32_t ziarno : {1u, 42u, 123456789u}) {
@@ -70,7 +71,8 @@ TEST(symulacja, same_tallies_as_the_step_by_step_batch) {
             const auto nazwa = testing::Message() << p.A << " " << p.F << " " << p.k << " seed " << ziarno;
             EXPECT_EQ(m.Kolizje, d.Kolizje) << nazwa;
             for (std::size_t i = 0; i < d.ObszaryKonkurencyjne.size(); ++i)
-                ASSERT_EQ(i < m.ObszaryKonkurencyjne.size() ? m.ObszaryKonkurencyjne[i] : 0, d.ObszaryKonkurencyjne[i])
+                ASSERT_EQ(i < m.ObszaryKonkurencyjne.size() ? m.ObszaryKonkurencyjne[i] : 0,
+                          d.ObszaryKonkurencyjne[i])
                     << nazwa << " index " << i;
             // Both consumed the same outputs, rejected draws included.
             EXPECT_EQ(g.Nastepne(), wzor.Nastepne()) << nazwa;
@@ -121,7 +123,7 @@ TEST(symulacja, refusals_before_the_first_draw) {
         bool odmowa;
     };
     const Przypadek tabela[] = {
-        {3, 1, 4, true},   {0, 2, 1, true},     {-5, 1, 1, true}, {3, 0, 4, false},
+        {3, 1, 4, true},   {0, 2, 1, true},        {-5, 1, 1, true},        {3, 0, 4, false},
         {-5, 3, 0, false}, {20000000, 1, 1, true}, {20000000, 0, 1, false}, {5, 5, 5, false},
     };
     for (const auto& p : tabela) {

@@ -86,8 +86,8 @@ std::vector<std::uint64_t> WartosciQ(std::uint64_t d, std::mt19937_64& los, std:
     std::vector<std::uint64_t> q = {0, 1, 2, 3, gora - 1, gora};
     if (gora < kMaks64)
         q.push_back(gora + 1);
-    for (const std::uint64_t j : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, gora / d, gora / d - 1,
-                                  (gora / d) / 2, (gora / d) / 3 + 1}) {
+    for (const std::uint64_t j : {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{3}, gora / d,
+                                  gora / d - 1, (gora / d) / 2, (gora / d) / 3 + 1}) {
         if (j == 0 || j > kMaks64 / d)
             continue;
         const std::uint64_t v = j * d;
@@ -136,7 +136,8 @@ TEST(losy_z_par, every_path_equals_the_remainder_of_the_pair) {
                     continue;
                 const std::uint64_t podstawa = (h % d) * c;
                 const std::uint64_t pierwsza = podstawa / d + 1, ostatnia = (podstawa + 0xffffffffu) / d;
-                for (const std::uint64_t j : {pierwsza, pierwsza + 1, (pierwsza + ostatnia) / 2, ostatnia - 1, ostatnia})
+                for (const std::uint64_t j :
+                     {pierwsza, pierwsza + 1, (pierwsza + ostatnia) / 2, ostatnia - 1, ostatnia})
                     for (const std::uint64_t delta : {0u, 1u, 2u}) {
                         const std::uint64_t l = j * d - podstawa + delta - 1;
                         if (j >= pierwsza && j <= ostatnia && l <= 0xffffffffu)

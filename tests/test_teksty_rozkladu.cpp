@@ -23,8 +23,8 @@ TEST_F(TekstyRozkladu, ZdanieTestuNiesieLiczbyWTekstachLiczbowych) {
                           "prawdopodobieństwo, tym mocniejsza przesłanka podziału rynku.");
     EXPECT_NE(zdanie.find("prawdopodobieństwem 0,1666"), std::string::npos) << zdanie;
     // A tiny probability keeps its own number text, exponent and all.
-    EXPECT_NE(zmowy::TekstTestuPodzialu(3, 4, 1e-20L, 0.5L).find("prawdopodobieństwem " + zmowy::FloatToStr(1e-20L) +
-                                                                 ", a"),
+    EXPECT_NE(zmowy::TekstTestuPodzialu(3, 4, 1e-20L, 0.5L)
+                  .find("prawdopodobieństwem " + zmowy::FloatToStr(1e-20L) + ", a"),
               std::string::npos);
     EXPECT_NE(zmowy::TekstTestuPodzialu(3, 4, 1e-20L, 0.5L).find("(≤ 4) z prawdopodobieństwem 0,5;"),
               std::string::npos);

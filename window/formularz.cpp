@@ -16,14 +16,19 @@ constexpr const char* kNazwaF = "Liczba oferentów";
 constexpr const char* kNazwaK = "Liczba ofert składanych przez oferenta";
 } // namespace
 
-void Formularz::FormCreate() { FormCreate(LicznikMilisekund()); }
+void Formularz::FormCreate() {
+    FormCreate(LicznikMilisekund());
+}
 
-void Formularz::FormCreate(std::uint32_t ziarno) { generator_.UstawZiarno(ziarno); }
+void Formularz::FormCreate(std::uint32_t ziarno) {
+    generator_.UstawZiarno(ziarno);
+}
 
 std::int64_t Formularz::CzytajNieujemna(const std::string& tekst, const char* nazwa) {
     const std::int32_t v = StrToInt(tekst);
     if (v < 0)
-        throw BladDanych(std::string(nazwa) + " musi być liczbą od 0 do 2147483647; podano " + IntToStr(v) + ".");
+        throw BladDanych(std::string(nazwa) + " musi być liczbą od 0 do 2147483647; podano " + IntToStr(v) +
+                         ".");
     return v;
 }
 
@@ -85,7 +90,8 @@ void Formularz::Button2Click(const PostepPartii& postep) {
     const auto ile_kolumn = static_cast<std::size_t>(R + 1);
     kolumny->Kolizje.assign(m_.Kolizje.begin(), m_.Kolizje.begin() + static_cast<std::ptrdiff_t>(ile_kolumn));
     kolumny->ObszaryKonkurencyjne.assign(m_.ObszaryKonkurencyjne.begin(),
-                                         m_.ObszaryKonkurencyjne.begin() + static_cast<std::ptrdiff_t>(ile_kolumn));
+                                         m_.ObszaryKonkurencyjne.begin() +
+                                             static_cast<std::ptrdiff_t>(ile_kolumn));
     kolumny->N = m_.LiczbaPowtorzen;
     if (kolumny->N == 0) {
         // Column by column, rows 2, 0, 1, 3, 4: with no trials the first quotient, 0/0, stops it.
@@ -109,6 +115,8 @@ void Formularz::Button2Click(const PostepPartii& postep) {
     widok_.UstawTekst(Pole::LabeledEdit8, TekstPrzedzialu(m_.LKonObs, m_.PKonObs));
 }
 
-void Formularz::MenuItem1Click() { widok_.PokazKomunikat(TekstOProgramie()); }
+void Formularz::MenuItem1Click() {
+    widok_.PokazKomunikat(TekstOProgramie());
+}
 
 } // namespace zmowy

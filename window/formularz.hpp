@@ -13,8 +13,16 @@
 namespace zmowy {
 
 enum class Etykieta { Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9 };
-enum class Pole { LabeledEdit1, LabeledEdit2, LabeledEdit3, LabeledEdit4, LabeledEdit5, LabeledEdit6,
-                  LabeledEdit7, LabeledEdit8 };
+enum class Pole {
+    LabeledEdit1,
+    LabeledEdit2,
+    LabeledEdit3,
+    LabeledEdit4,
+    LabeledEdit5,
+    LabeledEdit6,
+    LabeledEdit7,
+    LabeledEdit8
+};
 
 /// The control operations the handlers use.
 class Widok {

@@ -99,7 +99,8 @@ void SiatkaRozkladu::UstawKomorke(std::int64_t kolumna, int wiersz, std::string 
 }
 
 void SiatkaRozkladu::WypelnijPartia(std::shared_ptr<const KolumnyPartii> partia) {
-    const auto koniec = std::min<std::int64_t>(static_cast<std::int64_t>(partia->Kolizje.size()) + 1, kolumny_);
+    const auto koniec =
+        std::min<std::int64_t>(static_cast<std::int64_t>(partia->Kolizje.size()) + 1, kolumny_);
     // Every piece starts at column 1 or later: the batch replaces all pieces before `koniec`.
     const auto dalsze = Rozdziel(koniec);
     odcinki_.erase(odcinki_.begin(), dalsze);

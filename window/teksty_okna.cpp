@@ -37,7 +37,8 @@ std::string TekstBleduAplikacji(const std::string& komunikat) {
 
 std::string TytulAplikacji(const std::string& sciezka_programu) {
     const auto ukosnik = sciezka_programu.find_last_of("/\\");
-    std::string nazwa = ukosnik == std::string::npos ? sciezka_programu : sciezka_programu.substr(ukosnik + 1);
+    std::string nazwa =
+        ukosnik == std::string::npos ? sciezka_programu : sciezka_programu.substr(ukosnik + 1);
     const auto kropka = nazwa.rfind('.');
     if (kropka != std::string::npos && kropka > 0)
         nazwa.erase(kropka);

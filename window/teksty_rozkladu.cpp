@@ -9,13 +9,15 @@ std::string TekstTestuPodzialu(std::int64_t t, std::int64_t c, long double pKoli
     return "Jeśli oferenci wybierali obszary niezależnie, tak mało kolizji (≤ " + FloatToStr(t) +
            ") zdarza się z prawdopodobieństwem " + FloatToStr(pKolizji) +
            ", a tak mało obszarów konkurencyjnych (≤ " + FloatToStr(c) + ") z prawdopodobieństwem " +
-           FloatToStr(pObszarow) + "; im mniejsze prawdopodobieństwo, tym mocniejsza przesłanka podziału rynku.";
+           FloatToStr(pObszarow) +
+           "; im mniejsze prawdopodobieństwo, tym mocniejsza przesłanka podziału rynku.";
 }
 
 std::int64_t CzytajObserwowanaLiczbe(const std::string& tekst, const char* nazwa) {
     const std::int32_t v = StrToInt(tekst);
     if (v < 0)
-        throw BladDanych(std::string(nazwa) + " musi być liczbą od 0 do 2147483647; podano " + IntToStr(v) + ".");
+        throw BladDanych(std::string(nazwa) + " musi być liczbą od 0 do 2147483647; podano " + IntToStr(v) +
+                         ".");
     return v;
 }
 

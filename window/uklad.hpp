@@ -44,7 +44,8 @@ inline constexpr std::array<Kontrolka, 20> kKontrolki{{
     {"Label6", "TLabel", 688, 104, 35, 16, "Label6", false, -1},
     {"Label7", "TLabel", 16, 77, 162, 16, "Liczba zdarzeń elementarnych:", true, -1},
     {"Label8", "TLabel", 159, 77, 35, 16, "Label8", false, -1},
-    {"Label9", "TLabel", 224, 235, 271, 16, "95 % realizacja przedziału ufności dla średniej liczby", true, -1},
+    {"Label9", "TLabel", 224, 235, 271, 16, "95 % realizacja przedziału ufności dla średniej liczby", true,
+     -1},
     {"LabeledEdit1", "TLabeledEdit", 8, 32, 168, 23, "9", true, 0},
     {"LabeledEdit2", "TLabeledEdit", 272, 32, 120, 23, "3", true, 1},
     {"LabeledEdit3", "TLabeledEdit", 464, 32, 298, 23, "3", true, 2},
@@ -70,7 +71,9 @@ inline constexpr std::array<PodpisPola, 8> kPodpisyPol{{
 }};
 
 /// Label1..Label9 are the first nine rows.
-constexpr const Kontrolka& Etykieta(int numer) { return kKontrolki[static_cast<std::size_t>(numer - 1)]; }
+constexpr const Kontrolka& Etykieta(int numer) {
+    return kKontrolki[static_cast<std::size_t>(numer - 1)];
+}
 
 /// The control of that name; the name must be in the table.
 constexpr const Kontrolka& Kontrolka_(std::string_view nazwa) {

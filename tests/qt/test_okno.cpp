@@ -1117,7 +1117,8 @@ void TestOkno::krotkaPartiaBezPostepu() {
             QCOMPARE(o.Komorka(c, r), Q(rdzen.f.Siatka().Komorka(c, r)));
 }
 
-// ------------------------------------------------------------------------------------------ exact distributions
+// ------------------------------------------------------------------------------------------ exact
+// distributions
 
 namespace {
 
@@ -1304,9 +1305,10 @@ void TestOkno::rozkladOdrzuconeObserwacje_data() {
     QTest::newRow("t negative") << "-1"
                                 << "0"
                                 << "Liczba kolizji musi być liczbą od 0 do 2147483647; podano -1.";
-    QTest::newRow("c negative") << "0"
-                                << "-3"
-                                << "Liczba obszarów konkurencyjnych musi być liczbą od 0 do 2147483647; podano -3.";
+    QTest::newRow("c negative")
+        << "0"
+        << "-3"
+        << "Liczba obszarów konkurencyjnych musi być liczbą od 0 do 2147483647; podano -3.";
     QTest::newRow("t beyond 32 bits") << "2147483648"
                                       << "0"
                                       << "\"2147483648\" is an invalid integer";
@@ -1336,13 +1338,13 @@ void TestOkno::rozkladOdrzuconeObserwacje() {
 }
 
 void TestOkno::rozkladOdmowa_data() {
-    QTest::addColumn<QStringList>("dane"); // A, F, k typed and confirmed, or empty
+    QTest::addColumn<QStringList>("dane");      // A, F, k typed and confirmed, or empty
     QTest::addColumn<QStringList>("parametry"); // A, F, k the core is asked for
     QTest::newRow("nothing confirmed") << QStringList{} << QStringList{"0", "0", "0"};
-    QTest::newRow("k > A, stored by a failed confirmation") << QStringList{"2", "1", "3"}
-                                                            << QStringList{"2", "1", "3"};
-    QTest::newRow("beyond the limits") << QStringList{"1000000", "1000", "500"}
-                                       << QStringList{"1000000", "1000", "500"};
+    QTest::newRow("k > A, stored by a failed confirmation")
+        << QStringList{"2", "1", "3"} << QStringList{"2", "1", "3"};
+    QTest::newRow("beyond the limits")
+        << QStringList{"1000000", "1000", "500"} << QStringList{"1000000", "1000", "500"};
 }
 
 void TestOkno::rozkladOdmowa() {

@@ -147,7 +147,8 @@ QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const std::vec
             seria->replace(punkty);
             return seria;
         };
-        QLineSeries* dokladny = dodaj(kNazwaDokladnego, [&](std::size_t i) { return static_cast<double>(p[i]); });
+        QLineSeries* dokladny =
+            dodaj(kNazwaDokladnego, [&](std::size_t i) { return static_cast<double>(p[i]); });
         QLineSeries* partia =
             z_partia ? dodaj(kNazwaCzestosci, [&](std::size_t i) { return czestosci[i]; }) : nullptr;
         for (QLineSeries* seria : {dokladny, partia}) {
@@ -296,8 +297,8 @@ void OknoRozkladu::UstawPartie(const std::optional<PartiaRozkladu>& partia) {
         partia->ObszaryKonkurencyjne) {
         proby_partii_ = partia->N;
         czestosci_kolizji_ = Czestosci(*partia->Kolizje, partia->N, rozklad_.Kolizje.size());
-        czestosci_obszarow_ = Czestosci(*partia->ObszaryKonkurencyjne, partia->N,
-                                        rozklad_.ObszaryKonkurencyjne.size());
+        czestosci_obszarow_ =
+            Czestosci(*partia->ObszaryKonkurencyjne, partia->N, rozklad_.ObszaryKonkurencyjne.size());
     }
     OdswiezWykresy();
 }
@@ -305,9 +306,9 @@ void OknoRozkladu::UstawPartie(const std::optional<PartiaRozkladu>& partia) {
 void OknoRozkladu::OdswiezWykresy() {
     if (rozklad_.Kolizje.empty() || rozklad_.ObszaryKonkurencyjne.empty())
         return;
-    ZastapWykres(wykres_kolizji_, NowyWykres(QStringLiteral("Rozkład liczby kolizji w jednej próbie"),
-                                             QStringLiteral("liczba kolizji"), rozklad_.Kolizje,
-                                             czestosci_kolizji_));
+    ZastapWykres(wykres_kolizji_,
+                 NowyWykres(QStringLiteral("Rozkład liczby kolizji w jednej próbie"),
+                            QStringLiteral("liczba kolizji"), rozklad_.Kolizje, czestosci_kolizji_));
     ZastapWykres(wykres_obszarow_,
                  NowyWykres(QStringLiteral("Rozkład liczby obszarów konkurencyjnych w jednej próbie"),
                             QStringLiteral("liczba obszarów konkurencyjnych"), rozklad_.ObszaryKonkurencyjne,

@@ -245,8 +245,8 @@ void TForm1::Losuj() {
 
 void TForm1::PokazNotePrzerwania(const QString& tekst) {
     if (!nota_przerwania_) {
-        nota_przerwania_ = new QMessageBox(QMessageBox::Information, TytulAplikacjiQt(), tekst, QMessageBox::Ok,
-                                           this);
+        nota_przerwania_ =
+            new QMessageBox(QMessageBox::Information, TytulAplikacjiQt(), tekst, QMessageBox::Ok, this);
         nota_przerwania_->setObjectName(QStringLiteral("NotaPrzerwania"));
         nota_przerwania_->setTextFormat(Qt::PlainText);
         nota_przerwania_->setWindowModality(Qt::NonModal);
@@ -261,8 +261,8 @@ std::optional<PartiaRozkladu> TForm1::OstatniaPartia() const {
     if (!ostatnia_partia_)
         return std::nullopt;
     const ModelZmowy& m = formularz_.Model();
-    return PartiaRozkladu{ostatnia_partia_->A, ostatnia_partia_->F, ostatnia_partia_->k, ostatnia_partia_->N,
-                          &m.Kolizje, &m.ObszaryKonkurencyjne};
+    return PartiaRozkladu{ostatnia_partia_->A, ostatnia_partia_->F, ostatnia_partia_->k,
+                          ostatnia_partia_->N, &m.Kolizje,          &m.ObszaryKonkurencyjne};
 }
 
 void TForm1::PokazRozklad() {
@@ -277,9 +277,10 @@ void TForm1::PokazRozklad() {
         return;
     }
     if (!okno_rozkladu_)
-        okno_rozkladu_ = new OknoRozkladu(this, [this](QWidget* rodzic, const QString& tytul, const QString& tekst) {
-            okno_komunikatu_(rodzic, tytul, tekst);
-        });
+        okno_rozkladu_ =
+            new OknoRozkladu(this, [this](QWidget* rodzic, const QString& tytul, const QString& tekst) {
+                okno_komunikatu_(rodzic, tytul, tekst);
+            });
     okno_rozkladu_->UstawRozklad(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme, std::move(rozklad));
     okno_rozkladu_->UstawPartie(OstatniaPartia());
     okno_rozkladu_->show();
