@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/instaluj.sh
+bash tools/formatuj.sh --sprawdz
 
 cmake --preset release -DZMOWY_WERROR=ON
 cmake --build --preset release
