@@ -24,40 +24,36 @@ int main(int argc, char** argv) {
     std::string A, F, k, N;
     std::uint32_t ziarno = 0;
 
+    // Every command reads A, F, k as its first positionals and can answer in JSON.
+    const auto DodajDane = [&](CLI::App* polecenie) {
+        polecenie->add_option("A", A, "liczba obszarów działania")->required();
+        polecenie->add_option("F", F, "liczba oferentów")->required();
+        polecenie->add_option("k", k, "liczba ofert składanych przez oferenta")->required();
+        polecenie->add_flag("--json", json, "wynik jako obiekt JSON");
+    };
+
     auto* exact = app.add_subcommand("exact", "Potwierdzenie danych A, F, k w świeżym oknie");
-    exact->add_option("A", A, "liczba obszarów działania")->required();
-    exact->add_option("F", F, "liczba oferentów")->required();
-    exact->add_option("k", k, "liczba ofert składanych przez oferenta")->required();
-    exact->add_flag("--json", json, "wynik jako obiekt JSON");
+    DodajDane(exact);
 
     auto* simulate = app.add_subcommand("simulate", "Seria N prób po potwierdzeniu danych A, F, k");
-    simulate->add_option("A", A, "liczba obszarów działania")->required();
-    simulate->add_option("F", F, "liczba oferentów")->required();
-    simulate->add_option("k", k, "liczba ofert składanych przez oferenta")->required();
+    DodajDane(simulate);
     simulate->add_option("N", N, "liczba prób")->required();
     auto* opcja_ziarna = simulate->add_option("--seed", ziarno,
                                               "ziarno generatora (32 bity bez znaku); "
                                               "domyślnie licznik milisekund");
-    simulate->add_flag("--json", json, "wynik jako obiekt JSON");
 
     auto* distribution =
         app.add_subcommand("distribution", "Dokładne rozkłady liczby kolizji i liczby obszarów "
                                            "konkurencyjnych w jednej próbie, ich średnie i wariancje");
-    distribution->add_option("A", A, "liczba obszarów działania")->required();
-    distribution->add_option("F", F, "liczba oferentów")->required();
-    distribution->add_option("k", k, "liczba ofert składanych przez oferenta")->required();
-    distribution->add_flag("--json", json, "wynik jako obiekt JSON");
+    DodajDane(distribution);
 
     std::string t, c;
     auto* test =
         app.add_subcommand("test", "Test podziału rynku: dokładne P(liczba kolizji <= t) i "
                                    "P(liczba obszarów konkurencyjnych <= c) przy niezależnym wyborze");
-    test->add_option("A", A, "liczba obszarów działania")->required();
-    test->add_option("F", F, "liczba oferentów")->required();
-    test->add_option("k", k, "liczba ofert składanych przez oferenta")->required();
+    DodajDane(test);
     test->add_option("--collisions", t, "zaobserwowana liczba kolizji t")->required();
     test->add_option("--competitive", c, "zaobserwowana liczba obszarów konkurencyjnych c")->required();
-    test->add_flag("--json", json, "wynik jako obiekt JSON");
 
     try {
         app.parse(argc, argv);

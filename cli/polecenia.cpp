@@ -28,6 +28,10 @@ std::string PodpisPola(const char* pole) {
     return pole;
 }
 
+json JsonParametrow(std::int64_t A, std::int64_t F, std::int64_t k) {
+    return {{"A", A}, {"F", F}, {"k", k}};
+}
+
 /// The heading of the two interval boxes, completed by each box's caption.
 std::string PodpisPrzedzialu(const char* pole) {
     return Podpis("Label9") + " " + PodpisPola(pole);
@@ -76,10 +80,7 @@ void PolecenieExact(const Wyjscie& w, const std::string& A, const std::string& F
     const auto& m = formularz.Model();
     const auto napis = [&](Etykieta e) { return widok.Stan(e).napis; };
     if (w.json) {
-        json j;
-        j["A"] = m.LiczbaOfert;
-        j["F"] = m.LiczbaFirm;
-        j["k"] = m.OfertNaFirme;
+        json j = JsonParametrow(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
         j["Omega"] = m.Omega;
         j["ZdarzenNaZero"] = m.ZdarzenNaZero;
         j["probability"] = LiczPrawdopodobienstwoBrakuKolizji(m);
@@ -135,10 +136,7 @@ void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string
     const auto tekst = [&](Pole p) { return widok.Tekst(p); };
 
     if (w.json) {
-        json j;
-        j["A"] = m.LiczbaOfert;
-        j["F"] = m.LiczbaFirm;
-        j["k"] = m.OfertNaFirme;
+        json j = JsonParametrow(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
         j["N"] = m.LiczbaPowtorzen;
         j["seed"] = seed;
         j["SredniaKolizji"] = m.SredniaKolizji;
@@ -214,10 +212,7 @@ void PolecenieDistribution(const Wyjscie& w, const std::string& A, const std::st
     const long double so = DokladnaSredniaObszarow(p.A, p.F, p.k);
     const long double wo = DokladnaWariancjaObszarow(p.A, p.F, p.k);
     if (w.json) {
-        json j;
-        j["A"] = p.A;
-        j["F"] = p.F;
-        j["k"] = p.k;
+        json j = JsonParametrow(p.A, p.F, p.k);
         j["collisions"] = Liczby(rozklad.Kolizje);
         j["competitive"] = Liczby(rozklad.ObszaryKonkurencyjne);
         j["mean_collisions"] = static_cast<double>(sk);
