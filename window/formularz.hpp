@@ -55,7 +55,6 @@ public:
 
     ModelZmowy& Model() { return m_; }
     const ModelZmowy& Model() const { return m_; }
-    Generator& Generator_() { return generator_; }
     const SiatkaRozkladu& Siatka() const { return siatka_; }
 
     /// Seeds the generator from the millisecond tick count.
