@@ -1,4 +1,5 @@
 #include "arytmetyka.hpp"
+#include "dane_testowe.hpp"
 #include "generator.hpp"
 #include "model_zmowy.hpp"
 #include "rozklad.hpp"
@@ -236,19 +237,9 @@ double KwantylChi(int df) {
 }
 
 ModelZmowy Symuluj(const Parametry& p, std::int64_t N, std::uint32_t ziarno) {
-    ModelZmowy m;
-    m.LiczbaOfert = p.A;
-    m.LiczbaFirm = p.F;
-    m.OfertNaFirme = p.k;
-    m.LiczbaKolizji = LiczMaksymalnaLiczbeKolizji(p.F, p.k);
-    const auto R = LiczbaKolumnKolizji(m);
-    CzyscKolizje(m, R);
-    CzyscObszaryKonkurencyjne(m, R);
-    m.LiczbaPowtorzen = N;
-    SprawdzParametryLosowania(m);
+    auto m = zmowy::testy::Dane(p.A, p.F, p.k);
     Generator g(ziarno);
-    Partia partia(m);
-    partia.Wykonaj(g, N);
+    zmowy::testy::UruchomPartie(m, g, N);
     return m;
 }
 

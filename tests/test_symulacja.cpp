@@ -2,6 +2,7 @@
 #include "symbol_newtona.hpp"
 #include "partia_doslowna.hpp"
 #include "symulacja.hpp"
+#include "dane_testowe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +12,12 @@
 using namespace zmowy;
 using zmowy::wzorzec::PartiaDoslowna;
 
+using zmowy::testy::Dane;
+
 namespace {
-
-ModelZmowy Dane(std::int64_t A, std::int64_t F, std::int64_t k) {
-    ModelZmowy m;
-    m.LiczbaOfert = A;
-    m.LiczbaFirm = F;
-    m.OfertNaFirme = k;
-    m.LiczbaKolizji = LiczMaksymalnaLiczbeKolizji(F, k);
-    return m;
-}
-
 void Uruchom(ModelZmowy& m, Generator& g, std::int64_t N) {
-    const auto R = LiczbaKolumnKolizji(m);
-    CzyscKolizje(m, R);
-    CzyscObszaryKonkurencyjne(m, R);
-    m.LiczbaPowtorzen = N;
-    SprawdzParametryLosowania(m);
-    Partia p(m);
-    p.Wykonaj(g, N);
+    zmowy::testy::UruchomPartie(m, g, N);
 }
-
 } // namespace
 
 TEST(generator, standard_mt19937_sequence_and_draws) {

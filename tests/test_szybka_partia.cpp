@@ -1,6 +1,7 @@
 // The fast batch against the literal one, and the two pieces it is built from: the exact remainder by
 // a fixed divisor and the block-wise MT19937.
 
+#include "dane_testowe.hpp"
 #include "model_zmowy.hpp"
 #include "partia_doslowna.hpp"
 #include "symulacja.hpp"
@@ -252,16 +253,10 @@ TEST(generator_blokowy, draws_by_a_fixed_divisor_match_the_literal_draw) {
 // ---------------------------------------------------------------------------------------------------
 // The batch.
 
+/// Stored parameters with zeroed tallies, ready for a batch.
 ModelZmowy Dane(std::int64_t A, std::int64_t F, std::int64_t k) {
-    ModelZmowy m;
-    m.LiczbaOfert = A;
-    m.LiczbaFirm = F;
-    m.OfertNaFirme = k;
-    m.LiczbaKolizji = LiczMaksymalnaLiczbeKolizji(F, k);
-    SprawdzParametryLosowania(m);
-    const auto R = LiczbaKolumnKolizji(m);
-    CzyscKolizje(m, R);
-    CzyscObszaryKonkurencyjne(m, R);
+    auto m = zmowy::testy::Dane(A, F, k);
+    zmowy::testy::PrzygotujPartie(m, 0);
     return m;
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+// Stored parameters and a batch made ready the way the OK handler makes it ready, for the model's tests.
+
+#include "model_zmowy.hpp"
+#include "symulacja.hpp"
+
+#include <cstdint>
+
+namespace zmowy::testy {
+
+/// A, F, k as a confirmation stores them, with LiczbaKolizji = C(F, 2) * k.
+inline ModelZmowy Dane(std::int64_t A, std::int64_t F, std::int64_t k) {
+    ModelZmowy m;
+    m.LiczbaOfert = A;
+    m.LiczbaFirm = F;
+    m.OfertNaFirme = k;
+    m.LiczbaKolizji = LiczMaksymalnaLiczbeKolizji(F, k);
+    return m;
+}
+
+/// Zeroed tallies for counts 0..R and N stored, after the parameters were checked for drawing.
+inline void PrzygotujPartie(ModelZmowy& m, std::int64_t N) {
+    const auto R = LiczbaKolumnKolizji(m);
+    CzyscKolizje(m, R);
+    CzyscObszaryKonkurencyjne(m, R);
+    m.LiczbaPowtorzen = N;
+    SprawdzParametryLosowania(m);
+}
+
+/// A whole batch of N trials from `g`.
+inline void UruchomPartie(ModelZmowy& m, Generator& g, std::int64_t N) {
+    PrzygotujPartie(m, N);
+    Partia p(m);
+    p.Wykonaj(g, N);
+}
+
+} // namespace zmowy::testy
