@@ -260,9 +260,12 @@ private:
 
 class ProgramKolizji {
 public:
-    ProgramKolizji(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t Fk,
+    /// `maks`: the largest collision count kept (>= 0). A state with more collisions is dropped, as its
+    /// count can only grow; the result then holds P(collisions = i) for i = 0 .. maks only.
+    ProgramKolizji(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t Fk, std::int64_t maks,
                    const LimitRozkladu& limit)
-        : A_(A), F_(F), k_(k), limit_(limit), dwumiany_(A, Fk, k, limit.MaksStanow, kKolizji, F) {
+        : A_(A), F_(F), k_(k), maks_(maks), limit_(limit),
+          dwumiany_(A, Fk, k, limit.MaksStanow, kKolizji, F) {
         // Field of level l (1 <= l <= F-1): a stored state has at most F-1 bidders, so at most
         // (F-1)*k / l areas of level l.
         slowo_.assign(static_cast<std::size_t>(F), 0);
@@ -299,7 +302,7 @@ public:
         if (!biezaca.Dodaj(klucz_.data(), biezaca.Skrot(klucz_.data()),
                            1.0L)) // no bidder yet: all areas empty
             PozaLimitem(kKolizji, A_, F_, k_, PowodStany(limit_));
-        for (std::int64_t f = 0; f < F_; ++f) {
+        for (std::int64_t f = 0; f < F_ && biezaca.Rozmiar() > 0; ++f) { // empty: all mass beyond maks_
             ostatni_ = f == F_ - 1;
             nastepna.Wyczysc();
             docelowa_ = &nastepna;
@@ -344,18 +347,24 @@ private:
         Podziel(0, k_, p * dwumiany_.Odwrotnosc(), 0);
     }
 
-    /// Chooses how many of the remaining r areas fall in group i and beyond.
+    /// Chooses how many of the remaining r areas fall in group i and beyond. On entry
+    /// kolizje_ + dodane <= maks_; every area put in group i adds l collisions.
     void Podziel(std::size_t i, std::int64_t r, long double waga, std::int64_t dodane) {
         const std::int64_t a = licznosc_[i];
         const std::int64_t l = poziom_[i];
+        const std::int64_t wolne = maks_ - kolizje_ - dodane; // collisions still allowed, >= 0
         if (i + 1 == liczbaPoziomow_) { // the last group takes the rest (r <= a by the pruning)
+            if (r * l > wolne)
+                return; // over the kept count: the mass belongs to the tail beyond maks_
             Przesun(l, r);
             Zapisz(waga * dwumiany_(a, r), dodane + r * l);
             Przesun(l, -r);
             return;
         }
         const std::int64_t od = std::max<std::int64_t>(0, r - zapas_[i + 1]);
-        const std::int64_t dok = std::min(r, a);
+        const std::int64_t dok = l > 0 ? std::min({r, a, wolne / l}) : std::min(r, a);
+        if (dok < od)
+            return;
         Przesun(l, od);
         for (std::int64_t j = od; j <= dok; ++j) {
             Podziel(i + 1, r - j, waga * dwumiany_(a, j), dodane + j * l);
@@ -413,6 +422,7 @@ private:
     }
 
     std::int64_t A_, F_, k_;
+    std::int64_t maks_;
     LimitRozkladu limit_;
     Dwumiany dwumiany_;
     std::size_t W_ = 1;
@@ -458,28 +468,37 @@ void SprawdzParametryRozkladu(std::int64_t A, std::int64_t F, std::int64_t k) {
                          std::to_string(A) + "; podano " + std::to_string(k) + ".");
 }
 
-std::vector<long double> LiczRozkladKolizji(std::int64_t A, std::int64_t F, std::int64_t k,
-                                            const LimitRozkladu& limit) {
+namespace {
+
+/// P(collisions = i) for i = 0 .. min(maks, C(F,2)*k), maks >= 0; kMaks64 gives the whole distribution.
+/// The states past maks are dropped, so a small maks needs far fewer states and steps.
+std::vector<long double> RozkladKolizji(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t maks,
+                                        const LimitRozkladu& limit) {
     SprawdzParametryRozkladu(A, F, k);
     if (F <= 1 || k == 0)
         return {1.0L};
-    const std::int64_t R = MaksKolizji(F, k);
-    if (R < 0 || static_cast<std::uint64_t>(R) >= limit.MaksStanow)
+    std::int64_t R = MaksKolizji(F, k);
+    if (R < 0) // beyond the 64-bit range: only a smaller maks can be computed
+        R = kMaks64;
+    const std::int64_t zakres = std::min(R, maks);
+    if (static_cast<std::uint64_t>(zakres) >= limit.MaksStanow)
         PozaLimitem(kKolizji, A, F, k, PowodDlugosc(limit.MaksStanow));
     const std::int64_t Fk = SprawdzBudzet(A, F, k, limit, kKolizji);
-    ProgramKolizji program(A, F, k, Fk, limit);
-    return program.Licz(static_cast<std::size_t>(R + 1));
+    ProgramKolizji program(A, F, k, Fk, zakres, limit);
+    return program.Licz(static_cast<std::size_t>(zakres + 1));
 }
 
-std::vector<long double> LiczRozkladObszarowKonkurencyjnych(std::int64_t A, std::int64_t F, std::int64_t k,
-                                                            const LimitRozkladu& limit) {
+/// P(competitive areas = i) for i = 0 .. min(maks, A, floor(F*k/2)), maks >= 0; kMaks64 gives the whole
+/// distribution. The cells with more than maks competitive areas are never formed.
+std::vector<long double> RozkladObszarow(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t maks,
+                                         const LimitRozkladu& limit) {
     SprawdzParametryRozkladu(A, F, k);
     if (F <= 1 || k == 0)
         return {1.0L};
     const std::int64_t Fk = SprawdzBudzet(A, F, k, limit, kObszarow);
     // Cells (a1, a2): a1 areas with one bidder, a2 with two or more.
     const std::int64_t M1 = std::min(A, Fk);
-    const std::int64_t M2 = std::min(A, Fk / 2);
+    const std::int64_t M2 = std::min({A, Fk / 2, maks});
     const std::uint64_t komorki = static_cast<std::uint64_t>(M2 + 1);
     if (static_cast<std::uint64_t>(M1 + 1) > limit.MaksStanow / komorki ||
         static_cast<std::uint64_t>(M1 + 1) > limit.MaksPamieci / (2 * sizeof(long double)) / komorki)
@@ -504,7 +523,8 @@ std::vector<long double> LiczRozkladObszarowKonkurencyjnych(std::int64_t A, std:
                     continue;
                 const std::int64_t a0 = A - a1 - a2;
                 const long double pw = p * odwrotnosc;
-                for (std::int64_t j1 = 0; j1 <= std::min(a1, k); ++j1) {
+                const std::int64_t j1do = std::min({a1, k, M2 - a2}); // a2 + j1 competitive afterwards
+                for (std::int64_t j1 = 0; j1 <= j1do; ++j1) {
                     const long double w1 = pw * C(a1, j1);
                     const std::int64_t j2od = std::max<std::int64_t>(0, k - j1 - a0);
                     const std::int64_t j2do = std::min(a2, k - j1);
@@ -528,6 +548,18 @@ std::vector<long double> LiczRozkladObszarowKonkurencyjnych(std::int64_t A, std:
         for (std::size_t a2 = 0; a2 < szer; ++a2)
             wynik[a2] += biezaca[a1 * szer + a2];
     return wynik;
+}
+
+} // namespace
+
+std::vector<long double> LiczRozkladKolizji(std::int64_t A, std::int64_t F, std::int64_t k,
+                                            const LimitRozkladu& limit) {
+    return RozkladKolizji(A, F, k, kMaks64, limit);
+}
+
+std::vector<long double> LiczRozkladObszarowKonkurencyjnych(std::int64_t A, std::int64_t F, std::int64_t k,
+                                                            const LimitRozkladu& limit) {
+    return RozkladObszarow(A, F, k, kMaks64, limit);
 }
 
 RozkladDokladny LiczRozklad(std::int64_t A, std::int64_t F, std::int64_t k, const LimitRozkladu& limit) {
@@ -694,9 +726,12 @@ long double PrawdopodobienstwoOgona(const std::vector<long double>& rozklad, std
 
 WynikTestuPodzialu TestPodzialuRynku(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t t,
                                      std::int64_t c, const LimitRozkladu& limit) {
+    // Both counts only grow as bidders are added, so the programmes keep only the states that can still
+    // end at or below the threshold; the tail is the whole mass that remains. Below 0 it is empty.
+    SprawdzParametryRozkladu(A, F, k);
     WynikTestuPodzialu w{};
-    w.PKolizji = PrawdopodobienstwoOgona(LiczRozkladKolizji(A, F, k, limit), t);
-    w.PObszarow = PrawdopodobienstwoOgona(LiczRozkladObszarowKonkurencyjnych(A, F, k, limit), c);
+    w.PKolizji = t < 0 ? 0.0L : PrawdopodobienstwoOgona(RozkladKolizji(A, F, k, t, limit), t);
+    w.PObszarow = c < 0 ? 0.0L : PrawdopodobienstwoOgona(RozkladObszarow(A, F, k, c, limit), c);
     return w;
 }
 

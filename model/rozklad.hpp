@@ -89,7 +89,11 @@ struct WynikTestuPodzialu {
     long double PObszarow; ///< P(competitive areas <= c)
 };
 
-/// Exact P(collisions <= t) and P(competitive areas <= c) under independent bidding.
+/// Exact P(collisions <= t) and P(competitive areas <= c) under independent bidding: 0 for a negative
+/// threshold. Both counts only grow as bidders are added, so the programmes drop every state already past
+/// its threshold and keep only the result entries 0 .. t (0 .. c). The budget `limit` applies to this
+/// smaller computation, which answers small thresholds far beyond the reach of the whole distributions
+/// (e.g. t = c = 0 for A = 1000, F = 100, k = 5 takes one state per bidder); beyond it, BladDanych.
 WynikTestuPodzialu TestPodzialuRynku(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t t,
                                      std::int64_t c, const LimitRozkladu& limit = {});
 

@@ -352,7 +352,8 @@ TEST(rozklad, refuses_beyond_the_limit) {
     LimitRozkladu komorki;
     komorki.MaksStanow = 50; // the (a1, a>=2) table of (30, 8, 4) has 31 * 17 cells
     OczekujOdmowy([&] { LiczRozkladObszarowKonkurencyjnych(30, 8, 4, komorki); }, "competitive, cells");
-    OczekujOdmowy([&] { TestPodzialuRynku(30, 8, 4, 1, 1, stany); }, "test");
+    // Thresholds past the largest counts prune nothing, so the test needs the whole programme.
+    OczekujOdmowy([&] { TestPodzialuRynku(30, 8, 4, 200, 30, stany); }, "test");
     // The same case within the limits it needs.
     LimitRozkladu dosc;
     dosc.MaksStanow = 200000;
@@ -367,4 +368,117 @@ TEST(rozklad, refuses_beyond_the_limit) {
     // The closed forms need no programme and answer for any size.
     EXPECT_NEAR(static_cast<double>(DokladnaSredniaKolizji(60, 2'000'000'000, 1)), 2e9 * (2e9 - 1) / 2 / 60,
                 1e6);
+}
+
+namespace {
+/// P(no two bidders share an area) = prod_{j=0}^{F-1} C(A - j k, k) / C(A, k), in long double.
+long double BezKolizji(std::int64_t A, std::int64_t F, std::int64_t k) {
+    long double p = 1.0L;
+    for (std::int64_t j = 0; j < F; ++j) {
+        if (A - j * k < k)
+            return 0.0L;
+        // C(A - jk, k) / C(A, k) as a product of k ratios, so nothing overflows.
+        for (std::int64_t i = 0; i < k; ++i)
+            p *= static_cast<long double>(A - j * k - i) / static_cast<long double>(A - i);
+    }
+    return p;
+}
+} // namespace
+
+TEST(rozklad, pruned_test_equals_tails_of_whole_distribution) {
+    struct Przypadek {
+        std::int64_t A, F, k;
+    };
+    const Przypadek tabela[] = {{4, 2, 2},  {7, 3, 3}, {12, 4, 3}, {20, 6, 3},
+                                {30, 8, 4}, {9, 5, 9}, {40, 10, 2}};
+    for (const auto& p : tabela) {
+        const auto r = LiczRozklad(p.A, p.F, p.k);
+        const auto maksT = static_cast<std::int64_t>(r.Kolizje.size()) - 1;
+        const auto maksC = static_cast<std::int64_t>(r.ObszaryKonkurencyjne.size()) - 1;
+        // Below the support, its first points, the middle, the last point and past it.
+        const std::int64_t progi[] = {-3,        -1,        0,         1,        2,
+                                      maksT / 3, maksT / 2, maksT - 1, maksT,    maksT + 5,
+                                      maksC / 2, maksC - 1, maksC,     INT64_MAX};
+        for (const std::int64_t t : progi) {
+            const std::int64_t c = t == INT64_MAX ? t : t - 1; // a different threshold for the other count
+            const auto co = "A=" + std::to_string(p.A) + " F=" + std::to_string(p.F) +
+                            " k=" + std::to_string(p.k) + " t=" + std::to_string(t) +
+                            " c=" + std::to_string(c);
+            const auto w = TestPodzialuRynku(p.A, p.F, p.k, t, c);
+            const long double oczekK = PrawdopodobienstwoOgona(r.Kolizje, t);
+            const long double oczekO = PrawdopodobienstwoOgona(r.ObszaryKonkurencyjne, c);
+            EXPECT_NEAR(static_cast<double>(w.PKolizji), static_cast<double>(oczekK),
+                        static_cast<double>(1e-15L + 1e-13L * oczekK))
+                << co;
+            EXPECT_NEAR(static_cast<double>(w.PObszarow), static_cast<double>(oczekO),
+                        static_cast<double>(1e-15L + 1e-13L * oczekO))
+                << co;
+            EXPECT_LE(w.PKolizji, 1.0L) << co;
+            EXPECT_LE(w.PObszarow, 1.0L) << co;
+            if (t < 0) {
+                EXPECT_EQ(w.PKolizji, 0.0L) << co;
+            }
+            if (c < 0) {
+                EXPECT_EQ(w.PObszarow, 0.0L) << co;
+            }
+            if (t >= maksT) {
+                EXPECT_NEAR(static_cast<double>(w.PKolizji), 1.0, 1e-15) << co;
+            }
+            if (c >= maksC) {
+                EXPECT_NEAR(static_cast<double>(w.PObszarow), 1.0, 1e-15) << co;
+            }
+        }
+    }
+}
+
+TEST(rozklad, pruned_test_answers_beyond_the_whole_distribution) {
+    // No collision and no competitive area are the same event, P = the product formula. Each case is
+    // refused as a whole distribution within its budget, but with the threshold 0 only one state per
+    // bidder is left.
+    struct Przypadek {
+        std::int64_t A, F, k;
+        LimitRozkladu limit;
+    };
+    LimitRozkladu ciasny;
+    ciasny.MaksStanow = 1000; // (60, 10, 5) needs about 25,000 collision states and 51 * 26 cells
+    ciasny.MaksKrokow = 100000;
+    const Przypadek tabela[] = {
+        {60, 10, 5, ciasny},
+        {300, 40, 3, ciasny},
+        {1, 100000, 1, {}}, // C(F,2) too long a result vector; two bidders in one area always collide
+        {4, 3, 2, ciasny},  // three 2-subsets of 4 areas cannot be disjoint
+    };
+    for (const auto& p : tabela) {
+        const auto co =
+            "A=" + std::to_string(p.A) + " F=" + std::to_string(p.F) + " k=" + std::to_string(p.k);
+        if (p.A > 4) {
+            OczekujOdmowy([&] { LiczRozkladKolizji(p.A, p.F, p.k, p.limit); }, co + ", collisions");
+            OczekujOdmowy([&] { LiczRozkladObszarowKonkurencyjnych(p.A, p.F, p.k, p.limit); },
+                          co + ", competitive");
+        }
+        const auto w = TestPodzialuRynku(p.A, p.F, p.k, 0, 0, p.limit);
+        const long double wzor = BezKolizji(p.A, p.F, p.k);
+        EXPECT_NEAR(static_cast<double>(w.PKolizji), static_cast<double>(wzor),
+                    1e-14 * static_cast<double>(wzor))
+            << co;
+        EXPECT_NEAR(static_cast<double>(w.PObszarow), static_cast<double>(wzor),
+                    1e-14 * static_cast<double>(wzor))
+            << co;
+    }
+    // A small positive threshold still fits the tight budget, and adds mass to the threshold 0.
+    const auto t0 = TestPodzialuRynku(60, 10, 5, 0, 0, ciasny);
+    const auto t2 = TestPodzialuRynku(60, 10, 5, 2, 1, ciasny);
+    EXPECT_GT(t2.PKolizji, t0.PKolizji);
+    EXPECT_GT(t2.PObszarow, t0.PObszarow);
+    // And against the whole distribution computed with the default budget.
+    const auto r = LiczRozklad(60, 10, 5);
+    EXPECT_NEAR(static_cast<double>(t2.PKolizji), static_cast<double>(PrawdopodobienstwoOgona(r.Kolizje, 2)),
+                1e-13 * static_cast<double>(t2.PKolizji));
+    EXPECT_NEAR(static_cast<double>(t2.PObszarow),
+                static_cast<double>(PrawdopodobienstwoOgona(r.ObszaryKonkurencyjne, 1)),
+                1e-13 * static_cast<double>(t2.PObszarow));
+    // The pruned computation is still refused over its own budget.
+    LimitRozkladu malo;
+    malo.MaksKrokow = 50;
+    OczekujOdmowy([&] { TestPodzialuRynku(60, 10, 5, 0, 0, malo); }, "pruned, steps");
 }
