@@ -190,26 +190,18 @@ void TForm1::FormCreate(std::uint32_t ziarno) {
 }
 
 void TForm1::Button1Click() {
-    if (partia_trwa_)
-        return;
     Obsluz([this] { formularz_.Button1Click(); });
 }
 
 void TForm1::Button2Click() {
-    if (partia_trwa_)
-        return;
     Obsluz([this] { Losuj(); });
 }
 
 void TForm1::MenuItem1Click() {
-    if (partia_trwa_)
-        return;
     Obsluz([this] { formularz_.MenuItem1Click(); });
 }
 
 void TForm1::MenuItem2Click() {
-    if (partia_trwa_)
-        return;
     Obsluz([this] { PokazRozklad(); });
 }
 
@@ -296,6 +288,9 @@ void TForm1::closeEvent(QCloseEvent* zdarzenie) {
 }
 
 void TForm1::Obsluz(const std::function<void()>& handler) {
+    // While a batch runs its events are handled from inside the batch: no handler may start then.
+    if (partia_trwa_)
+        return;
     try {
         handler();
     } catch (const std::exception& blad) {

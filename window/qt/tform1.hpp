@@ -111,7 +111,7 @@ protected:
     void closeEvent(QCloseEvent* zdarzenie) override;
 
 private:
-    /// Runs a handler; an exception that leaves it goes to the error box.
+    /// Runs a handler unless a batch is running; an exception that leaves it goes to the error box.
     void Obsluz(const std::function<void()>& handler);
     void ZglosBlad(const std::string& komunikat);
     void UlozSiatke();
