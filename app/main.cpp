@@ -1,7 +1,7 @@
 // The window program: one window, the event loop until it is closed, nothing saved.
 
-#include "liczby.hpp"
-#include "tform1.hpp"
+#include "numbers/liczby.hpp"
+#include "forms/tform1.hpp"
 
 #include <QApplication>
 #include <QIcon>

@@ -2,11 +2,11 @@
 // outputs the fast batch consumes with std::mt19937. Then the generator alone, and the grid's texts
 // with their JSON. At the end a table of the ratios per parameter set (medians when repeated).
 
-#include "generator.hpp"
-#include "model_zmowy.hpp"
-#include "partia_doslowna.hpp"
-#include "siatka.hpp"
-#include "symulacja.hpp"
+#include "model/generator.hpp"
+#include "model/model_zmowy.hpp"
+#include "reference/partia_doslowna.hpp"
+#include "behaviour/siatka.hpp"
+#include "model/symulacja.hpp"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

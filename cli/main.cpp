@@ -1,9 +1,9 @@
 // zmowy-cli: the window's numbers and texts on the command line.
 
-#include "polecenia.hpp"
+#include "cli/polecenia.hpp"
 
-#include "liczby.hpp"
-#include "wersja.hpp"
+#include "numbers/liczby.hpp"
+#include "generated/wersja.hpp"
 
 #include <CLI/CLI.hpp>
 

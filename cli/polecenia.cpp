@@ -1,11 +1,11 @@
-#include "polecenia.hpp"
+#include "cli/polecenia.hpp"
 
-#include "formularz.hpp"
-#include "liczby.hpp"
-#include "rozklad.hpp"
-#include "teksty_rozkladu.hpp"
-#include "uklad.hpp"
-#include "widok_pamieci.hpp"
+#include "behaviour/formularz.hpp"
+#include "numbers/liczby.hpp"
+#include "model/rozklad.hpp"
+#include "behaviour/teksty_rozkladu.hpp"
+#include "behaviour/uklad.hpp"
+#include "behaviour/widok_pamieci.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -15,4 +15,9 @@ endif()
 
 add_library(zmowy_options INTERFACE)
 target_link_libraries(zmowy_options INTERFACE zmowy_warnings zmowy_sanitizers)
-target_include_directories(zmowy_options INTERFACE ${CMAKE_BINARY_DIR}/generated)
+# One include root for every layer: the source tree, and the generated headers beside it.
+target_include_directories(zmowy_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/include)
+
+# The include root, for the libraries' users (the libraries themselves get it from zmowy_options).
+add_library(zmowy_include INTERFACE)
+target_include_directories(zmowy_include INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/include)

@@ -1,4 +1,4 @@
-#include "arytmetyka.hpp"
+#include "model/arytmetyka.hpp"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "model_zmowy.hpp"
+#include "model/model_zmowy.hpp"
 
-#include "arytmetyka.hpp"
-#include "symbol_newtona.hpp"
+#include "model/arytmetyka.hpp"
+#include "model/symbol_newtona.hpp"
 
 namespace zmowy {
 

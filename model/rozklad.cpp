@@ -1,7 +1,7 @@
-#include "rozklad.hpp"
+#include "model/rozklad.hpp"
 
-#include "arytmetyka.hpp"
-#include "symbol_newtona.hpp"
+#include "model/arytmetyka.hpp"
+#include "model/symbol_newtona.hpp"
 
 #include <algorithm>
 #include <bit>

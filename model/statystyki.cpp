@@ -1,6 +1,6 @@
-#include "statystyki.hpp"
+#include "model/statystyki.hpp"
 
-#include "arytmetyka.hpp"
+#include "model/arytmetyka.hpp"
 
 #include <algorithm>
 #include <cmath>

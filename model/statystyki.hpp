@@ -1,7 +1,7 @@
 #pragma once
 // Means, variances and intervals of a batch, from its tallies.
 
-#include "model_zmowy.hpp"
+#include "model/model_zmowy.hpp"
 
 namespace zmowy {
 

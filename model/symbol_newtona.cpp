@@ -1,4 +1,4 @@
-#include "symbol_newtona.hpp"
+#include "model/symbol_newtona.hpp"
 
 #include <cmath>
 #include <limits>

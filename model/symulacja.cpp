@@ -1,6 +1,6 @@
-#include "symulacja.hpp"
+#include "model/symulacja.hpp"
 
-#include "arytmetyka.hpp"
+#include "model/arytmetyka.hpp"
 
 #include <algorithm>
 #include <string>

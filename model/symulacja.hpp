@@ -1,8 +1,8 @@
 #pragma once
 // Random trials of the model and their tallies.
 
-#include "generator.hpp"
-#include "model_zmowy.hpp"
+#include "model/generator.hpp"
+#include "model/model_zmowy.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 // Stored parameters and a batch made ready the way the OK handler makes it ready, for the model's tests.
 
-#include "model_zmowy.hpp"
-#include "symulacja.hpp"
+#include "model/model_zmowy.hpp"
+#include "model/symulacja.hpp"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // The window's handlers over a window without widgets: every text, placement and state they leave.
 
-#include "arytmetyka.hpp"
-#include "formularz.hpp"
-#include "liczby.hpp"
-#include "widok_pamieci.hpp"
+#include "model/arytmetyka.hpp"
+#include "behaviour/formularz.hpp"
+#include "numbers/liczby.hpp"
+#include "behaviour/widok_pamieci.hpp"
 
 #include <gtest/gtest.h>
 

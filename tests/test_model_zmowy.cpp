@@ -1,5 +1,5 @@
-#include "arytmetyka.hpp"
-#include "model_zmowy.hpp"
+#include "model/arytmetyka.hpp"
+#include "model/model_zmowy.hpp"
 
 #include <gtest/gtest.h>
 

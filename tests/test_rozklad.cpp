@@ -1,9 +1,9 @@
-#include "arytmetyka.hpp"
-#include "dane_testowe.hpp"
-#include "generator.hpp"
-#include "model_zmowy.hpp"
-#include "rozklad.hpp"
-#include "symulacja.hpp"
+#include "model/arytmetyka.hpp"
+#include "tests/dane_testowe.hpp"
+#include "model/generator.hpp"
+#include "model/model_zmowy.hpp"
+#include "model/rozklad.hpp"
+#include "model/symulacja.hpp"
 
 #include <gtest/gtest.h>
 

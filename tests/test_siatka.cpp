@@ -1,7 +1,7 @@
-#include "arytmetyka.hpp"
-#include "liczby.hpp"
-#include "siatka.hpp"
-#include "teksty_okna.hpp"
+#include "model/arytmetyka.hpp"
+#include "numbers/liczby.hpp"
+#include "behaviour/siatka.hpp"
+#include "behaviour/teksty_okna.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "arytmetyka.hpp"
-#include "statystyki.hpp"
+#include "model/arytmetyka.hpp"
+#include "model/statystyki.hpp"
 
 #include <gtest/gtest.h>
 

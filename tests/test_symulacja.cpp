@@ -1,8 +1,8 @@
-#include "arytmetyka.hpp"
-#include "symbol_newtona.hpp"
-#include "partia_doslowna.hpp"
-#include "symulacja.hpp"
-#include "dane_testowe.hpp"
+#include "model/arytmetyka.hpp"
+#include "model/symbol_newtona.hpp"
+#include "reference/partia_doslowna.hpp"
+#include "model/symulacja.hpp"
+#include "tests/dane_testowe.hpp"
 
 #include <gtest/gtest.h>
 

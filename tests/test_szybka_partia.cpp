@@ -1,10 +1,10 @@
 // The fast batch against the literal one, and the two pieces it is built from: the exact remainder by
 // a fixed divisor and the block-wise MT19937.
 
-#include "dane_testowe.hpp"
-#include "model_zmowy.hpp"
-#include "partia_doslowna.hpp"
-#include "symulacja.hpp"
+#include "tests/dane_testowe.hpp"
+#include "model/model_zmowy.hpp"
+#include "reference/partia_doslowna.hpp"
+#include "model/symulacja.hpp"
 
 #include <gtest/gtest.h>
 

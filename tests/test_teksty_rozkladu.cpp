@@ -1,7 +1,7 @@
 // The shared texts of the exact-distribution test and of a stopped batch.
 
-#include "liczby.hpp"
-#include "teksty_rozkladu.hpp"
+#include "numbers/liczby.hpp"
+#include "behaviour/teksty_rozkladu.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // The real window driven through its widgets: layout, handlers, failures and the error box.
 
-#include "arytmetyka.hpp"
-#include "formularz.hpp"
-#include "liczby.hpp"
-#include "oknorozkladu.hpp"
-#include "rozklad.hpp"
-#include "teksty_okna.hpp"
-#include "teksty_rozkladu.hpp"
-#include "tform1.hpp"
-#include "tlabelededit.hpp"
-#include "tstringgrid.hpp"
-#include "uklad.hpp"
-#include "widok_pamieci.hpp"
+#include "model/arytmetyka.hpp"
+#include "behaviour/formularz.hpp"
+#include "numbers/liczby.hpp"
+#include "forms/oknorozkladu.hpp"
+#include "model/rozklad.hpp"
+#include "behaviour/teksty_okna.hpp"
+#include "behaviour/teksty_rozkladu.hpp"
+#include "forms/tform1.hpp"
+#include "forms/tlabelededit.hpp"
+#include "forms/tstringgrid.hpp"
+#include "behaviour/uklad.hpp"
+#include "behaviour/widok_pamieci.hpp"
 
 #include <QAbstractButton>
 #include <QAction>

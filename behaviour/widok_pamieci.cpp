@@ -1,6 +1,6 @@
-#include "widok_pamieci.hpp"
+#include "behaviour/widok_pamieci.hpp"
 
-#include "uklad.hpp"
+#include "behaviour/uklad.hpp"
 
 namespace zmowy {
 

@@ -1,7 +1,7 @@
-#include "oknorozkladu.hpp"
+#include "forms/oknorozkladu.hpp"
 
-#include "liczby.hpp"
-#include "teksty_rozkladu.hpp"
+#include "numbers/liczby.hpp"
+#include "behaviour/teksty_rozkladu.hpp"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

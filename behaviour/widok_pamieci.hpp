@@ -1,7 +1,7 @@
 #pragma once
 // A window without widgets: the controls the handlers touch, as plain values, starting from the layout.
 
-#include "formularz.hpp"
+#include "behaviour/formularz.hpp"
 
 #include <array>
 #include <string>

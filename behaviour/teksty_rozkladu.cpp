@@ -1,7 +1,7 @@
-#include "teksty_rozkladu.hpp"
+#include "behaviour/teksty_rozkladu.hpp"
 
-#include "arytmetyka.hpp"
-#include "liczby.hpp"
+#include "model/arytmetyka.hpp"
+#include "numbers/liczby.hpp"
 
 namespace zmowy {
 

@@ -3,7 +3,7 @@
 // fresh mark for every area, the marks added into the per-area counts, every area scanned to count and
 // to clear. Shared by the tests and the benchmarks.
 
-#include "symbol_newtona.hpp"
+#include "model/symbol_newtona.hpp"
 
 #include <algorithm>
 #include <cstdint>

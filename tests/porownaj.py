@@ -8,8 +8,8 @@ tallies, the statistics, the grid and the four result boxes. Its arithmetic is e
 extended format with a 64-bit significand, in which values are formed, and the double,
 in which they are stored.  Its generator is a plain MT19937 written here.
 
-    python3 tools/porownaj.py --liczba 3000 --ziarno 7 --cli build/bin/zmowy-cli
-    LC_ALL=pl_PL.UTF-8 python3 tools/porownaj.py ...      # texts with a decimal comma
+    python3 tests/porownaj.py --liczba 3000 --ziarno 7 --cli build/bin/zmowy-cli
+    LC_ALL=pl_PL.UTF-8 python3 tests/porownaj.py ...      # texts with a decimal comma
 
 It generates random cases, runs the program with --json on each and compares every
 number (the same double, the sign of zero included) and every text.  It prints every

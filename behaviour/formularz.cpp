@@ -1,10 +1,10 @@
-#include "formularz.hpp"
+#include "behaviour/formularz.hpp"
 
-#include "arytmetyka.hpp"
-#include "liczby.hpp"
-#include "statystyki.hpp"
-#include "symulacja.hpp"
-#include "teksty_okna.hpp"
+#include "model/arytmetyka.hpp"
+#include "numbers/liczby.hpp"
+#include "model/statystyki.hpp"
+#include "model/symulacja.hpp"
+#include "behaviour/teksty_okna.hpp"
 
 #include <algorithm>
 

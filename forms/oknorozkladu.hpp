@@ -2,7 +2,7 @@
 // The second window: the exact distributions of one trial for the confirmed data, the last batch's
 // relative frequencies beside them, the exact moments and the lower-tail test for market allocation.
 
-#include "rozklad.hpp"
+#include "model/rozklad.hpp"
 
 #include <QString>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "tlabelededit.hpp"
+#include "forms/tlabelededit.hpp"
 
-#include "etykiety.hpp"
-#include "uklad.hpp"
+#include "forms/etykiety.hpp"
+#include "behaviour/uklad.hpp"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "tstringgrid.hpp"
+#include "forms/tstringgrid.hpp"
 
-#include "siatka.hpp"
-#include "uklad.hpp"
+#include "behaviour/siatka.hpp"
+#include "behaviour/uklad.hpp"
 
 #include <QApplication>
 #include <QHeaderView>

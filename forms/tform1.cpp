@@ -1,16 +1,16 @@
-#include "tform1.hpp"
+#include "forms/tform1.hpp"
 
-#include "arytmetyka.hpp"
-#include "etykiety.hpp"
-#include "liczby.hpp"
-#include "oknorozkladu.hpp"
-#include "rozklad.hpp"
-#include "teksty_okna.hpp"
-#include "teksty_rozkladu.hpp"
-#include "tlabelededit.hpp"
-#include "tstringgrid.hpp"
+#include "model/arytmetyka.hpp"
+#include "forms/etykiety.hpp"
+#include "numbers/liczby.hpp"
+#include "forms/oknorozkladu.hpp"
+#include "model/rozklad.hpp"
+#include "behaviour/teksty_okna.hpp"
+#include "behaviour/teksty_rozkladu.hpp"
+#include "forms/tlabelededit.hpp"
+#include "forms/tstringgrid.hpp"
 #include "ui_TForm1.h"
-#include "uklad.hpp"
+#include "behaviour/uklad.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
-#include "teksty_okna.hpp"
+#include "behaviour/teksty_okna.hpp"
 
-#include "arytmetyka.hpp"
-#include "liczby.hpp"
-#include "wersja.hpp"
+#include "model/arytmetyka.hpp"
+#include "numbers/liczby.hpp"
+#include "generated/wersja.hpp"
 
 namespace zmowy {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The main window: the layout of TForm1.ui over the handlers of Formularz.
 
-#include "formularz.hpp"
-#include "oknorozkladu.hpp"
+#include "behaviour/formularz.hpp"
+#include "forms/oknorozkladu.hpp"
 
 #include <QMainWindow>
 #include <QMessageBox>

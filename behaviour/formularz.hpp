@@ -2,9 +2,9 @@
 // What the main window does, free of any widget library: the four handlers over the model, writing
 // through a small view interface that the Qt window (and the command line) implement.
 
-#include "generator.hpp"
-#include "model_zmowy.hpp"
-#include "siatka.hpp"
+#include "model/generator.hpp"
+#include "model/model_zmowy.hpp"
+#include "behaviour/siatka.hpp"
 
 #include <cstdint>
 #include <functional>

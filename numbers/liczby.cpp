@@ -1,4 +1,4 @@
-#include "liczby.hpp"
+#include "numbers/liczby.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
-#include "siatka.hpp"
+#include "behaviour/siatka.hpp"
 
-#include "arytmetyka.hpp"
-#include "liczby.hpp"
-#include "teksty_okna.hpp"
+#include "model/arytmetyka.hpp"
+#include "numbers/liczby.hpp"
+#include "behaviour/teksty_okna.hpp"
 
 #include <algorithm>
 
