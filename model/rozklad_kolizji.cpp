@@ -210,48 +210,16 @@ private:
     std::uint64_t kroki_ = 0;
 };
 
-/// The largest collision count, the sum over pairs of min(k_i, k_j) (C(F, 2) * k for equal offers), or
-/// -1 when it leaves the signed 64-bit range.
-std::int64_t MaksKolizji(const Rynek& r) {
-    std::vector<GrupaFirm> grupy;
-    for (const auto& g : r.Grupy())
-        if (g.OfertNaFirme >= 1)
-            grupy.push_back(g);
-    std::sort(grupy.begin(), grupy.end(),
-              [](const GrupaFirm& x, const GrupaFirm& y) { return x.OfertNaFirme < y.OfertNaFirme; });
-    using u128 = unsigned __int128;
-    constexpr auto kGranica = static_cast<u128>(std::numeric_limits<std::int64_t>::max());
-    u128 wynik = 0;
-    u128 dalej = 0; // bidders with more offers than the group in hand
-    for (const auto& g : grupy)
-        dalej += static_cast<u128>(g.LiczbaFirm);
-    for (const auto& g : grupy) {
-        const auto c = static_cast<u128>(g.LiczbaFirm), k = static_cast<u128>(g.OfertNaFirme);
-        dalej -= c;
-        // Both factors below 2^63 and the sum checked at every step, so nothing wraps in 128 bits
-        // before the check (C(c, 2) < 2^125 / k is not guaranteed; divide first).
-        const u128 pary = c % 2 == 0 ? (c / 2) * (c - 1) : c * ((c - 1) / 2);
-        if (pary > kGranica || (k != 0 && pary > kGranica / k))
-            return -1;
-        wynik += pary * k;
-        if (c * k > kGranica || (dalej != 0 && c * k > kGranica / dalej))
-            return -1;
-        wynik += c * k * dalej;
-        if (wynik > kGranica)
-            return -1;
-    }
-    return static_cast<std::int64_t>(wynik);
-}
-
 } // namespace
 
 std::vector<long double> RozkladKolizji(const Rynek& r, std::int64_t maks, const LimitRozkladu& limit) {
     SprawdzParametryRozkladu(r);
     if (LosujacychFirm(r) <= 1)
         return {1.0L};
-    std::int64_t R = MaksKolizji(r);
-    if (R < 0) // beyond the 64-bit range: only a smaller maks can be computed
-        R = kMaks64;
+    // Beyond the 64-bit range only a smaller maks can be computed.
+    const unsigned __int128 najwiecej = r.NajwiecejKolizji();
+    const std::int64_t R =
+        najwiecej > static_cast<unsigned __int128>(kMaks64) ? kMaks64 : static_cast<std::int64_t>(najwiecej);
     const std::int64_t zakres = std::min(R, maks);
     if (static_cast<std::uint64_t>(zakres) >= limit.MaksStanow)
         PozaLimitem(kKolizji, r, PowodDlugosc(limit.MaksStanow));

@@ -17,7 +17,6 @@ std::string OpisParametrow(const Rynek& r) {
                      "). Skorzystaj z oszacowania z symulacji: średniej z partii prób i jej przedziału.");
 }
 
-
 std::string PowodStany(const LimitRozkladu& limit) {
     return "ponad " + std::to_string(limit.MaksStanow) + " stanów w jednym kroku albo ponad " +
            std::to_string(limit.MaksPamieci >> 20) + " MiB pamięci na stany";

@@ -1,6 +1,7 @@
 #include "model/symulacja.hpp"
 
 #include "model/arytmetyka.hpp"
+#include "numbers/liczby.hpp"
 
 #include <algorithm>
 #include <string>
@@ -8,18 +9,9 @@
 namespace zmowy {
 
 namespace {
-/// Digits of a whole, non-negative double (all such doubles are below 2^1024; those that matter here are
-/// far below 2^128), independent of the C locale.
+/// Digits of a whole, non-negative double (the counts that matter here are far below 2^127).
 std::string TekstCalkowitej(double x) {
-    if (!(x < 0x1p127))
-        return "ponad 10^38";
-    auto v = static_cast<unsigned __int128>(x);
-    std::string cyfry;
-    do {
-        cyfry.insert(cyfry.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
-        v /= 10;
-    } while (v != 0);
-    return cyfry;
+    return x < 0x1p127 ? CyfryNaturalnej(static_cast<unsigned __int128>(x)) : "ponad 10^38";
 }
 
 /// All ones when `firma` >= `pierwsza`, else zero. By the sign of the difference rather than a comparison,
