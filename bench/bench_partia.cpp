@@ -9,7 +9,6 @@
 #include "model/symulacja.hpp"
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -226,14 +225,7 @@ void BM_SiatkaJson(benchmark::State& st) {
         siatka.UstawLiczbeKolumn(R + 2);
         siatka.WypelnijPartia(std::move(kolumny));
         std::ostringstream out;
-        out << '[';
-        for (int r = 0; r < SiatkaRozkladu::kWiersze; ++r) {
-            out << (r ? ",[" : "[");
-            for (std::int64_t c = 0; c < R + 2; ++c)
-                out << (c ? "," : "") << nlohmann::json(siatka.Komorka(c, r)).dump();
-            out << ']';
-        }
-        out << ']';
+        WypiszSiatkeJson(out, siatka);
         bajty = static_cast<std::size_t>(out.tellp());
         benchmark::DoNotOptimize(bajty);
     }
