@@ -1,11 +1,13 @@
 #include "model/arytmetyka.hpp"
 #include "model/statystyki.hpp"
+#include "tests/oczekiwania.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace zmowy;
+using zmowy::testy::TekstBledu;
 
 namespace {
 ModelZmowy Partia(std::vector<std::int32_t> kolizje, std::vector<std::int32_t> obszary, std::int64_t N,
@@ -67,12 +69,7 @@ TEST(statystyki, products_beyond_32_bits_are_exact) {
 TEST(statystyki, no_trials_and_negative_trials) {
     auto m = Partia({0}, {0}, 0, 0, 0);
     m.SredniaKolizji = 7.0;
-    try {
-        LiczSrednieIWariancje(m);
-        ADD_FAILURE();
-    } catch (const BladArytmetyki& e) {
-        EXPECT_STREQ(e.what(), kInvalidOperation);
-    }
+    EXPECT_EQ(TekstBledu<BladArytmetyki>([&] { LiczSrednieIWariancje(m); }), kInvalidOperation);
     EXPECT_EQ(m.SredniaKolizji, 7.0); // not stored
 
     m = Partia({0, 0}, {0, 0}, -5, 1, 3);
