@@ -10,12 +10,20 @@ using namespace zmowy;
 using zmowy::testy::TekstBledu;
 
 namespace {
-ModelZmowy Dane(std::int64_t A, std::int64_t F, std::int64_t k) {
-    ModelZmowy m;
-    m.LiczbaOfert = A;
-    m.LiczbaFirm = F;
-    m.OfertNaFirme = k;
-    return m;
+/// The parameters and the two counts, as a confirmation stores them.
+struct Dane {
+    std::int64_t A, F, k;
+    double Omega = 0.0, ZdarzenNaZero = 0.0;
+    Dane(std::int64_t a, std::int64_t f, std::int64_t kk) : A(a), F(f), k(kk) {}
+};
+double UstalMocOmegi(const Dane& m) {
+    return zmowy::UstalMocOmegi(m.A, m.F, m.k);
+}
+double UstalLiczbeZdarzenNiewytapieniaKolizji(const Dane& m) {
+    return zmowy::UstalLiczbeZdarzenNiewytapieniaKolizji(m.A, m.F, m.k);
+}
+double LiczPrawdopodobienstwoBrakuKolizji(const Dane& m) {
+    return zmowy::LiczPrawdopodobienstwoBrakuKolizji(m.ZdarzenNaZero, m.Omega);
 }
 } // namespace
 

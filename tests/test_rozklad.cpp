@@ -300,7 +300,7 @@ double KwantylChi(int df) {
     return df * std::pow(1.0 - a + z * std::sqrt(a), 3.0);
 }
 
-ModelZmowy Symuluj(const Parametry& p, std::int64_t N, std::uint32_t ziarno) {
+zmowy::testy::DanePartii Symuluj(const Parametry& p, std::int64_t N, std::uint32_t ziarno) {
     auto m = zmowy::testy::Dane(p.A, p.F, p.k);
     Generator g(ziarno);
     zmowy::testy::UruchomPartie(m, g, N);
