@@ -88,8 +88,8 @@ public:
         char wiersz[200];
         std::snprintf(wiersz, sizeof wiersz,
                       "\n10^6 bids, %.1f MB: read %.1f ms, byte scan %.2f ms, read / scan = %.1f\n",
-                      static_cast<double>(Plik().size()) / 1e6, czasy_["BM_WczytajDlugi"], czasy_["BM_SkanBajtow"],
-                      czasy_["BM_WczytajDlugi"] / czasy_["BM_SkanBajtow"]);
+                      static_cast<double>(Plik().size()) / 1e6, czasy_["BM_WczytajDlugi"],
+                      czasy_["BM_SkanBajtow"], czasy_["BM_WczytajDlugi"] / czasy_["BM_SkanBajtow"]);
         GetErrorStream() << wiersz;
     }
 

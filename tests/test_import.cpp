@@ -67,40 +67,134 @@ struct PrzypadekCsv {
 
 TEST(wczytywanie, csv_forms_separators_headers_and_quoting) {
     const std::vector<PrzypadekCsv> przypadki = {
-        {"long, semicolon, no header", "A;X\nB;X\nA;Y\n", FormatDanych::Wykryj,
-         {{"A", "X"}, {"B", "X"}, {"A", "Y"}}, "long", ';', false, 0},
-        {"long, comma, column titles", "Oferent,Obszar\nA,X\nB,Y\n", FormatDanych::Wykryj,
-         {{"A", "X"}, {"B", "Y"}}, "long", ',', true, 0},
-        {"long, tab, Polish capital titles", "NAZWA WYKONAWCY\tCZĘŚĆ\nA\tX\nB\tY\n", FormatDanych::Wykryj,
-         {{"A", "X"}, {"B", "Y"}}, "long", '\t', true, 0},
-        {"long, unknown titles met nowhere below", "Podmiot;Lokalizacja\nA;X\nA;Y\nB;X\nB;Y\n",
-         FormatDanych::Wykryj, {{"A", "X"}, {"A", "Y"}, {"B", "X"}, {"B", "Y"}}, "long", ';', true, 0},
-        {"long, unique first row in data where nothing repeats is data", "A;X\nB;Y\nC;Z\n",
-         FormatDanych::Wykryj, {{"A", "X"}, {"B", "Y"}, {"C", "Z"}}, "long", ';', false, 0},
-        {"long, first row's bidder again below is data", "P;Q\nP;X\nA;X\nA;Y\nB;Y\nB;X\n",
-         FormatDanych::Wykryj, {{"P", "Q"}, {"P", "X"}, {"A", "X"}, {"A", "Y"}, {"B", "Y"}, {"B", "X"}},
-         "long", ';', false, 0},
+        {"long, semicolon, no header",
+         "A;X\nB;X\nA;Y\n",
+         FormatDanych::Wykryj,
+         {{"A", "X"}, {"B", "X"}, {"A", "Y"}},
+         "long",
+         ';',
+         false,
+         0},
+        {"long, comma, column titles",
+         "Oferent,Obszar\nA,X\nB,Y\n",
+         FormatDanych::Wykryj,
+         {{"A", "X"}, {"B", "Y"}},
+         "long",
+         ',',
+         true,
+         0},
+        {"long, tab, Polish capital titles",
+         "NAZWA WYKONAWCY\tCZĘŚĆ\nA\tX\nB\tY\n",
+         FormatDanych::Wykryj,
+         {{"A", "X"}, {"B", "Y"}},
+         "long",
+         '\t',
+         true,
+         0},
+        {"long, unknown titles met nowhere below",
+         "Podmiot;Lokalizacja\nA;X\nA;Y\nB;X\nB;Y\n",
+         FormatDanych::Wykryj,
+         {{"A", "X"}, {"A", "Y"}, {"B", "X"}, {"B", "Y"}},
+         "long",
+         ';',
+         true,
+         0},
+        {"long, unique first row in data where nothing repeats is data",
+         "A;X\nB;Y\nC;Z\n",
+         FormatDanych::Wykryj,
+         {{"A", "X"}, {"B", "Y"}, {"C", "Z"}},
+         "long",
+         ';',
+         false,
+         0},
+        {"long, first row's bidder again below is data",
+         "P;Q\nP;X\nA;X\nA;Y\nB;Y\nB;X\n",
+         FormatDanych::Wykryj,
+         {{"P", "Q"}, {"P", "X"}, {"A", "X"}, {"A", "Y"}, {"B", "Y"}, {"B", "X"}},
+         "long",
+         ';',
+         false,
+         0},
         {"quoted separator, doubled quotes, line break inside quotes",
-         "\"Kowalski; Nowak\";\"Region \"\"Północ\"\"\"\n\"Firma\nDruga\";\"X\"\r\n", FormatDanych::Wykryj,
-         {{"Kowalski; Nowak", "Region \"Północ\""}, {"Firma\nDruga", "X"}}, "long", ';', false, 0},
-        {"CRLF, lone CR, empty lines and bare separators skipped", "A;X\r\n\r\n;\rB;Y\r\n\n", FormatDanych::Wykryj,
-         {{"A", "X"}, {"B", "Y"}}, "long", ';', false, 0},
-        {"trimmed of spaces, tabs and no-break spaces, then folded", "A;X\n A\xC2\xA0; X\t\nA;X\nB;X\n",
-         FormatDanych::Wykryj, {{"A", "X"}, {"B", "X"}}, "long", ';', false, 2},
-        {"names compared exactly after trimming", "a;X\nA;X\nA;x\n", FormatDanych::Wykryj,
-         {{"a", "X"}, {"A", "X"}, {"A", "x"}}, "long", ';', false, 0},
-        {"trailing empty columns of a long row", "A;X;;\nB;Y;\n", FormatDanych::Dlugi, {{"A", "X"}, {"B", "Y"}},
-         "long", ';', false, 0},
-        {"matrix with decimal commas, counts and empty cells", ";X;Y;Z\nA;1,0;0;\nB;2;0,0;1\nC;0;;0\n",
-         FormatDanych::Wykryj, {{"A", "X"}, {"B", "X"}, {"B", "Z"}}, "matrix", ';', true, 0},
-        {"matrix, tab, a repeated bidder row merged", "firma\tX\tY\nA\t1\t0\nA\t1\t1\n", FormatDanych::Wykryj,
-         {{"A", "X"}, {"A", "Y"}}, "matrix", '\t', true, 1},
-        {"matrix of one area, forced", "firma,X\nA,1\nB,0\n", FormatDanych::Macierz, {{"A", "X"}}, "matrix",
-         ',', true, 0},
-        {"matrix with trailing separators after the titles", "x;X;Y;;\nA;1;1\n", FormatDanych::Wykryj,
-         {{"A", "X"}, {"A", "Y"}}, "matrix", ';', true, 0},
-        {"comma separated with semicolons in some names", "a;b,X\nc,Y\nd,X\n", FormatDanych::Wykryj,
-         {{"a;b", "X"}, {"c", "Y"}, {"d", "X"}}, "long", ',', false, 0},
+         "\"Kowalski; Nowak\";\"Region \"\"Północ\"\"\"\n\"Firma\nDruga\";\"X\"\r\n",
+         FormatDanych::Wykryj,
+         {{"Kowalski; Nowak", "Region \"Północ\""}, {"Firma\nDruga", "X"}},
+         "long",
+         ';',
+         false,
+         0},
+        {"CRLF, lone CR, empty lines and bare separators skipped",
+         "A;X\r\n\r\n;\rB;Y\r\n\n",
+         FormatDanych::Wykryj,
+         {{"A", "X"}, {"B", "Y"}},
+         "long",
+         ';',
+         false,
+         0},
+        {"trimmed of spaces, tabs and no-break spaces, then folded",
+         "A;X\n A\xC2\xA0; X\t\nA;X\nB;X\n",
+         FormatDanych::Wykryj,
+         {{"A", "X"}, {"B", "X"}},
+         "long",
+         ';',
+         false,
+         2},
+        {"names compared exactly after trimming",
+         "a;X\nA;X\nA;x\n",
+         FormatDanych::Wykryj,
+         {{"a", "X"}, {"A", "X"}, {"A", "x"}},
+         "long",
+         ';',
+         false,
+         0},
+        {"trailing empty columns of a long row",
+         "A;X;;\nB;Y;\n",
+         FormatDanych::Dlugi,
+         {{"A", "X"}, {"B", "Y"}},
+         "long",
+         ';',
+         false,
+         0},
+        {"matrix with decimal commas, counts and empty cells",
+         ";X;Y;Z\nA;1,0;0;\nB;2;0,0;1\nC;0;;0\n",
+         FormatDanych::Wykryj,
+         {{"A", "X"}, {"B", "X"}, {"B", "Z"}},
+         "matrix",
+         ';',
+         true,
+         0},
+        {"matrix, tab, a repeated bidder row merged",
+         "firma\tX\tY\nA\t1\t0\nA\t1\t1\n",
+         FormatDanych::Wykryj,
+         {{"A", "X"}, {"A", "Y"}},
+         "matrix",
+         '\t',
+         true,
+         1},
+        {"matrix of one area, forced",
+         "firma,X\nA,1\nB,0\n",
+         FormatDanych::Macierz,
+         {{"A", "X"}},
+         "matrix",
+         ',',
+         true,
+         0},
+        {"matrix with trailing separators after the titles",
+         "x;X;Y;;\nA;1;1\n",
+         FormatDanych::Wykryj,
+         {{"A", "X"}, {"A", "Y"}},
+         "matrix",
+         ';',
+         true,
+         0},
+        {"comma separated with semicolons in some names",
+         "a;b,X\nc,Y\nd,X\n",
+         FormatDanych::Wykryj,
+         {{"a;b", "X"}, {"c", "Y"}, {"d", "X"}},
+         "long",
+         ',',
+         false,
+         0},
     };
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.nazwa);
@@ -135,19 +229,24 @@ TEST(wczytywanie, header_decision_is_reported) {
     ASSERT_FALSE(dane.Ostrzezenia.empty());
     EXPECT_NE(dane.Ostrzezenia[0].find("uznano za dane"), std::string::npos) << dane.Ostrzezenia[0];
     const auto puste = WczytajDane("A;X\n\n\nB;X\n", "d.csv");
-    EXPECT_NE(puste.Ostrzezenia.back().find("puste wiersze: 2"), std::string::npos) << puste.Ostrzezenia.back();
+    EXPECT_NE(puste.Ostrzezenia.back().find("puste wiersze: 2"), std::string::npos)
+        << puste.Ostrzezenia.back();
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Encodings.
 
 TEST(wczytywanie, encodings) {
-    const auto bom = WczytajDane("\xEF\xBB\xBF" "Żuraw;Łódź\n", "d.csv");
+    const auto bom = WczytajDane("\xEF\xBB\xBF"
+                                 "Żuraw;Łódź\n",
+                                 "d.csv");
     EXPECT_EQ(bom.Kodowanie, "UTF-8 (BOM)");
     EXPECT_EQ(ParyOfert(bom), (Pary{{"Żuraw", "Łódź"}}));
 
     // "Żuraw;Łódź", "Gęś „Ą”;Śląsk" in Windows-1250.
-    const auto cp = WczytajDane("\xAFuraw;\xA3\xF3" "d\x9F\nG\xEA\x9C \x84\xA5\x94;\x8Cl\xB9sk\n", "d.csv");
+    const auto cp = WczytajDane("\xAFuraw;\xA3\xF3"
+                                "d\x9F\nG\xEA\x9C \x84\xA5\x94;\x8Cl\xB9sk\n",
+                                "d.csv");
     EXPECT_EQ(cp.Kodowanie, "Windows-1250");
     EXPECT_EQ(ParyOfert(cp), (Pary{{"Żuraw", "Łódź"}, {"Gęś „Ą”", "Śląsk"}}));
     ASSERT_FALSE(cp.Ostrzezenia.empty());
@@ -181,33 +280,49 @@ TEST(wczytywanie, refusals_name_the_line) {
     const std::string dlugie(kMaksDlugoscPola + 1, 'x');
     const std::vector<PrzypadekBledu> przypadki = {
         {"invalid in both encodings", "A;X\nB;\x81\n", FormatDanych::Wykryj, {"wiersz 2", "Windows-1250"}},
-        {"BOM then invalid UTF-8", "\xEF\xBB\xBF" "A;X\n\nB;\xC5\n", FormatDanych::Wykryj, {"wiersz 3", "BOM"}},
+        {"BOM then invalid UTF-8",
+         "\xEF\xBB\xBF"
+         "A;X\n\nB;\xC5\n",
+         FormatDanych::Wykryj,
+         {"wiersz 3", "BOM"}},
         {"a zero byte", std::string("A;X\nB;Y\0\n", 9), FormatDanych::Wykryj, {"wiersz 2", "bajt zerowy"}},
         {"unterminated quote", "A;X\n\"B;Y\nC;Z\n", FormatDanych::Wykryj, {"wiersz 2", "cudzysłów"}},
-        {"lines count inside quotes", "A;\"X\nY\"\n\"B\r\nC\";\n", FormatDanych::Wykryj,
+        {"lines count inside quotes",
+         "A;\"X\nY\"\n\"B\r\nC\";\n",
+         FormatDanych::Wykryj,
          {"wiersz 3", "pusta nazwa obszaru"}},
         {"text after a closing quote", "A;X\n\"B\"x;Y\n", FormatDanych::Wykryj, {"wiersz 2", "cudzysłowie"}},
         {"empty bidder", "A;X\n ;Y\n", FormatDanych::Wykryj, {"wiersz 2", "pusta nazwa oferenta"}},
         {"one column", "A;X\nB\n", FormatDanych::Wykryj, {"wiersz 2", "jedna kolumna"}},
         {"a third column in the long form", "A;X\nB;Y;Z\n", FormatDanych::Dlugi, {"wiersz 2", "kolumna 3"}},
-        {"a word in a matrix cell", ";X;Y\nA;1;0\nB;1;tak\n", FormatDanych::Wykryj,
+        {"a word in a matrix cell",
+         ";X;Y\nA;1;0\nB;1;tak\n",
+         FormatDanych::Wykryj,
          {"wiersz 3", "kolumna 3", "„Y”", "„tak”"}},
-        {"a fraction below 1 in a matrix cell", ";X;Y\nA;0,5;1\n", FormatDanych::Macierz,
+        {"a fraction below 1 in a matrix cell",
+         ";X;Y\nA;0,5;1\n",
+         FormatDanych::Macierz,
          {"wiersz 2", "kolumna 2", "„0,5”"}},
         {"a negative matrix cell", ";X;Y\nA;-1;1\n", FormatDanych::Macierz, {"wiersz 2", "kolumna 2"}},
         {"a short matrix row", ";X;Y\nA;1;0\n\nB;1\n", FormatDanych::Wykryj, {"wiersz 4", "kolumn: 2"}},
         {"an empty area title", ";X;;Y\nA;1;0;1\n", FormatDanych::Macierz, {"wiersz 1", "kolumna 3"}},
         {"a field over the limit", "A;X\nB;" + dlugie + "\n", FormatDanych::Wykryj, {"wiersz 2", "4 096"}},
-        {"a quoted field over the limit", "A;X\n\"" + dlugie + "\";Y\n", FormatDanych::Wykryj,
+        {"a quoted field over the limit",
+         "A;X\n\"" + dlugie + "\";Y\n",
+         FormatDanych::Wykryj,
          {"wiersz 2", "4 096"}},
         {"no separator", "abc\ndef\n", FormatDanych::Wykryj, {"dane.csv", "separatora"}},
         {"an empty file", " \r\n\n", FormatDanych::Wykryj, {"dane.csv", "pusty"}},
         {"a header and nothing else", "Oferent;Obszar\n", FormatDanych::Wykryj, {"żadnego oferenta"}},
-        {"JSON syntax", "{\"releases\": [\n{\"ocid\": \"a\",\n\"tender\": {,}}]}", FormatDanych::Wykryj,
+        {"JSON syntax",
+         "{\"releases\": [\n{\"ocid\": \"a\",\n\"tender\": {,}}]}",
+         FormatDanych::Wykryj,
          {"wiersz 3", "JSON"}},
         {"JSON that is not OCDS", "{\"a\": 1}", FormatDanych::Wykryj, {"wiersz 1", "OCDS"}},
-        {"JSON Lines, error on the second line", "{\"ocid\":\"a\",\"tender\":{}}\n{\"ocid\":\n",
-         FormatDanych::Wykryj, {"wiersz 2", "JSON"}},
+        {"JSON Lines, error on the second line",
+         "{\"ocid\":\"a\",\"tender\":{}}\n{\"ocid\":\n",
+         FormatDanych::Wykryj,
+         {"wiersz 2", "JSON"}},
     };
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.nazwa);
@@ -279,37 +394,79 @@ TEST(wczytywanie, ocds_packages_bidders_and_area_keys) {
        "tender": {"tenderers": [{"id": "F1", "name": "Pierwsza, inna pisownia"}, {"id": "F2"}],
                   "items": [{"classification": {"scheme": "CPV", "id": "45233000"}}]}}]})";
     const std::vector<PrzypadekOcds> przypadki = {
-        {"lots", pakiet, KluczObszaru::Czesc, 0,
-         {{"Pierwsza", "t1/L1"}, {"Druga z parties", "t1/L2"}, {"3", "t1/L1"}, {"3", "t1/L2"},
-          {"Pierwsza", "t2"}, {"Druga z parties", "t2"}},
+        {"lots",
+         pakiet,
+         KluczObszaru::Czesc,
+         0,
+         {{"Pierwsza", "t1/L1"},
+          {"Druga z parties", "t1/L2"},
+          {"3", "t1/L1"},
+          {"3", "t1/L2"},
+          {"Pierwsza", "t2"},
+          {"Druga z parties", "t2"}},
          0},
-        {"region through parties and in the buyer itself", pakiet, KluczObszaru::Region, 0,
-         {{"Pierwsza", "mazowieckie"}, {"Druga z parties", "mazowieckie"}, {"3", "mazowieckie"},
-          {"Pierwsza", "śląskie"}, {"Druga z parties", "śląskie"}},
+        {"region through parties and in the buyer itself",
+         pakiet,
+         KluczObszaru::Region,
+         0,
+         {{"Pierwsza", "mazowieckie"},
+          {"Druga z parties", "mazowieckie"},
+          {"3", "mazowieckie"},
+          {"Pierwsza", "śląskie"},
+          {"Druga z parties", "śląskie"}},
          0},
-        {"whole CPV codes, several per tender", pakiet, KluczObszaru::Cpv, 0,
-         {{"Pierwsza", "45233120-6"}, {"Pierwsza", "45112000-5"}, {"Druga z parties", "45233120-6"},
-          {"Druga z parties", "45112000-5"}, {"3", "45233120-6"}, {"3", "45112000-5"},
-          {"Pierwsza", "45233000"}, {"Druga z parties", "45233000"}},
+        {"whole CPV codes, several per tender",
+         pakiet,
+         KluczObszaru::Cpv,
+         0,
+         {{"Pierwsza", "45233120-6"},
+          {"Pierwsza", "45112000-5"},
+          {"Druga z parties", "45233120-6"},
+          {"Druga z parties", "45112000-5"},
+          {"3", "45233120-6"},
+          {"3", "45112000-5"},
+          {"Pierwsza", "45233000"},
+          {"Druga z parties", "45233000"}},
          0},
-        {"first 4 digits of CPV", pakiet, KluczObszaru::Cpv, 4,
-         {{"Pierwsza", "4523"}, {"Pierwsza", "4511"}, {"Druga z parties", "4523"}, {"Druga z parties", "4511"},
-          {"3", "4523"}, {"3", "4511"}},
+        {"first 4 digits of CPV",
+         pakiet,
+         KluczObszaru::Cpv,
+         4,
+         {{"Pierwsza", "4523"},
+          {"Pierwsza", "4511"},
+          {"Druga z parties", "4523"},
+          {"Druga z parties", "4511"},
+          {"3", "4523"},
+          {"3", "4511"}},
          2},
         {"record package: compiled release, else embedded releases",
          R"({"records": [{"ocid": "r1", "compiledRelease": {"ocid": "r1", "tender": {"tenderers": [{"id": "A"}]}},
                           "releases": [{"url": "https://example.org/r1.json"}]},
                          {"ocid": "r2", "releases": [{"ocid": "r2", "tender": {"tenderers": [{"id": "A"}, {"id": "B"}]}},
                                                      {"ocid": "r2", "tender": {"tenderers": [{"id": "B"}]}}]}]})",
-         KluczObszaru::Czesc, 0, {{"A", "r1"}, {"A", "r2"}, {"B", "r2"}}, 1},
-        {"JSON Lines", "{\"ocid\": \"a\", \"tender\": {\"tenderers\": [{\"id\": \"A\"}]}}\n\n"
-                       "{\"ocid\": \"b\", \"tender\": {\"tenderers\": [{\"id\": \"A\"}, {\"id\": \"B\"}]}}\n",
-         KluczObszaru::Czesc, 0, {{"A", "a"}, {"A", "b"}, {"B", "b"}}, 0},
+         KluczObszaru::Czesc,
+         0,
+         {{"A", "r1"}, {"A", "r2"}, {"B", "r2"}},
+         1},
+        {"JSON Lines",
+         "{\"ocid\": \"a\", \"tender\": {\"tenderers\": [{\"id\": \"A\"}]}}\n\n"
+         "{\"ocid\": \"b\", \"tender\": {\"tenderers\": [{\"id\": \"A\"}, {\"id\": \"B\"}]}}\n",
+         KluczObszaru::Czesc,
+         0,
+         {{"A", "a"}, {"A", "b"}, {"B", "b"}},
+         0},
         {"a single release; tender.id when there is no ocid",
-         R"({"tender": {"id": "p7", "tenderers": [{"name": "Bez id"}, {"id": "K"}]}})", KluczObszaru::Czesc, 0,
-         {{"Bez id", "p7"}, {"K", "p7"}}, 0},
-        {"an array of releases", R"([{"ocid": "a", "tender": {"tenderers": [{"id": "A"}]}}])",
-         KluczObszaru::Czesc, 0, {{"A", "a"}}, 0},
+         R"({"tender": {"id": "p7", "tenderers": [{"name": "Bez id"}, {"id": "K"}]}})",
+         KluczObszaru::Czesc,
+         0,
+         {{"Bez id", "p7"}, {"K", "p7"}},
+         0},
+        {"an array of releases",
+         R"([{"ocid": "a", "tender": {"tenderers": [{"id": "A"}]}}])",
+         KluczObszaru::Czesc,
+         0,
+         {{"A", "a"}},
+         0},
     };
     for (const auto& p : przypadki) {
         SCOPED_TRACE(p.nazwa);
@@ -352,17 +509,18 @@ TEST(wczytywanie, ocds_refusals) {
     OpcjeWczytywania cpv;
     cpv.Klucz = KluczObszaru::Cpv;
     cpv.CyfryCpv = 3;
-    const auto krotki = Blad("{\"releases\": [\n{\"ocid\": \"a\", \"tender\": {\"tenderers\": [{\"id\": \"A\"}],\n"
-                             "\"items\": [{\"classification\": {\"scheme\": \"CPV\", \"id\": \"4a\"}}]}}]}",
-                             cpv);
+    const auto krotki =
+        Blad("{\"releases\": [\n{\"ocid\": \"a\", \"tender\": {\"tenderers\": [{\"id\": \"A\"}],\n"
+             "\"items\": [{\"classification\": {\"scheme\": \"CPV\", \"id\": \"4a\"}}]}}]}",
+             cpv);
     EXPECT_NE(krotki.find("wiersz 2"), std::string::npos) << krotki;
     EXPECT_NE(krotki.find("„4a”"), std::string::npos) << krotki;
 
     const auto bez_nazwy = Blad(R"({"releases": [{"tender": {"tenderers": [{"id": "A"}]}}]})");
     EXPECT_NE(bez_nazwy.find("„ocid”"), std::string::npos) << bez_nazwy;
 
-    const auto dluga =
-        Blad(R"({"ocid": "a", "tender": {"tenderers": [{"id": ")" + std::string(kMaksDlugoscPola + 1, 'x') + "\"}]}}");
+    const auto dluga = Blad(R"({"ocid": "a", "tender": {"tenderers": [{"id": ")" +
+                            std::string(kMaksDlugoscPola + 1, 'x') + "\"}]}}");
     EXPECT_NE(dluga.find("4 096"), std::string::npos) << dluga;
 }
 
@@ -371,8 +529,8 @@ std::string Zagniezdzone(int glebokosc) {
     // The package, its releases array and the release are three levels.
     const int tablice = glebokosc - 3;
     return R"({"releases": [{"ocid": "a", "tender": {"tenderers": [{"id": "A"}]}, "x": )" +
-           std::string(static_cast<std::size_t>(tablice), '[') + std::string(static_cast<std::size_t>(tablice), ']') +
-           "}]}";
+           std::string(static_cast<std::size_t>(tablice), '[') +
+           std::string(static_cast<std::size_t>(tablice), ']') + "}]}";
 }
 
 TEST(wczytywanie, limits) {
@@ -412,9 +570,7 @@ TEST(wczytywanie, limits) {
 
     // A file over the size limit is refused before it is read: a sparse file takes no disk space.
     const auto sciezka = std::filesystem::temp_directory_path() / "zmowy_test_import_duzy.csv";
-    {
-        std::ofstream(sciezka) << "A;X\n";
-    }
+    { std::ofstream(sciezka) << "A;X\n"; }
     std::filesystem::resize_file(sciezka, kMaksRozmiarPliku + 1);
     try {
         WczytajPlik(sciezka);
@@ -428,18 +584,15 @@ TEST(wczytywanie, limits) {
 
 TEST(wczytywanie, file_read_and_named) {
     const auto sciezka = std::filesystem::temp_directory_path() / "zmowy_test_import.csv";
-    {
-        std::ofstream(sciezka, std::ios::binary) << "A;X\nB;\n";
-    }
+    { std::ofstream(sciezka, std::ios::binary) << "A;X\nB;\n"; }
     try {
         WczytajPlik(sciezka);
         ADD_FAILURE();
     } catch (const BladWczytywania& e) {
-        EXPECT_EQ(std::string(e.what()), "Plik „zmowy_test_import.csv”, wiersz 2: pusta nazwa obszaru (kolumna 2).");
+        EXPECT_EQ(std::string(e.what()),
+                  "Plik „zmowy_test_import.csv”, wiersz 2: pusta nazwa obszaru (kolumna 2).");
     }
-    {
-        std::ofstream(sciezka, std::ios::binary) << "A;X\nB;Y\n";
-    }
+    { std::ofstream(sciezka, std::ios::binary) << "A;X\nB;Y\n"; }
     EXPECT_EQ(ParyOfert(WczytajPlik(sciezka)), (Pary{{"A", "X"}, {"B", "Y"}}));
     std::filesystem::remove(sciezka);
     EXPECT_THROW(WczytajPlik(sciezka), BladWczytywania);
@@ -459,12 +612,12 @@ TEST(wczytywanie, samples_read_alike_in_all_forms) {
         std::string kodowanie;
         char separator;
     };
-    for (const auto& p : {Probka{"losowy_dlugi.csv", "losowy_macierz.csv", "losowy.json", KluczObszaru::Region,
-                                 "UTF-8", ','},
-                          Probka{"podzial_dlugi.tsv", "podzial_macierz.csv", "podzial.json", KluczObszaru::Cpv,
-                                 "UTF-8", '\t'},
-                          Probka{"polski_dlugi.csv", "polski_macierz.csv", "polski.jsonl", KluczObszaru::Region,
-                                 "Windows-1250", ';'}}) {
+    for (const auto& p :
+         {Probka{"losowy_dlugi.csv", "losowy_macierz.csv", "losowy.json", KluczObszaru::Region, "UTF-8", ','},
+          Probka{"podzial_dlugi.tsv", "podzial_macierz.csv", "podzial.json", KluczObszaru::Cpv, "UTF-8",
+                 '\t'},
+          Probka{"polski_dlugi.csv", "polski_macierz.csv", "polski.jsonl", KluczObszaru::Region,
+                 "Windows-1250", ';'}}) {
         SCOPED_TRACE(p.dlugi);
         const auto dlugi = WczytajPlik(katalog / p.dlugi);
         const auto macierz = WczytajPlik(katalog / p.macierz);
@@ -484,8 +637,9 @@ TEST(wczytywanie, samples_read_alike_in_all_forms) {
     const auto pl = WczytajPlik(katalog / "polski_macierz.csv");
     EXPECT_EQ(pl.Kodowanie, "Windows-1250");
     EXPECT_EQ(pl.Separator, ';');
-    EXPECT_NE(std::find(pl.Oferenci.begin(), pl.Oferenci.end(), "Przedsiębiorstwo Budowlane Żuraw sp. z o.o."),
-              pl.Oferenci.end());
+    EXPECT_NE(
+        std::find(pl.Oferenci.begin(), pl.Oferenci.end(), "Przedsiębiorstwo Budowlane Żuraw sp. z o.o."),
+        pl.Oferenci.end());
     EXPECT_EQ(WczytajPlik(katalog / "podzial_macierz.csv").Kodowanie, "UTF-8 (BOM)");
 
     // The planted split: three groups of four firms, each group within its own ten areas.
