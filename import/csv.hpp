@@ -62,7 +62,9 @@ bool WygladaNaMacierz(std::string_view tekst, char separator, const std::string&
 /// The long form: one bid a row, bidder then area; a header row is recognised (see the README).
 void CzytajDlugi(std::string_view tekst, char separator, const std::string& nazwa, BudowaTabeli& budowa);
 
-/// The matrix: area names in the first row, a bidder's name and its cells in each next row.
-void CzytajMacierz(std::string_view tekst, char separator, const std::string& nazwa, BudowaTabeli& budowa);
+/// The matrix: area names in the first row, a bidder's name and its cells in each next row. `wykryta`: the
+/// form was found from the content, so a bad cell's message says why the file was taken for a matrix.
+void CzytajMacierz(std::string_view tekst, char separator, const std::string& nazwa, BudowaTabeli& budowa,
+                   bool wykryta);
 
 } // namespace zmowy
