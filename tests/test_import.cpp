@@ -537,42 +537,52 @@ std::string Zagniezdzone(int glebokosc) {
            std::string(static_cast<std::size_t>(tablice), ']') + "}]}";
 }
 
-TEST(wczytywanie, limits) {
+TEST(wczytywanie, limit_of_json_nesting) {
     EXPECT_EQ(ParyOfert(WczytajDane(Zagniezdzone(kMaksGlebokoscJson), "d.json")), (Pary{{"A", "a"}}));
     EXPECT_NE(Blad(Zagniezdzone(kMaksGlebokoscJson + 1)).find("zagnieżdżenie"), std::string::npos);
     // Far past the limit is refused as soon as the limit is passed, not after building the whole depth.
     EXPECT_NE(Blad(std::string(10'000'000, '[')).find("zagnieżdżenie"), std::string::npos);
+}
 
-    // Bidders and areas: the limit itself is read, one more is refused (the first row being undecided as a
-    // header until the end lets it pass during the read).
-    const auto wiersze = [](std::size_t n, bool oferenci) {
-        std::string s;
-        s.reserve(n * 16);
-        for (std::size_t i = 0; i < n; ++i)
-            s += oferenci ? "f" + std::to_string(i) + ";X\n" : "A;o" + std::to_string(i) + "\n";
-        return s;
-    };
-    EXPECT_EQ(WczytajDane(wiersze(kMaksOferentow, true), "d.csv").Oferenci.size(), kMaksOferentow);
-    EXPECT_NE(Blad(wiersze(kMaksOferentow + 1, true)).find("1 000 000 różnych oferentów"), std::string::npos);
-    EXPECT_NE(Blad(wiersze(kMaksObszarow + 1, false)).find("1 000 000 różnych obszarów"), std::string::npos);
+/// `n` long rows, each a new bidder (or each a new area of one bidder).
+std::string NoweWiersze(std::size_t n, bool oferenci) {
+    std::string s;
+    s.reserve(n * 16);
+    for (std::size_t i = 0; i < n; ++i)
+        s += oferenci ? "f" + std::to_string(i) + ";X\n" : "A;o" + std::to_string(i) + "\n";
+    return s;
+}
 
-    // Bids: a matrix whose present cells pass 10^7.
-    {
-        // 4 000 bidders x 2 501 areas = 10 004 000 present cells.
-        std::string m = "x";
-        for (int i = 0; i < 2501; ++i)
-            (m += ';') += std::to_string(i);
-        std::string wiersz;
-        for (int i = 0; i < 2501; ++i)
-            wiersz += ";1";
-        for (int f = 0; f < 4000; ++f)
-            m += "\nf" + std::to_string(f) + wiersz;
-        const auto tekst = Blad(m);
-        EXPECT_NE(tekst.find("10 000 000 ofert"), std::string::npos) << tekst;
-        EXPECT_NE(tekst.find("wiersz 4 000"), std::string::npos) << tekst;
-    }
+// The limit itself is read, one more is refused (the first row being undecided as a header until the end
+// lets it pass during the read).
+TEST(wczytywanie, limit_of_bidders) {
+    EXPECT_EQ(WczytajDane(NoweWiersze(kMaksOferentow, true), "d.csv").Oferenci.size(), kMaksOferentow);
+    EXPECT_NE(Blad(NoweWiersze(kMaksOferentow + 1, true)).find("1 000 000 różnych oferentów"),
+              std::string::npos);
+}
 
-    // A file over the size limit is refused before it is read: a sparse file takes no disk space.
+TEST(wczytywanie, limit_of_areas) {
+    EXPECT_NE(Blad(NoweWiersze(kMaksObszarow + 1, false)).find("1 000 000 różnych obszarów"),
+              std::string::npos);
+}
+
+TEST(wczytywanie, limit_of_bids) {
+    // A matrix of 4 000 bidders x 2 501 areas, all present: 10 004 000 cells.
+    std::string m = "x";
+    for (int i = 0; i < 2501; ++i)
+        (m += ';') += std::to_string(i);
+    std::string wiersz;
+    for (int i = 0; i < 2501; ++i)
+        wiersz += ";1";
+    for (int f = 0; f < 4000; ++f)
+        m += "\nf" + std::to_string(f) + wiersz;
+    const auto tekst = Blad(m);
+    EXPECT_NE(tekst.find("10 000 000 ofert"), std::string::npos) << tekst;
+    EXPECT_NE(tekst.find("wiersz 4 000"), std::string::npos) << tekst;
+}
+
+TEST(wczytywanie, limit_of_file_size) {
+    // Refused before it is read: a sparse file takes no disk space.
     const auto sciezka = std::filesystem::temp_directory_path() / "zmowy_test_import_duzy.csv";
     { std::ofstream(sciezka) << "A;X\n"; }
     std::filesystem::resize_file(sciezka, kMaksRozmiarPliku + 1);
