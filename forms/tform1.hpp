@@ -29,6 +29,9 @@ class TStringGrid;
 
 /// The font of the window's controls, from the platform's default font.
 QFont CzcionkaOkna(const QFont& domyslna);
+/// Sets CzcionkaOkna once on the application, so the message boxes and the second window use the main
+/// window's font. Call it after the QApplication exists and before any window is made.
+void UstawCzcionkeAplikacji();
 /// The application's error box: caption, text, OK and Cancel with the error icon; returns the button
 /// pressed. The text's carriage returns are shown as line breaks.
 QMessageBox::StandardButton PokazBladAplikacji(QWidget* rodzic, const QString& tytul, const QString& tekst);
