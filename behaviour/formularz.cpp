@@ -70,9 +70,10 @@ void Formularz::Button2Click(const PostepPartii& postep) {
     siatka_.UstawLiczbeKolumn(ZaokraglijDoParzystej(2.0L + m_.LiczbaKolizji));
     widok_.SiatkaZmieniona();
     m_.LiczbaPowtorzen = StrToInt(widok_.Tekst(Pole::LabeledEdit4));
-    SprawdzParametryLosowania(m_);
+    const Rynek rynek(m_.LiczbaOfert, m_.LiczbaFirm, m_.OfertNaFirme);
+    SprawdzParametryLosowania(rynek);
 
-    Partia partia(m_);
+    Partia partia(rynek, m_.Kolizje, m_.ObszaryKonkurencyjne);
     const std::int64_t N = m_.LiczbaPowtorzen;
     for (std::int64_t wykonane = 0; wykonane < N;) {
         const std::int64_t ile = std::min(kProbNaKawalek, N - wykonane);

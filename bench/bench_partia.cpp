@@ -9,7 +9,6 @@
 #include "model/symulacja.hpp"
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -45,7 +44,7 @@ ModelZmowy Model(const Uklad& u) {
     m.LiczbaFirm = u.F;
     m.OfertNaFirme = u.k;
     m.LiczbaKolizji = LiczMaksymalnaLiczbeKolizji(u.F, u.k);
-    SprawdzParametryLosowania(m);
+    SprawdzParametryLosowania(Rynek(u.A, u.F, u.k));
     const auto R = LiczbaKolumnKolizji(m);
     CzyscKolizje(m, R);
     CzyscObszaryKonkurencyjne(m, R);
@@ -57,7 +56,7 @@ ModelZmowy Model(const Uklad& u) {
 double ZmierzoneWyjscia(const Uklad& u, std::int64_t proby) {
     auto m = Model(u);
     Generator g(kZiarno);
-    Partia(m).Wykonaj(g, proby);
+    Partia(Rynek(u.A, u.F, u.k), m.Kolizje, m.ObszaryKonkurencyjne).Wykonaj(g, proby);
     const std::uint32_t nastepne[3] = {g.Nastepne(), g.Nastepne(), g.Nastepne()};
     std::mt19937 mt(kZiarno);
     std::uint32_t okno[3] = {static_cast<std::uint32_t>(mt()), static_cast<std::uint32_t>(mt()),
@@ -106,7 +105,7 @@ void BM_Szybka(benchmark::State& st) {
     const auto proby = ProbNaIteracje(u);
     auto m = Model(u);
     Generator g(kZiarno);
-    Partia partia(m);
+    Partia partia(Rynek(u.A, u.F, u.k), m.Kolizje, m.ObszaryKonkurencyjne);
     std::int64_t wykonane = 0;
     for (auto _ : st) {
         partia.Wykonaj(g, proby);
@@ -226,14 +225,7 @@ void BM_SiatkaJson(benchmark::State& st) {
         siatka.UstawLiczbeKolumn(R + 2);
         siatka.WypelnijPartia(std::move(kolumny));
         std::ostringstream out;
-        out << '[';
-        for (int r = 0; r < SiatkaRozkladu::kWiersze; ++r) {
-            out << (r ? ",[" : "[");
-            for (std::int64_t c = 0; c < R + 2; ++c)
-                out << (c ? "," : "") << nlohmann::json(siatka.Komorka(c, r)).dump();
-            out << ']';
-        }
-        out << ']';
+        WypiszSiatkeJson(out, siatka);
         bajty = static_cast<std::size_t>(out.tellp());
         benchmark::DoNotOptimize(bajty);
     }

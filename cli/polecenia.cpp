@@ -156,15 +156,7 @@ void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string
         DopisanyObiekt obiekt(w.out, j);
         WypiszTablice(obiekt.Klucz("Kolizje"), m.Kolizje, R1);
         WypiszTablice(obiekt.Klucz("ObszaryKonkurencyjne"), m.ObszaryKonkurencyjne, R1);
-        auto& out = obiekt.Klucz("grid");
-        out << '[';
-        for (int r = 0; r < SiatkaRozkladu::kWiersze; ++r) {
-            out << (r ? ",[" : "[");
-            for (std::int64_t c = 0; c < kolumny; ++c)
-                out << (c ? "," : "") << json(siatka.Komorka(c, r)).dump();
-            out << ']';
-        }
-        out << ']';
+        WypiszSiatkeJson(obiekt.Klucz("grid"), siatka);
         return;
     }
     w.out << PodpisPola("LabeledEdit5") << ": " << tekst(Pole::LabeledEdit5) << '\n'

@@ -1,6 +1,7 @@
 #include "model/model_zmowy.hpp"
 
 #include "model/arytmetyka.hpp"
+#include "model/rynek.hpp"
 #include "model/symbol_newtona.hpp"
 
 namespace zmowy {
@@ -25,8 +26,7 @@ double UstalLiczbeZdarzenNiewytapieniaKolizji(const ModelZmowy& m) {
 }
 
 double LiczMaksymalnaLiczbeKolizji(std::int64_t F, std::int64_t k) {
-    const auto pary = static_cast<unsigned __int128>(SymbolNewtona(F, 2));
-    return static_cast<double>(pary * static_cast<unsigned __int128>(k));
+    return static_cast<double>(Rynek(0, F, k).NajwiecejKolizji());
 }
 
 double LiczMaksymalnaLiczbeObszarow(std::int64_t F, std::int64_t k) {

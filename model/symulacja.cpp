@@ -1,75 +1,17 @@
 #include "model/symulacja.hpp"
 
 #include "model/arytmetyka.hpp"
+#include "numbers/liczby.hpp"
 
 #include <algorithm>
 #include <string>
 
 namespace zmowy {
 
-Proba::Proba(std::int64_t A) : A_(A) {
-    if (A > 0) {
-        obszary_.assign(static_cast<std::size_t>(A), 0);
-        znacznik_.assign(static_cast<std::size_t>(A), 0);
-    }
-}
-
-void Proba::WylosujFirme(Generator& g, std::int64_t k) {
-    ++firma_;
-    if (firma_ == 0) { // stamps wrapped: forget all of them so no area looks chosen by this bidder
-        std::fill(znacznik_.begin(), znacznik_.end(), 0);
-        firma_ = 1;
-    }
-    for (std::int64_t j = 0; j < k; ++j) {
-        auto Liczba = static_cast<std::size_t>(g.Losuj(A_));
-        while (znacznik_[Liczba] == firma_)
-            Liczba = static_cast<std::size_t>(g.Losuj(A_));
-        znacznik_[Liczba] = firma_;
-        if (obszary_[Liczba]++ == 0)
-            dotkniete_.push_back(static_cast<std::uint32_t>(Liczba));
-    }
-}
-
-void Proba::WylosujObserwacje(Generator& g, std::int64_t F, std::int64_t k) {
-    for (std::int64_t f = 0; f < F; ++f)
-        WylosujFirme(g, k);
-}
-
-std::int64_t Proba::ZliczObszaryKonkurencyjne() const {
-    std::int64_t c = 0;
-    for (const auto i : dotkniete_)
-        c += obszary_[i] > 1 ? 1 : 0;
-    return c;
-}
-
-std::int64_t Proba::ZliczKolizje() const {
-    std::int64_t c = 0;
-    for (const auto i : dotkniete_) {
-        const std::int64_t n = obszary_[i];
-        c += n * (n - 1) / 2; // C(n, 2); n <= F < 2^31, so the product fits
-    }
-    return c;
-}
-
-void Proba::CzyscTablice() {
-    for (const auto i : dotkniete_)
-        obszary_[i] = 0;
-    dotkniete_.clear();
-}
-
 namespace {
-/// Digits of a whole, non-negative double (all such doubles are below 2^1024; those that matter here are
-/// far below 2^128), independent of the C locale.
+/// Digits of a whole, non-negative double (the counts that matter here are far below 2^127).
 std::string TekstCalkowitej(double x) {
-    if (!(x < 0x1p127))
-        return "ponad 10^38";
-    auto v = static_cast<unsigned __int128>(x);
-    std::string cyfry;
-    do {
-        cyfry.insert(cyfry.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
-        v /= 10;
-    } while (v != 0);
-    return cyfry;
+    return x < 0x1p127 ? CyfryNaturalnej(static_cast<unsigned __int128>(x)) : "ponad 10^38";
 }
 
 /// All ones when `firma` >= `pierwsza`, else zero. By the sign of the difference rather than a comparison,
@@ -100,37 +42,62 @@ std::int64_t LiczbaKolumnKolizji(const ModelZmowy& m) {
     return ZaokraglijDoParzystej(m.LiczbaKolizji);
 }
 
-void SprawdzParametryLosowania(const ModelZmowy& m) {
-    if (m.LiczbaFirm < 1 || m.OfertNaFirme < 1)
+void SprawdzParametryLosowania(const Rynek& rynek) {
+    const std::int64_t A = rynek.LiczbaObszarow();
+    std::int64_t k = 0; // the most offers of a drawing bidder
+    for (const auto& g : rynek.Grupy())
+        k = std::max(k, g.OfertNaFirme);
+    if (k < 1)
         return; // no draw is made
-    if (m.OfertNaFirme > m.LiczbaOfert)
+    if (k > A)
         throw BladDanych("Nie można wylosować prób: liczba ofert składanych przez oferenta (" +
-                         std::to_string(m.OfertNaFirme) +
+                         std::to_string(k) +
                          ") musi należeć do przedziału od 0 do liczby "
                          "obszarów działania (" +
-                         std::to_string(m.LiczbaOfert) + ").");
-    if (m.LiczbaOfert > kMaksLiczbaObszarowPartii)
-        throw BladDanych("Nie można wylosować prób: liczba obszarów działania (" +
-                         std::to_string(m.LiczbaOfert) + ") przekracza " +
-                         std::to_string(kMaksLiczbaObszarowPartii) + ".");
+                         std::to_string(A) + ").");
+    if (A > kMaksLiczbaObszarowPartii)
+        throw BladDanych("Nie można wylosować prób: liczba obszarów działania (" + std::to_string(A) +
+                         ") przekracza " + std::to_string(kMaksLiczbaObszarowPartii) + ".");
 }
 
-Partia::Partia(ModelZmowy& m)
-    : m_(m), losuje_(m.LiczbaFirm >= 1 && m.OfertNaFirme >= 1),
-      reduktor_(losuje_ ? static_cast<std::uint64_t>(m.LiczbaOfert) : 1u) {
+namespace {
+/// The drawing bidders of a checked market, and the number of offers they make in all.
+std::int64_t OfertyLosujacych(const Rynek& rynek, std::int64_t& firmy) {
+    std::int64_t oferty = 0;
+    firmy = 0;
+    for (const auto& g : rynek.Grupy())
+        if (g.OfertNaFirme >= 1) {
+            firmy += g.LiczbaFirm;
+            oferty += g.OfertNaFirme * g.LiczbaFirm; // both below 2^31 in a market a batch takes
+        }
+    return oferty;
+}
+} // namespace
+
+Partia::Partia(const Rynek& rynek, std::vector<std::int32_t>& kolizje, std::vector<std::int32_t>& obszary)
+    : kolizje_(kolizje), obszary_konkurencyjne_(obszary), losuje_(false), reduktor_(1u) {
+    std::int64_t firmy = 0;
+    const std::int64_t oferty = OfertyLosujacych(rynek, firmy);
+    const std::int64_t A = rynek.LiczbaObszarow();
+    losuje_ = firmy >= 1;
     if (losuje_) {
-        F_ = static_cast<std::uint32_t>(m.LiczbaFirm);
-        k_ = static_cast<std::uint32_t>(m.OfertNaFirme);
-        obszary_.assign(static_cast<std::size_t>(m.LiczbaOfert), Obszar{0, 0});
+        reduktor_ = Reduktor(static_cast<std::uint64_t>(A));
+        F_ = static_cast<std::uint32_t>(firmy);
+        for (const auto& g : rynek.Grupy())
+            if (g.OfertNaFirme >= 1)
+                grupy_.push_back(
+                    {static_cast<std::uint32_t>(g.OfertNaFirme), static_cast<std::uint32_t>(g.LiczbaFirm)});
+        obszary_.assign(static_cast<std::size_t>(A), Obszar{0, 0});
         losy_.resize(Generator::kSlowa / 2);
     }
-    // A trial can have up to min(A, floor(F*k/2)) competitive areas, and the statistics read the tally up
-    // to A: make room for every count a trial can give. With F >= 2 that never exceeds C(F,2)*k.
-    if (losuje_ && m.LiczbaFirm >= 2) {
-        const std::int64_t najwiecej = std::min(m.LiczbaOfert, m.LiczbaFirm * m.OfertNaFirme / 2);
-        if (static_cast<std::int64_t>(m.ObszaryKonkurencyjne.size()) < najwiecej + 1)
-            m.ObszaryKonkurencyjne.resize(static_cast<std::size_t>(najwiecej + 1), 0);
-    }
+    // A trial can have up to min(A, floor(sum of k_i / 2)) competitive areas, and the statistics read the
+    // tally up to A: make room for every count a trial can give. With two equal bidders or more that never
+    // exceeds C(F,2)*k.
+    std::size_t potrzeba = 1;
+    if (losuje_ && rynek.LiczbaFirm() >= 2)
+        potrzeba = static_cast<std::size_t>(std::min(A, oferty / 2)) + 1;
+    if (obszary.size() < potrzeba)
+        obszary.resize(potrzeba, 0);
 }
 
 std::size_t Partia::Dobierz(Generator& g, std::size_t zuzyte, bool& z_bloku) {
@@ -149,8 +116,8 @@ std::size_t Partia::Dobierz(Generator& g, std::size_t zuzyte, bool& z_bloku) {
 }
 
 void Partia::Wykonaj(Generator& g, std::int64_t ile) {
-    auto& kolizje = m_.Kolizje;
-    auto& konkurencyjne = m_.ObszaryKonkurencyjne;
+    auto& kolizje = kolizje_;
+    auto& konkurencyjne = obszary_konkurencyjne_;
     if (!losuje_) {
         for (std::int64_t t = 0; t < ile; ++t) {
             ++konkurencyjne[0];
@@ -179,7 +146,8 @@ void Partia::Wykonaj(Generator& g, std::int64_t ile) {
     // one's outcome.
     Obszar* const obszary = obszary_.data();
     const std::uint32_t F = F_;
-    const std::uint32_t k = k_;
+    const Grupa* const grupy = grupy_.data();
+    const std::size_t ile_grup = grupy_.size();
     const std::size_t R1 = kolizje.size();
     std::uint32_t firma = firma_; // the last bidder number used
     for (std::int64_t t = 0; t < ile; ++t) {
@@ -192,26 +160,29 @@ void Partia::Wykonaj(Generator& g, std::int64_t ile) {
         const std::uint32_t pierwsza = firma + 1;
         std::uint64_t c = 0;
         std::uint32_t o = 0;
-        for (std::uint32_t f = 0; f < F; ++f) {
-            ++firma;
-            for (std::uint32_t j = 0; j < k;) {
-                if (los == koniec) {
-                    koniec = losy + Dobierz(g, static_cast<std::size_t>(koniec - losy), z_bloku);
-                    los = losy;
+        for (std::size_t gr = 0; gr < ile_grup; ++gr) {
+            const std::uint32_t k = grupy[gr].k;
+            for (std::uint32_t f = grupy[gr].firmy; f > 0; --f) {
+                ++firma;
+                for (std::uint32_t j = 0; j < k;) {
+                    if (los == koniec) {
+                        koniec = losy + Dobierz(g, static_cast<std::size_t>(koniec - losy), z_bloku);
+                        los = losy;
+                    }
+                    Obszar& obszar = obszary[*los++];
+                    if (obszar.firma == firma)
+                        continue; // drawn again
+                    const std::uint32_t n = obszar.liczba & Biezacy(obszar.firma, pierwsza);
+                    obszar = Obszar{firma, n + 1};
+                    c += n;
+                    o += n == 1 ? 1u : 0u;
+                    ++j;
                 }
-                Obszar& obszar = obszary[*los++];
-                if (obszar.firma == firma)
-                    continue; // drawn again
-                const std::uint32_t n = obszar.liczba & Biezacy(obszar.firma, pierwsza);
-                obszar = Obszar{firma, n + 1};
-                c += n;
-                o += n == 1 ? 1u : 0u;
-                ++j;
             }
         }
         ++konkurencyjne[o];
-        // Counts above R are only possible when the parameters changed after LiczbaKolizji was last
-        // stored (a confirmation that failed part way); nothing reads such entries.
+        // The window sizes its tally by the stored LiczbaKolizji, which a confirmation that failed part way
+        // can leave behind the parameters; nothing reads counts past the end.
         if (c < R1)
             ++kolizje[static_cast<std::size_t>(c)];
     }

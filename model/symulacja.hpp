@@ -3,42 +3,13 @@
 
 #include "model/generator.hpp"
 #include "model/model_zmowy.hpp"
+#include "model/rynek.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace zmowy {
-
-/// The state of one trial: bidders per area, and which areas the trial has touched so far. Drawing,
-/// counting and clearing cost in proportion to F * k, not to A.
-class Proba {
-public:
-    /// Prepares for trials over A areas (A >= 0; no storage is taken when no draw will be made).
-    explicit Proba(std::int64_t A);
-
-    /// Draws k distinct areas for one bidder: each draw is for the range A, and an area the bidder has
-    /// already taken is drawn again. Adds one to the bidder count of each chosen area.
-    void WylosujFirme(Generator& g, std::int64_t k);
-    /// Draws one trial: F bidders one after another.
-    void WylosujObserwacje(Generator& g, std::int64_t F, std::int64_t k);
-    /// Areas chosen by more than one bidder in the current trial.
-    std::int64_t ZliczObszaryKonkurencyjne() const;
-    /// Sum over the areas of C(n, 2), n the bidders of the area.
-    std::int64_t ZliczKolizje() const;
-    /// Ends a trial: every area back to zero bidders.
-    void CzyscTablice();
-
-    /// Bidders of the current trial in area i.
-    std::uint32_t Obszary(std::int64_t i) const { return obszary_[static_cast<std::size_t>(i)]; }
-
-private:
-    std::int64_t A_;
-    std::vector<std::uint32_t> obszary_;
-    std::vector<std::uint32_t> znacznik_;  // bidder stamp of the last bidder that chose the area
-    std::vector<std::uint32_t> dotkniete_; // areas with a non-zero count, each once
-    std::uint32_t firma_ = 0;
-};
 
 /// Zeroes the collision tally for counts 0..R.
 void CzyscKolizje(ModelZmowy& m, std::int64_t R);
@@ -49,17 +20,26 @@ void CzyscObszaryKonkurencyjne(ModelZmowy& m, std::int64_t R);
 /// to even. Refuses (BladDanych) an R above kMaksLiczbaKolizjiPartii.
 std::int64_t LiczbaKolumnKolizji(const ModelZmowy& m);
 
-/// Refuses (BladDanych) stored parameters a batch cannot draw from: at least one bidder with k >= 1
-/// and k > A, or more areas than a batch takes.
-void SprawdzParametryLosowania(const ModelZmowy& m);
+/// Refuses (BladDanych) a market a batch cannot draw from: a bidder with more offers than there are
+/// areas, or more areas than a batch takes, once at least one bidder draws (k_i >= 1).
+void SprawdzParametryLosowania(const Rynek& rynek);
 
-/// A batch in progress over the stored A, F, k: runs trials and adds them to the tallies. The tallies
-/// must have been cleared and the parameters checked. The draws, and so the tallies and the generator's
-/// position afterwards, are those of drawing trial by trial with Proba; only faster. Memory is
-/// proportional to A.
+/// A batch in progress over a market: runs trials and adds them to two tallies, `kolizje[i]` the trials
+/// with i collisions and `obszary[i]` those with i competitive areas. A collision count past the end of
+/// `kolizje` is not tallied (the caller sizes it to what it reads); `obszary` is grown to hold every
+/// count a trial can give (at least min(A, floor(sum of k_i / 2)) + 1 entries when two bidders draw,
+/// at least one entry always). The market must have been checked.
+///
+/// Each trial draws the bidders in order, bidder i its k_i areas, each draw for the range A, an area
+/// the bidder already has drawn again; bidders with no offers draw nothing. The tallies, and the
+/// generator's position afterwards, are those of drawing literally trial by trial, only faster. Memory
+/// is proportional to A.
 class Partia {
 public:
-    explicit Partia(ModelZmowy& m);
+    Partia(const Rynek& rynek, std::vector<std::int32_t>& kolizje, std::vector<std::int32_t>& obszary);
+    Partia(const Partia&) = delete;
+    Partia& operator=(const Partia&) = delete;
+
     /// Runs `ile` more trials (none when ile <= 0), drawing from `g` where the last call left off.
     void Wykonaj(Generator& g, std::int64_t ile);
 
@@ -74,14 +54,20 @@ private:
         std::uint32_t firma;
         std::uint32_t liczba;
     };
+    /// Consecutive drawing bidders with the same number of offers.
+    struct Grupa {
+        std::uint32_t k;
+        std::uint32_t firmy;
+    };
 
     /// Reports the `zuzyte` draws used from the buffer to the generator when they came from its block,
     /// then fills the buffer anew; returns how many draws it holds.
     std::size_t Dobierz(Generator& g, std::size_t zuzyte, bool& z_bloku);
 
-    ModelZmowy& m_;
-    std::uint32_t F_ = 0;
-    std::uint32_t k_ = 0;
+    std::vector<std::int32_t>& kolizje_;
+    std::vector<std::int32_t>& obszary_konkurencyjne_;
+    std::vector<Grupa> grupy_;
+    std::uint32_t F_ = 0; // drawing bidders of one trial
     bool losuje_;
     Reduktor reduktor_;
     std::vector<Obszar> obszary_;

@@ -30,25 +30,37 @@ struct LosowanieDoslowne {
 };
 
 /// Runs N trials from `g` (anything with Losuj(range)) into tallies of R + 1 collision entries and
-/// max(R, A) + 1 competitive-area entries.
+/// max(R, A) + 1 competitive-area entries; bidder i makes oferty[i] offers (or F bidders k each).
 struct PartiaDoslowna {
     std::vector<std::int32_t> Kolizje, ObszaryKonkurencyjne;
 
     template <class G>
-    PartiaDoslowna(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t N, G& g, std::size_t R) {
+    PartiaDoslowna(std::int64_t A, const std::vector<std::int64_t>& oferty, std::int64_t N, G& g,
+                   std::size_t R) {
         const auto a = static_cast<std::size_t>(std::max<std::int64_t>(A, 0));
         Kolizje.assign(R + 1, 0);
         ObszaryKonkurencyjne.assign(std::max(R, a) + 1, 0);
-        Dopisz(A, F, k, N, g);
+        Dopisz(A, oferty, N, g);
     }
+
+    template <class G>
+    PartiaDoslowna(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t N, G& g, std::size_t R)
+        : PartiaDoslowna(A, Rowne(F, k), N, g, R) {}
 
     /// N more trials into the same tallies.
     template <class G>
     void Dopisz(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t N, G& g) {
+        Dopisz(A, Rowne(F, k), N, g);
+    }
+
+    // Not inlined: GCC 12 then sees a vector's storage freed at an offset that cannot occur.
+    template <class G>
+    [[gnu::noinline]] void Dopisz(std::int64_t A, const std::vector<std::int64_t>& oferty, std::int64_t N,
+                                  G& g) {
         std::vector<std::int32_t> Obszary(static_cast<std::size_t>(std::max<std::int64_t>(A, 0)), 0);
         std::vector<std::int32_t> Pom(Obszary.size(), 0);
         for (std::int64_t t = 0; t < N; ++t) {
-            for (std::int64_t f = 0; f < F; ++f) {
+            for (const std::int64_t k : oferty) {
                 std::fill(Pom.begin(), Pom.end(), 0);
                 for (std::int64_t j = 0; j < k; ++j) {
                     auto Liczba = static_cast<std::size_t>(g.Losuj(A));
@@ -71,6 +83,11 @@ struct PartiaDoslowna {
                 ++Kolizje[static_cast<std::size_t>(kol)];
             std::fill(Obszary.begin(), Obszary.end(), 0);
         }
+    }
+
+private:
+    static std::vector<std::int64_t> Rowne(std::int64_t F, std::int64_t k) {
+        return std::vector<std::int64_t>(static_cast<std::size_t>(std::max<std::int64_t>(F, 0)), k);
     }
 };
 

@@ -185,6 +185,23 @@ TEST_F(liczby, IntToStrGivesPlainDigits) {
 // ---------------------------------------------------------------------------------------------------------
 // General number text: hand examples
 
+TEST_F(liczby, CyfryNaturalnejAcrossTheWordBoundaries) {
+    using u128 = unsigned __int128;
+    const u128 dwa64 = u128{1} << 64;
+    const u128 dziesiec19 = u128{10'000'000'000'000'000'000u};
+    const std::pair<u128, const char*> tabela[] = {
+        {0, "0"},
+        {7, "7"},
+        {dwa64 - 1, "18446744073709551615"},
+        {dwa64, "18446744073709551616"},
+        {dziesiec19 * 10, "100000000000000000000"},
+        {dziesiec19 * dziesiec19 + 5, "100000000000000000000000000000000000005"},
+        {~u128{0}, "340282366920938463463374607431768211455"},
+    };
+    for (const auto& [wartosc, tekst] : tabela)
+        EXPECT_EQ(zmowy::CyfryNaturalnej(wartosc), tekst);
+}
+
 TEST_F(liczby, FloatToStrDoubleExamples) {
     const std::pair<double, const char*> przypadki[] = {
         {0.0, "0"},

@@ -2,6 +2,7 @@
 // a fixed divisor and the block-wise MT19937.
 
 #include "tests/dane_testowe.hpp"
+#include "model/arytmetyka.hpp"
 #include "model/model_zmowy.hpp"
 #include "reference/partia_doslowna.hpp"
 #include "model/symulacja.hpp"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -16,6 +18,8 @@
 #include <vector>
 
 using namespace zmowy;
+using zmowy::testy::PartiaZ;
+using zmowy::testy::RynekZ;
 using zmowy::wzorzec::LosowanieDoslowne;
 using zmowy::wzorzec::PartiaDoslowna;
 
@@ -293,7 +297,7 @@ TEST(szybka_partia, same_tallies_and_position_as_the_literal_batch) {
             auto m = Dane(p.A, p.F, p.k);
             Generator g(ziarno);
             LosowanieDoslowne wzor(ziarno);
-            Partia(m).Wykonaj(g, p.N);
+            PartiaZ(m).Wykonaj(g, p.N);
             const PartiaDoslowna d(p.A, p.F, p.k, p.N, wzor, m.Kolizje.size() - 1);
             const std::string opis = "A " + std::to_string(p.A) + " F " + std::to_string(p.F) + " k " +
                                      std::to_string(p.k) + " seed " + std::to_string(ziarno);
@@ -316,7 +320,7 @@ TEST(szybka_partia, pieces_and_batches_continue_one_sequence) {
             Generator g(ziarno);
             LosowanieDoslowne wzor(ziarno);
             PartiaDoslowna d(p.A, p.F, p.k, 0, wzor, m.Kolizje.size() - 1);
-            Partia partia(m);
+            auto partia = PartiaZ(m);
             std::int64_t wykonane = 0;
             for (std::size_t i = 0; wykonane < p.N; ++i) {
                 const std::int64_t ile = std::min(kawalki[i % std::size(kawalki)], p.N - wykonane);
@@ -332,7 +336,7 @@ TEST(szybka_partia, pieces_and_batches_continue_one_sequence) {
 
             auto m2 = Dane(p.A, p.F, p.k);
             PartiaDoslowna d2(p.A, p.F, p.k, p.N, wzor, m2.Kolizje.size() - 1);
-            Partia(m2).Wykonaj(g, p.N);
+            PartiaZ(m2).Wykonaj(g, p.N);
             PorownajTalie(m2, d2, opis + " second batch");
             ASSERT_EQ(g.Nastepne(), wzor.Nastepne()) << opis;
         }
@@ -345,7 +349,7 @@ TEST(szybka_partia, bidder_numbers_starting_again_from_one) {
         auto m = Dane(5, 3, 2);
         Generator g(11u);
         LosowanieDoslowne wzor(11u);
-        Partia partia(m);
+        auto partia = PartiaZ(m);
         partia.Wykonaj(g, 50);
         partia.NumerujFirmyOd(std::numeric_limits<std::uint32_t>::max() - zapas);
         partia.Wykonaj(g, 50);
@@ -359,11 +363,125 @@ TEST(szybka_partia, without_draws_every_trial_counts_zero_and_no_output_is_used)
         auto m = Dane(p.A, p.F, p.k);
         Generator g(8u);
         std::mt19937 wzor(8u);
-        Partia(m).Wykonaj(g, p.N);
+        PartiaZ(m).Wykonaj(g, p.N);
         EXPECT_EQ(m.Kolizje[0], 17);
         EXPECT_EQ(m.ObszaryKonkurencyjne[0], 17);
         EXPECT_EQ(g.Nastepne(), wzor());
     }
+}
+
+TEST(generator, standard_mt19937_sequence_and_draws) {
+    Generator g(5489u);
+    for (int i = 1; i < 10000; ++i)
+        g.Nastepne();
+    EXPECT_EQ(g.Nastepne(), 4123659995u); // the standard's check value for the default seed
+
+    std::mt19937 wzor(20261216u);
+    Generator h(20261216u);
+    for (std::int64_t zakres : {1LL, 2LL, 3LL, 7LL, 100LL, 2147483647LL, 0LL, -5LL}) {
+        const std::uint64_t u1 = wzor();
+        const std::uint64_t u2 = wzor() & 0x7fffffffu;
+        const std::uint64_t q = (u2 << 32) | u1;
+        const std::int64_t oczekiwane =
+            zakres > 0 ? static_cast<std::int64_t>(q % static_cast<std::uint64_t>(zakres)) : 0;
+        EXPECT_EQ(h.Losuj(zakres), oczekiwane) << zakres;
+    }
+}
+
+TEST(szybka_partia, deterministic_tallies) {
+    Generator g(7u);
+    auto m = zmowy::testy::Dane(1, 2, 1); // both bidders always in area 0
+    zmowy::testy::UruchomPartie(m, g, 100);
+    EXPECT_EQ(m.Kolizje, (std::vector<std::int32_t>{0, 100}));
+    EXPECT_EQ(m.ObszaryKonkurencyjne[1], 100);
+    m = zmowy::testy::Dane(3, 3, 3); // everyone everywhere: 9 collisions, 3 competitive areas
+    zmowy::testy::UruchomPartie(m, g, 40);
+    EXPECT_EQ(m.Kolizje[9], 40);
+    EXPECT_EQ(m.ObszaryKonkurencyjne[3], 40);
+    EXPECT_EQ(std::accumulate(m.Kolizje.begin(), m.Kolizje.end(), 0), 40);
+    m = zmowy::testy::Dane(0, 0, 0); // before any confirmation: no draw at all
+    zmowy::testy::UruchomPartie(m, g, 25);
+    EXPECT_EQ(m.Kolizje, (std::vector<std::int32_t>{25}));
+    EXPECT_EQ(m.ObszaryKonkurencyjne, (std::vector<std::int32_t>{25}));
+    // Larger than the old 101-entry tallies: 15 bidders with one offer each in 200 areas, R = 105.
+    m = zmowy::testy::Dane(200, 15, 1);
+    zmowy::testy::UruchomPartie(m, g, 300);
+    EXPECT_EQ(m.Kolizje.size(), 106u);
+    EXPECT_EQ(std::accumulate(m.Kolizje.begin(), m.Kolizje.end(), 0), 300);
+}
+
+TEST(szybka_partia, refusals_before_the_first_draw) {
+    struct Odmowa {
+        std::int64_t A, F, k;
+        bool odmowa;
+    };
+    const Odmowa tabela[] = {
+        {3, 1, 4, true},   {0, 2, 1, true},        {-5, 1, 1, true},        {3, 0, 4, false},
+        {-5, 3, 0, false}, {20000000, 1, 1, true}, {20000000, 0, 1, false}, {5, 5, 5, false},
+    };
+    for (const auto& p : tabela) {
+        auto m = zmowy::testy::Dane(p.A, p.F, p.k);
+        if (p.odmowa)
+            EXPECT_THROW(SprawdzParametryLosowania(RynekZ(m)), BladDanych) << p.A << " " << p.F << " " << p.k;
+        else
+            EXPECT_NO_THROW(SprawdzParametryLosowania(RynekZ(m))) << p.A << " " << p.F << " " << p.k;
+    }
+    auto m = zmowy::testy::Dane(10, 5000, 2); // R = C(5000, 2) * 2 = 24 995 000 columns
+    EXPECT_THROW(LiczbaKolumnKolizji(m), BladDanych);
+    m = zmowy::testy::Dane(10, 3163, 2); // R = 10 001 406, just past the bound
+    EXPECT_THROW(LiczbaKolumnKolizji(m), BladDanych);
+    m = zmowy::testy::Dane(10, 3162, 2); // R = 9 995 082
+    EXPECT_EQ(LiczbaKolumnKolizji(m), 9995082);
+}
+
+TEST(szybka_partia, stale_collision_bound_never_writes_past_the_tally) {
+    // A confirmation that failed after storing F and k leaves the old LiczbaKolizji in place.
+    Generator g(5u);
+    auto m = zmowy::testy::Dane(100, 100, 2);
+    m.LiczbaKolizji = 9;
+    zmowy::testy::UruchomPartie(m, g, 20);
+    EXPECT_EQ(m.Kolizje.size(), 10u);
+    EXPECT_EQ(std::accumulate(m.ObszaryKonkurencyjne.begin(), m.ObszaryKonkurencyjne.end(), 0), 20);
+}
+
+TEST(szybka_partia, unequal_offers_same_tallies_and_position_as_the_literal_batch) {
+    // Bidders with different numbers of offers, in the order given: runs of equal offers, a bidder
+    // with none between drawing ones, one taking every area, and a lone drawing bidder.
+    struct Rozny {
+        std::int64_t A;
+        std::vector<std::int64_t> oferty;
+        std::int64_t N;
+    };
+    const Rozny przypadki[] = {
+        {12, {1, 5, 5, 2, 12, 3}, 500},
+        {20, {3, 0, 7, 7, 7, 1}, 400},
+        {9, {0, 4, 0}, 100},
+        {6, {6, 6, 1, 2}, 200},
+        {200, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 100},
+    };
+    for (const auto& p : przypadki)
+        for (const std::uint32_t ziarno : {5u, 987654321u}) {
+            const Rynek rynek(p.A, p.oferty);
+            SprawdzParametryLosowania(rynek);
+            std::vector<std::int32_t> kolizje(40, 0), obszary;
+            Generator g(ziarno);
+            LosowanieDoslowne wzor(ziarno);
+            Partia partia(rynek, kolizje, obszary);
+            partia.Wykonaj(g, p.N / 2);
+            partia.Wykonaj(g, p.N - p.N / 2);
+            const PartiaDoslowna d(p.A, p.oferty, p.N, wzor, kolizje.size() - 1);
+            const std::string opis = "A " + std::to_string(p.A) + " seed " + std::to_string(ziarno);
+            EXPECT_EQ(kolizje, d.Kolizje) << opis;
+            for (std::size_t i = 0; i < std::max(obszary.size(), d.ObszaryKonkurencyjne.size()); ++i)
+                ASSERT_EQ(i < obszary.size() ? obszary[i] : 0,
+                          i < d.ObszaryKonkurencyjne.size() ? d.ObszaryKonkurencyjne[i] : 0)
+                    << opis << " index " << i;
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ(g.Nastepne(), wzor.Nastepne()) << opis;
+        }
+    // Refused: one bidder with more offers than areas, wherever it stands.
+    EXPECT_THROW(SprawdzParametryLosowania(Rynek(5, std::vector<std::int64_t>{1, 6, 0})), BladDanych);
+    EXPECT_NO_THROW(SprawdzParametryLosowania(Rynek(5, std::vector<std::int64_t>{0, 5, 2})));
 }
 
 } // namespace
