@@ -5,6 +5,7 @@
 #include "numbers/liczby.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace zmowy {
@@ -37,20 +38,32 @@ std::vector<double> Czestosci(const std::vector<std::int32_t>& tally, std::int64
     return wynik;
 }
 
+/// Rynek's own == needs one on its groups, which they do not have; compared group by group here.
+bool TenSamRynek(const Rynek& a, const Rynek& b) {
+    const auto& ga = a.Grupy();
+    const auto& gb = b.Grupy();
+    return a.LiczbaObszarow() == b.LiczbaObszarow() && a.LiczbaFirm() == b.LiczbaFirm() &&
+           std::equal(ga.begin(), ga.end(), gb.begin(), gb.end(), [](const GrupaFirm& x, const GrupaFirm& y) {
+               return x.OfertNaFirme == y.OfertNaFirme && x.LiczbaFirm == y.LiczbaFirm;
+           });
+}
+
 } // namespace
 
 FormularzRozkladu::FormularzRozkladu(WidokRozkladu& widok, LimitRozkladu limit)
     : widok_(widok), limit_(limit) {}
 
-void FormularzRozkladu::UstawRynek(std::int64_t A, std::int64_t F, std::int64_t k) {
+void FormularzRozkladu::UstawRynek(const Rynek& rynek) {
+    // The competitive-area moments are those of equal offers.
+    if (!rynek.RowneOferty())
+        throw std::invalid_argument("FormularzRozkladu: a market with unequal offers");
+    const std::int64_t A = rynek.LiczbaObszarow(), F = rynek.LiczbaFirm(), k = rynek.OfertNaFirme();
     // Every moment checks the market first: a refused market changes nothing.
-    const long double sk = DokladnaSredniaKolizji(A, F, k);
-    const long double wk = DokladnaWariancjaKolizji(A, F, k);
+    const long double sk = DokladnaSredniaKolizji(rynek);
+    const long double wk = DokladnaWariancjaKolizji(rynek);
     const long double so = DokladnaSredniaObszarow(A, F, k);
     const long double wo = DokladnaWariancjaObszarow(A, F, k);
-    A_ = A;
-    F_ = F;
-    k_ = k;
+    rynek_ = rynek;
     srednia_kolizji_ = sk;
     wariancja_kolizji_ = wk;
     srednia_obszarow_ = so;
@@ -75,7 +88,7 @@ void FormularzRozkladu::UstawRynek(std::int64_t A, std::int64_t F, std::int64_t 
 
 void FormularzRozkladu::LiczRozklady() {
     try {
-        rozklad_ = LiczRozklad(A_, F_, k_, limit_);
+        rozklad_ = LiczRozklad(rynek_, limit_);
         odmowa_.clear();
     } catch (const BladDanych& blad) {
         // The market was accepted by UstawRynek: what is refused here is the budget.
@@ -93,7 +106,7 @@ void FormularzRozkladu::UstawPartie(const std::optional<PartiaRozkladu>& partia)
     proby_partii_ = 0;
     czestosci_kolizji_.clear();
     czestosci_obszarow_.clear();
-    if (partia && partia->A == A_ && partia->F == F_ && partia->k == k_ && partia->N > 0 && partia->Kolizje &&
+    if (partia && TenSamRynek(partia->rynek, rynek_) && partia->N > 0 && partia->Kolizje &&
         partia->ObszaryKonkurencyjne && !rozklad_.Kolizje.empty()) {
         proby_partii_ = partia->N;
         czestosci_kolizji_ = Czestosci(*partia->Kolizje, partia->N, rozklad_.Kolizje.size());
@@ -140,7 +153,7 @@ void FormularzRozkladu::Oblicz() {
             CzytajObserwowanaLiczbe(widok_.Tekst(PoleRozkladu::PoleKolizji), "Liczba kolizji");
         const std::int64_t c = CzytajObserwowanaLiczbe(widok_.Tekst(PoleRozkladu::PoleObszarow),
                                                        "Liczba obszarów konkurencyjnych");
-        const WynikTestuPodzialu wynik = TestPodzialuRynku(A_, F_, k_, t, c, limit_);
+        const WynikTestuPodzialu wynik = TestPodzialuRynku(rynek_, t, c, limit_);
         wynik_ = ObliczonyTest{t, c, wynik};
         widok_.UstawNapis(NapisRozkladu::POgonaKolizji, FloatToStr(wynik.PKolizji));
         widok_.UstawNapis(NapisRozkladu::POgonaObszarow, FloatToStr(wynik.PObszarow));

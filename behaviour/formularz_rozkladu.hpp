@@ -5,6 +5,7 @@
 // implement.
 
 #include "model/rozklad.hpp"
+#include "model/rynek.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,9 +46,7 @@ public:
 /// (entry i: trials with i collisions, or with i competitive areas). The tallies are only read while the
 /// window takes them in.
 struct PartiaRozkladu {
-    std::int64_t A = 0;
-    std::int64_t F = 0;
-    std::int64_t k = 0;
+    Rynek rynek;
     std::int64_t N = 0;
     const std::vector<std::int32_t>* Kolizje = nullptr;
     const std::vector<std::int32_t>* ObszaryKonkurencyjne = nullptr;
@@ -80,11 +79,11 @@ public:
     /// `limit` bounds both the whole distributions and the test.
     explicit FormularzRozkladu(WidokRozkladu& widok, LimitRozkladu limit = {});
 
-    /// Takes in the market A, F, k: refuses (BladDanych) what no exact computation can take, A < 1, k
-    /// outside 0 .. A or F < 0, leaving everything as it was; otherwise shows the market and its exact
-    /// moments, drops the whole distributions and the batch's frequencies and clears the test's results
-    /// (the typed observations stay).
-    void UstawRynek(std::int64_t A, std::int64_t F, std::int64_t k);
+    /// Takes in a market with equal offers (the main window's): refuses (BladDanych) what no exact
+    /// computation can take, A < 1 or k outside 0 .. A, leaving everything as it was; otherwise shows the
+    /// market and its exact moments, drops the whole distributions and the batch's frequencies and clears
+    /// the test's results (the typed observations stay).
+    void UstawRynek(const Rynek& rynek);
     /// The whole distributions of the market within the budget; beyond it the refusal is kept and shown
     /// in their place, and the test still answers.
     void LiczRozklady();
@@ -97,9 +96,7 @@ public:
     /// results and raises.
     void Oblicz();
 
-    std::int64_t A() const { return A_; }
-    std::int64_t F() const { return F_; }
-    std::int64_t K() const { return k_; }
+    const Rynek& Rynek_() const { return rynek_; }
     /// Empty until LiczRozklady, and when refused.
     const RozkladDokladny& Rozklad() const { return rozklad_; }
     /// Why the whole distributions are not there (the model's Polish refusal), or empty.
@@ -122,9 +119,7 @@ private:
 
     WidokRozkladu& widok_;
     LimitRozkladu limit_;
-    std::int64_t A_ = 0;
-    std::int64_t F_ = 0;
-    std::int64_t k_ = 0;
+    Rynek rynek_;
     long double srednia_kolizji_ = 0.0L;
     long double wariancja_kolizji_ = 0.0L;
     long double srednia_obszarow_ = 0.0L;

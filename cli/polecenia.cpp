@@ -180,7 +180,7 @@ void OtworzRozklad(FormularzRozkladu& rozklad, const std::string& A, const std::
     Formularz glowny(okno);
     glowny.UstawParametry(A, F, k);
     const auto& m = glowny.Model();
-    rozklad.UstawRynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
+    rozklad.UstawRynek(Rynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme));
 }
 
 /// Probabilities as JSON numbers: each rounded to the nearest double, which reads back to itself.
@@ -210,7 +210,8 @@ void PolecenieDistribution(const Wyjscie& w, const std::string& A, const std::st
         throw BladDanych(okno.Odmowa());
     const auto& rozklad = okno.Rozklad();
     if (w.json) {
-        json j = JsonParametrow(okno.A(), okno.F(), okno.K());
+        const Rynek& rynek = okno.Rynek_();
+        json j = JsonParametrow(rynek.LiczbaObszarow(), rynek.LiczbaFirm(), rynek.OfertNaFirme());
         j["collisions"] = Liczby(rozklad.Kolizje);
         j["competitive"] = Liczby(rozklad.ObszaryKonkurencyjne);
         j["mean_collisions"] = static_cast<double>(okno.SredniaKolizji());

@@ -225,7 +225,7 @@ void TForm1::Losuj() {
             throw;
         }
     }
-    ostatnia_partia_ = OpisPartii{m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme, m.LiczbaPowtorzen};
+    ostatnia_partia_ = OpisPartii{Rynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme), m.LiczbaPowtorzen};
     if (okno_rozkladu_)
         okno_rozkladu_->Formularz_().UstawPartie(OstatniaPartia());
 
@@ -256,8 +256,7 @@ std::optional<PartiaRozkladu> TForm1::OstatniaPartia() const {
     if (!ostatnia_partia_)
         return std::nullopt;
     const ModelZmowy& m = formularz_.Model();
-    return PartiaRozkladu{ostatnia_partia_->A, ostatnia_partia_->F, ostatnia_partia_->k,
-                          ostatnia_partia_->N, &m.Kolizje,          &m.ObszaryKonkurencyjne};
+    return PartiaRozkladu{ostatnia_partia_->rynek, ostatnia_partia_->N, &m.Kolizje, &m.ObszaryKonkurencyjne};
 }
 
 void TForm1::PokazRozklad() {
@@ -269,7 +268,7 @@ void TForm1::PokazRozklad() {
             });
     FormularzRozkladu& rozklad = okno_rozkladu_->Formularz_();
     try {
-        rozklad.UstawRynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
+        rozklad.UstawRynek(Rynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme));
     } catch (const BladDanych& blad) {
         // No exact computation takes these data: the window stays as it was.
         okno_komunikatu_(this, TytulAplikacjiQt(), QString::fromUtf8(blad.what()));

@@ -136,9 +136,10 @@ private:
     bool partia_trwa_ = false;
     /// Set by closing the window during a batch.
     bool przerwij_ = false;
-    /// A, F, k and N of the last batch that ran to a result; its tallies are the model's.
+    /// The market and N of the last batch that ran to a result; its tallies are the model's.
     struct OpisPartii {
-        std::int64_t A, F, k, N;
+        Rynek rynek;
+        std::int64_t N;
     };
     std::optional<OpisPartii> ostatnia_partia_;
     QPointer<OknoRozkladu> okno_rozkladu_;

@@ -6,6 +6,7 @@
 #include "behaviour/widok_rozkladu_pamieci.hpp"
 #include "model/arytmetyka.hpp"
 #include "model/rozklad.hpp"
+#include "model/rynek.hpp"
 #include "numbers/liczby.hpp"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ protected:
     void TearDown() override { UstawSeparatorDziesietny("."); }
 
     void Otworz(std::int64_t A, std::int64_t F, std::int64_t k) {
-        f.UstawRynek(A, F, k);
+        f.UstawRynek(Rynek(A, F, k));
         f.LiczRozklady();
     }
     void Oblicz(const std::string& t, const std::string& c) {
@@ -60,13 +61,13 @@ protected:
 } // namespace
 
 TEST_F(OknoRozkladu, market_moments_and_distributions) {
-    f.UstawRynek(4, 2, 2);
+    f.UstawRynek(Rynek(4, 2, 2));
     EXPECT_EQ(Napis(NapisRozkladu::Parametry),
               "Obszary działania A = 4, oferenci F = 2, ofert na oferenta k = 2.");
     // E = C(2,2) 2^2 / 4 = 1 for both; Var[collisions] = 4 * 4 / (16 * 3) = 1/3.
     EXPECT_EQ(Napis(NapisRozkladu::SredniaKolizji), "1");
     EXPECT_EQ(Napis(NapisRozkladu::SredniaObszarow), "1");
-    EXPECT_EQ(Napis(NapisRozkladu::WariancjaKolizji), FloatToStr(DokladnaWariancjaKolizji(4, 2, 2)));
+    EXPECT_EQ(Napis(NapisRozkladu::WariancjaKolizji), FloatToStr(DokladnaWariancjaKolizji(Rynek(4, 2, 2))));
     EXPECT_EQ(Napis(NapisRozkladu::WariancjaKolizji).rfind("0.333333333333", 0), 0u);
     EXPECT_EQ(Napis(NapisRozkladu::WariancjaObszarow), FloatToStr(DokladnaWariancjaObszarow(4, 2, 2)));
     BezWynikuTestu();
@@ -91,7 +92,7 @@ TEST_F(OknoRozkladu, market_moments_and_distributions) {
 
     // The number texts follow the user's separator.
     UstawSeparatorDziesietny(",");
-    f.UstawRynek(4, 2, 2);
+    f.UstawRynek(Rynek(4, 2, 2));
     EXPECT_EQ(Napis(NapisRozkladu::WariancjaKolizji).rfind("0,333333333333", 0), 0u);
 }
 
@@ -108,17 +109,22 @@ TEST_F(OknoRozkladu, refused_market_changes_nothing) {
         {0, 2, 1, "Liczba obszarów działania A musi wynosić co najmniej 1; podano 0."},
         {5, 2, 6, "Liczba ofert składanych przez oferenta k musi należeć do przedziału od 0 do A = 5"},
         {5, 2, -1, "Liczba ofert składanych przez oferenta k musi należeć do przedziału od 0 do A = 5"},
-        {5, -1, 2, "Liczba oferentów F"},
     };
     for (const auto& t : tabela) {
-        const std::string blad = Blad([&] { f.UstawRynek(t.A, t.F, t.k); });
+        const std::string blad = Blad([&] { f.UstawRynek(Rynek(t.A, t.F, t.k)); });
         EXPECT_EQ(blad.rfind(t.poczatek, 0), 0u) << blad;
-        EXPECT_EQ(f.A(), 4);
+        EXPECT_EQ(f.Rynek_().LiczbaObszarow(), 4);
         EXPECT_EQ(f.Rozklad().Kolizje.size(), 3u);
         EXPECT_TRUE(f.WynikTestu().has_value());
         EXPECT_EQ(Napis(NapisRozkladu::Parametry), parametry);
         EXPECT_EQ(Napis(NapisRozkladu::POgonaKolizji), p);
     }
+}
+
+TEST_F(OknoRozkladu, only_equal_offers) {
+    // The competitive-area moments are those of equal offers: another market is a caller's mistake.
+    EXPECT_THROW(f.UstawRynek(Rynek(10, std::vector<std::int64_t>{2, 3})), std::invalid_argument);
+    EXPECT_EQ(f.Rynek_().LiczbaObszarow(), 0);
 }
 
 TEST_F(OknoRozkladu, lower_tail_test) {
@@ -151,7 +157,7 @@ TEST_F(OknoRozkladu, lower_tail_test) {
                   TekstTestuPodzialu(wynik.t, wynik.c, wynik.p.PKolizji, wynik.p.PObszarow));
     }
     // A new market clears the results and keeps the typed observations.
-    f.UstawRynek(5, 2, 2);
+    f.UstawRynek(Rynek(5, 2, 2));
     BezWynikuTestu();
     EXPECT_EQ(w.Tekst(PoleRozkladu::PoleObszarow), "$10");
 }
@@ -183,11 +189,11 @@ TEST(OknoRozkladuLimit, beyond_the_budget_the_window_says_so_and_still_tests) {
     // enough for t = c = 0, which keep one state per bidder and a small binomial table.
     WidokRozkladuPamieci w;
     FormularzRozkladu f(w, LimitRozkladu{.MaksStanow = 5000});
-    f.UstawRynek(60, 10, 5);
+    f.UstawRynek(Rynek(60, 10, 5));
     f.LiczRozklady();
     std::string oczekiwana;
     try {
-        LiczRozklad(60, 10, 5, LimitRozkladu{.MaksStanow = 5000});
+        LiczRozklad(Rynek(60, 10, 5), LimitRozkladu{.MaksStanow = 5000});
     } catch (const BladDanych& blad) {
         oczekiwana = blad.what();
     }
@@ -197,13 +203,13 @@ TEST(OknoRozkladuLimit, beyond_the_budget_the_window_says_so_and_still_tests) {
     EXPECT_EQ(f.Wykres(KtoryRozklad::Kolizje).Dokladny, nullptr);
     EXPECT_EQ(f.Wykres(KtoryRozklad::ObszaryKonkurencyjne).Dokladny, nullptr);
     EXPECT_EQ(w.Napis(NapisRozkladu::OpisPartii), "");
-    EXPECT_EQ(w.Napis(NapisRozkladu::SredniaKolizji), FloatToStr(DokladnaSredniaKolizji(60, 10, 5)));
+    EXPECT_EQ(w.Napis(NapisRozkladu::SredniaKolizji), FloatToStr(DokladnaSredniaKolizji(Rynek(60, 10, 5))));
 
     w.UstawTekst(PoleRozkladu::PoleKolizji, "0");
     w.UstawTekst(PoleRozkladu::PoleObszarow, "0");
     f.Oblicz();
     ASSERT_TRUE(f.WynikTestu().has_value());
-    const WynikTestuPodzialu pelny = TestPodzialuRynku(60, 10, 5, 0, 0);
+    const WynikTestuPodzialu pelny = TestPodzialuRynku(Rynek(60, 10, 5), 0, 0);
     EXPECT_EQ(f.WynikTestu()->p.PKolizji, pelny.PKolizji);
     EXPECT_EQ(f.WynikTestu()->p.PObszarow, pelny.PObszarow);
     EXPECT_GT(pelny.PKolizji, 0.0L);
@@ -215,7 +221,7 @@ TEST(OknoRozkladuLimit, beyond_the_budget_the_window_says_so_and_still_tests) {
 
     // A batch has nothing to stand beside.
     const std::vector<std::int32_t> tally(226, 1);
-    f.UstawPartie(PartiaRozkladu{60, 10, 5, 226, &tally, &tally});
+    f.UstawPartie(PartiaRozkladu{Rynek(60, 10, 5), 226, &tally, &tally});
     EXPECT_EQ(f.ProbyPartii(), 0);
 }
 
@@ -228,12 +234,12 @@ TEST_F(OknoRozkladu, batch_frequencies_beside_the_exact_values) {
         std::int64_t proby;
     };
     const Przypadek tabela[] = {
-        {"this market", {4, 2, 2, 10, &kolizje, &obszary}, 10},
-        {"other A", {5, 2, 2, 10, &kolizje, &obszary}, 0},
-        {"other F", {4, 3, 2, 10, &kolizje, &obszary}, 0},
-        {"other k", {4, 2, 1, 10, &kolizje, &obszary}, 0},
-        {"no trials", {4, 2, 2, 0, &kolizje, &obszary}, 0},
-        {"no tallies", {4, 2, 2, 10, nullptr, &obszary}, 0},
+        {"this market", {Rynek(4, 2, 2), 10, &kolizje, &obszary}, 10},
+        {"other A", {Rynek(5, 2, 2), 10, &kolizje, &obszary}, 0},
+        {"other F", {Rynek(4, 3, 2), 10, &kolizje, &obszary}, 0},
+        {"other k", {Rynek(4, 2, 1), 10, &kolizje, &obszary}, 0},
+        {"no trials", {Rynek(4, 2, 2), 0, &kolizje, &obszary}, 0},
+        {"no tallies", {Rynek(4, 2, 2), 10, nullptr, &obszary}, 0},
     };
     for (const auto& p : tabela) {
         f.UstawPartie(p.partia);
@@ -250,11 +256,11 @@ TEST_F(OknoRozkladu, batch_frequencies_beside_the_exact_values) {
                       "Częstości względne: brak partii prób dla tych danych.");
         }
     }
-    f.UstawPartie(PartiaRozkladu{4, 2, 2, 10, &kolizje, &obszary});
+    f.UstawPartie(PartiaRozkladu{Rynek(4, 2, 2), 10, &kolizje, &obszary});
     f.UstawPartie(std::nullopt);
     EXPECT_EQ(f.ProbyPartii(), 0);
     // A new market drops the batch.
-    f.UstawPartie(PartiaRozkladu{4, 2, 2, 10, &kolizje, &obszary});
+    f.UstawPartie(PartiaRozkladu{Rynek(4, 2, 2), 10, &kolizje, &obszary});
     Otworz(4, 2, 2);
     EXPECT_EQ(f.ProbyPartii(), 0);
 }
@@ -282,7 +288,7 @@ TEST_F(OknoRozkladu, charts_leave_out_counts_too_rare_to_show) {
     std::vector<std::int32_t> tally(226, 0);
     tally[225] = 1;
     tally[0] = 1;
-    f.UstawPartie(PartiaRozkladu{60, 10, 5, 2, &tally, &tally});
+    f.UstawPartie(PartiaRozkladu{Rynek(60, 10, 5), 2, &tally, &tally});
     EXPECT_EQ(f.Wykres(KtoryRozklad::Kolizje).od, 0u);
     EXPECT_EQ(f.Wykres(KtoryRozklad::Kolizje).doo, 225u);
     EXPECT_EQ(f.Wykres(KtoryRozklad::ObszaryKonkurencyjne).od, 0u);

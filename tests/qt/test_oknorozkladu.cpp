@@ -20,9 +20,9 @@
 #include <cmath>
 #include <vector>
 
+using zmowy::testy::OczekiwanyTytul;
 using zmowy::testy::Okno;
 using zmowy::testy::Q;
-using zmowy::testy::OczekiwanyTytul;
 
 namespace {
 
@@ -146,17 +146,19 @@ void TestOknoRozkladu::rozkladMomenty() {
     QVERIFY(o.komunikaty.empty());
     QVERIFY(o.bledy.empty());
     QVERIFY(QApplication::overrideCursor() == nullptr);
-    QCOMPARE(okno->Formularz_().A(), 4);
-    QCOMPARE(okno->Formularz_().F(), 2);
-    QCOMPARE(okno->Formularz_().K(), 2);
+    QCOMPARE(okno->Formularz_().Rynek_().LiczbaObszarow(), 4);
+    QCOMPARE(okno->Formularz_().Rynek_().LiczbaFirm(), 2);
+    QCOMPARE(okno->Formularz_().Rynek_().OfertNaFirme(), 2);
 
     // E = C(2,2) 2^2 / 4 = 1 for both; Var[collisions] = 4 * 4 / (16 * 3) = 1/3.
     QCOMPARE(TekstEtykiety(*okno, "SredniaKolizji"), QStringLiteral("1"));
     QCOMPARE(TekstEtykiety(*okno, "SredniaObszarow"), QStringLiteral("1"));
-    QCOMPARE(TekstEtykiety(*okno, "WariancjaKolizji"), QL(zmowy::DokladnaWariancjaKolizji(4, 2, 2)));
+    QCOMPARE(TekstEtykiety(*okno, "WariancjaKolizji"),
+             QL(zmowy::DokladnaWariancjaKolizji(zmowy::Rynek(4, 2, 2))));
     QVERIFY(TekstEtykiety(*okno, "WariancjaKolizji").startsWith(QStringLiteral("0.333333333333")));
     QCOMPARE(TekstEtykiety(*okno, "WariancjaObszarow"), QL(zmowy::DokladnaWariancjaObszarow(4, 2, 2)));
-    QCOMPARE(TekstEtykiety(*okno, "SredniaKolizji"), QL(zmowy::DokladnaSredniaKolizji(4, 2, 2)));
+    QCOMPARE(TekstEtykiety(*okno, "SredniaKolizji"),
+             QL(zmowy::DokladnaSredniaKolizji(zmowy::Rynek(4, 2, 2))));
     QCOMPARE(TekstEtykiety(*okno, "SredniaObszarow"), QL(zmowy::DokladnaSredniaObszarow(4, 2, 2)));
 
     // The number texts follow the user's separator.
@@ -198,7 +200,7 @@ void TestOknoRozkladu::rozkladOgon() {
     QVERIFY(o.komunikaty.empty());
     const auto tv = static_cast<std::int64_t>(zmowy::StrToInt(t.toStdString()));
     const auto cv = static_cast<std::int64_t>(zmowy::StrToInt(c.toStdString()));
-    const zmowy::WynikTestuPodzialu rdzen = zmowy::TestPodzialuRynku(4, 2, 2, tv, cv);
+    const zmowy::WynikTestuPodzialu rdzen = zmowy::TestPodzialuRynku(zmowy::Rynek(4, 2, 2), tv, cv);
     QVERIFY(std::abs(static_cast<double>(rdzen.PKolizji) - pKolizji) < 1e-15);
     QVERIFY(std::abs(static_cast<double>(rdzen.PObszarow) - pObszarow) < 1e-15);
     QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QL(rdzen.PKolizji));
@@ -212,7 +214,8 @@ void TestOknoRozkladu::rozkladOgon() {
     okno->PoleKolizji()->setText(QStringLiteral("0"));
     okno->PoleObszarow()->setText(QStringLiteral("0"));
     QTest::keyClick(okno->PoleObszarow(), Qt::Key_Return);
-    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QL(zmowy::TestPodzialuRynku(4, 2, 2, 0, 0).PKolizji));
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"),
+             QL(zmowy::TestPodzialuRynku(zmowy::Rynek(4, 2, 2), 0, 0).PKolizji));
 }
 
 void TestOknoRozkladu::rozkladOdrzuconeObserwacje_data() {
@@ -262,8 +265,8 @@ void TestOknoRozkladu::rozkladOdrzuconeObserwacje() {
 void TestOknoRozkladu::rozkladOdmowa_data() {
     QTest::addColumn<QStringList>("dane"); // A, F, k typed and confirmed, or empty
     QTest::addColumn<QString>("komunikat");
-    QTest::newRow("nothing confirmed") << QStringList{}
-                                       << "Liczba obszarów działania A musi wynosić co najmniej 1; podano 0.";
+    QTest::newRow("nothing confirmed")
+        << QStringList{} << "Liczba obszarów działania A musi wynosić co najmniej 1; podano 0.";
     QTest::newRow("k > A, stored by a failed confirmation")
         << QStringList{"2", "1", "3"}
         << "Liczba ofert składanych przez oferenta k musi należeć do przedziału od 0 do A = 2; podano 3.";
@@ -300,17 +303,18 @@ void TestOknoRozkladu::rozkladPozaLimitem() {
     QVERIFY(okno->isVisible());
     QVERIFY(o.komunikaty.empty());
     QVERIFY(QApplication::overrideCursor() == nullptr);
-    const QString odmowa = zmowy::testy::Blad([] { zmowy::LiczRozklad(100000, 100, 50); });
+    const QString odmowa = zmowy::testy::Blad([] { zmowy::LiczRozklad(zmowy::Rynek(100000, 100, 50)); });
     QVERIFY(odmowa.startsWith(QStringLiteral("Dokładnego rozkładu")));
     QVERIFY(!okno->WykresyWidoczne());
     QVERIFY(okno->OdmowaRozkladu()->isVisible());
     QCOMPARE(okno->OdmowaRozkladu()->text(), odmowa);
-    QCOMPARE(TekstEtykiety(*okno, "SredniaKolizji"), QL(zmowy::DokladnaSredniaKolizji(100000, 100, 50)));
+    QCOMPARE(TekstEtykiety(*okno, "SredniaKolizji"),
+             QL(zmowy::DokladnaSredniaKolizji(zmowy::Rynek(100000, 100, 50))));
     QCOMPARE(TekstEtykiety(*okno, "OpisPartii"), QString());
 
     WpiszObserwacje(*okno, QStringLiteral("0"), QStringLiteral("0"));
     QVERIFY(o.komunikaty.empty());
-    const zmowy::WynikTestuPodzialu rdzen = zmowy::TestPodzialuRynku(100000, 100, 50, 0, 0);
+    const zmowy::WynikTestuPodzialu rdzen = zmowy::TestPodzialuRynku(zmowy::Rynek(100000, 100, 50), 0, 0);
     QVERIFY(rdzen.PKolizji > 0.0L);
     QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QL(rdzen.PKolizji));
     QCOMPARE(TekstEtykiety(*okno, "POgonaObszarow"), QL(rdzen.PObszarow));
@@ -331,7 +335,7 @@ void TestOknoRozkladu::rozkladICzestosciPartii() {
     OtworzRozklad(o);
     zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
     QVERIFY(okno != nullptr);
-    const zmowy::RozkladDokladny dokladny = zmowy::LiczRozklad(4, 2, 2);
+    const zmowy::RozkladDokladny dokladny = zmowy::LiczRozklad(zmowy::Rynek(4, 2, 2));
     QCOMPARE(okno->Formularz_().Rozklad().Kolizje, dokladny.Kolizje);
     QCOMPARE(okno->Formularz_().ProbyPartii(), 0);
     QVERIFY(TekstEtykiety(*okno, "OpisPartii").contains(QStringLiteral("brak partii prób")));
@@ -351,7 +355,7 @@ void TestOknoRozkladu::rozkladICzestosciPartii() {
     o.Dane("5", "2", "2");
     o.Potwierdz();
     OtworzRozklad(o);
-    QCOMPARE(okno->Formularz_().A(), 5);
+    QCOMPARE(okno->Formularz_().Rynek_().LiczbaObszarow(), 5);
     QCOMPARE(okno->Formularz_().ProbyPartii(), 0);
     QVERIFY(TekstEtykiety(*okno, "OpisPartii").contains(QStringLiteral("brak partii prób")));
     // Back to the batch's data: its tallies are still the model's.
@@ -387,7 +391,6 @@ void TestOknoRozkladu::duzyRozklad() {
     QVERIFY(TekstEtykiety(*okno, "OpisPartii").contains(QStringLiteral("pomijają")));
     QVERIFY(okno->WykresKolizji()->grab().width() > 0);
 }
-
 
 void TestOknoRozkladu::dostepnoscICzcionka() {
     Okno o;

@@ -24,10 +24,10 @@
 #include <vector>
 
 using zmowy::TForm1;
+using zmowy::testy::GdyOknoModalne;
+using zmowy::testy::OczekiwanyTytul;
 using zmowy::testy::Okno;
 using zmowy::testy::Q;
-using zmowy::testy::OczekiwanyTytul;
-using zmowy::testy::GdyOknoModalne;
 
 namespace {
 
@@ -599,7 +599,8 @@ void TestTForm1::bledy() {
     else
         o.Generuj();
 
-    zmowy::testy::JedenKomunikat(o.bledy, OczekiwanyTytul(), Q(zmowy::TekstBleduAplikacji(komunikat.toStdString())));
+    zmowy::testy::JedenKomunikat(o.bledy, OczekiwanyTytul(),
+                                 Q(zmowy::TekstBleduAplikacji(komunikat.toStdString())));
     QVERIFY(o.bledy[0].tekst.endsWith(QStringLiteral(
         ".\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.")));
     QVERIFY(!o.bledy[0].tekst.contains(QStringLiteral("..")));
@@ -1071,14 +1072,14 @@ void TestTForm1::siatkaCzytelnaPrzyKazdejSzerokosci() {
     o.w.resize(szerokosc, o.w.height());
     QTRY_COMPARE(o.w.centralWidget()->width(), szerokosc);
     zmowy::TStringGrid* g = o.w.StringGrid1();
-    const bool pasek = zmowy::uklad::kSzerokoscTytulow +
-                           (o.Kolumny() - 1) * zmowy::uklad::kSzerokoscKolumny >
+    const bool pasek = zmowy::uklad::kSzerokoscTytulow + (o.Kolumny() - 1) * zmowy::uklad::kSzerokoscKolumny >
                        g->viewport()->width();
     QTRY_COMPARE(g->horizontalScrollBar()->isVisible(), pasek);
     for (int r = 0; r < 5; ++r) {
-        QVERIFY2(g->rowViewportPosition(r) + g->rowHeight(r) <= g->viewport()->height(), qPrintable(QString::number(r)));
-        QVERIFY(g->KolumnaTytulow()->geometry().bottom() >= g->viewport()->geometry().top() +
-                                                                g->rowViewportPosition(4) + g->rowHeight(4) - 1);
+        QVERIFY2(g->rowViewportPosition(r) + g->rowHeight(r) <= g->viewport()->height(),
+                 qPrintable(QString::number(r)));
+        QVERIFY(g->KolumnaTytulow()->geometry().bottom() >=
+                g->viewport()->geometry().top() + g->rowViewportPosition(4) + g->rowHeight(4) - 1);
     }
     if (pasek)
         QVERIFY(g->horizontalScrollBar()->mapTo(g, QPoint(0, 0)).y() > g->viewport()->geometry().bottom());
