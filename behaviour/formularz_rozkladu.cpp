@@ -70,6 +70,7 @@ void FormularzRozkladu::UstawRynek(const Rynek& rynek) {
     wariancja_obszarow_ = wo;
     rozklad_ = {};
     odmowa_.clear();
+    liczone_ = false;
     proby_partii_ = 0;
     czestosci_kolizji_.clear();
     czestosci_obszarow_.clear();
@@ -86,20 +87,50 @@ void FormularzRozkladu::UstawRynek(const Rynek& rynek) {
     widok_.WykresyZmienione();
 }
 
-void FormularzRozkladu::LiczRozklady() {
+RozkladyRynku LiczRozkladyRynku(const Rynek& rynek, const LimitRozkladu& limit) {
+    RozkladyRynku wynik{rynek, {}, {}};
     try {
-        rozklad_ = LiczRozklad(rynek_, limit_);
-        odmowa_.clear();
+        wynik.rozklad = LiczRozklad(rynek, limit);
     } catch (const BladDanych& blad) {
-        // The market was accepted by UstawRynek: what is refused here is the budget.
-        rozklad_ = {};
-        odmowa_ = blad.what();
+        // A market UstawRynek accepted: what is refused here is the budget.
+        wynik.rozklad = {};
+        wynik.odmowa = blad.what();
     }
+    return wynik;
+}
+
+void FormularzRozkladu::LiczRozklady() {
+    UstawRozklady(LiczRozkladyRynku(rynek_, limit_));
+}
+
+void FormularzRozkladu::RozpocznijLiczenie() {
+    rozklad_ = {};
+    odmowa_.clear();
+    liczone_ = true;
     proby_partii_ = 0;
     czestosci_kolizji_.clear();
     czestosci_obszarow_.clear();
     PokazOpisPartii();
     widok_.WykresyZmienione();
+}
+
+bool FormularzRozkladu::UstawRozklady(RozkladyRynku wynik) {
+    if (!TenSamRynek(wynik.rynek, rynek_))
+        return false;
+    rozklad_ = std::move(wynik.rozklad);
+    odmowa_ = std::move(wynik.odmowa);
+    liczone_ = false;
+    proby_partii_ = 0;
+    czestosci_kolizji_.clear();
+    czestosci_obszarow_.clear();
+    PokazOpisPartii();
+    widok_.WykresyZmienione();
+    return true;
+}
+
+std::string FormularzRozkladu::ZamiastWykresow() const {
+    return liczone_ ? "Trwa liczenie dokładnych rozkładów; test podziału rynku można liczyć już teraz."
+                    : odmowa_;
 }
 
 void FormularzRozkladu::UstawPartie(const std::optional<PartiaRozkladu>& partia) {

@@ -70,6 +70,18 @@ struct ObliczonyTest {
     WynikTestuPodzialu p{};
 };
 
+/// The whole distributions of one market within a budget, or the refusal in their place.
+struct RozkladyRynku {
+    Rynek rynek;
+    RozkladDokladny rozklad;
+    /// The model's Polish refusal, or empty.
+    std::string odmowa;
+};
+
+/// Computes RozkladyRynku. It reads nothing of a window, so a window may run it on another thread while
+/// it stays responsive (the budget's refusal itself can take seconds to reach).
+RozkladyRynku LiczRozkladyRynku(const Rynek& rynek, const LimitRozkladu& limit);
+
 /// One of the two distributions of a trial.
 enum class KtoryRozklad { Kolizje, ObszaryKonkurencyjne };
 
@@ -87,6 +99,16 @@ public:
     /// The whole distributions of the market within the budget; beyond it the refusal is kept and shown
     /// in their place, and the test still answers.
     void LiczRozklady();
+    /// The distributions are being computed elsewhere (LiczRozkladyRynku): a note stands in their place
+    /// until UstawRozklady; the test answers meanwhile.
+    void RozpocznijLiczenie();
+    /// Takes in distributions computed elsewhere, unless they are of another market than the current one
+    /// (data changed meanwhile); returns whether it took them. The batch's frequencies are dropped: give
+    /// them again with UstawPartie.
+    bool UstawRozklady(RozkladyRynku wynik);
+    /// True between RozpocznijLiczenie and the distributions of the current market.
+    bool Liczone() const { return liczone_; }
+    const LimitRozkladu& Limit() const { return limit_; }
     /// The relative frequencies of the last batch beside the exact values, when the batch ran with this
     /// market and at least one trial and the distributions are there; otherwise the window says there is
     /// no batch.
@@ -101,6 +123,9 @@ public:
     const RozkladDokladny& Rozklad() const { return rozklad_; }
     /// Why the whole distributions are not there (the model's Polish refusal), or empty.
     const std::string& Odmowa() const { return odmowa_; }
+    /// What stands in place of the charts when there are no distributions: the refusal, or the note that
+    /// they are being computed.
+    std::string ZamiastWykresow() const;
     /// The exact moments of the market.
     long double SredniaKolizji() const { return srednia_kolizji_; }
     long double WariancjaKolizji() const { return wariancja_kolizji_; }
@@ -126,6 +151,7 @@ private:
     long double wariancja_obszarow_ = 0.0L;
     RozkladDokladny rozklad_;
     std::string odmowa_;
+    bool liczone_ = false;
     std::int64_t proby_partii_ = 0;
     /// Relative frequencies of the last batch, as long as the exact distributions, or empty.
     std::vector<double> czestosci_kolizji_;

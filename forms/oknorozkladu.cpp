@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace zmowy {
@@ -155,9 +157,19 @@ void ZastapWykres(QChartView* widok, QChart* nowy) {
 
 } // namespace
 
+/// A computing thread hands its result over only while the window lives: the window clears `okno` under
+/// the lock when it goes, and a thread posts its result under the same lock (Qt drops events posted to an
+/// object that is then deleted). A thread is never waited for: a refusal can take seconds to reach, and
+/// closing the program must not wait for it.
+struct OknoRozkladu::Lacze {
+    std::mutex zamek;
+    OknoRozkladu* okno = nullptr;
+};
+
 OknoRozkladu::OknoRozkladu(QWidget* rodzic, OknoKomunikatu komunikat)
     : QWidget(rodzic, Qt::Window), ui_(std::make_unique<Ui::OknoRozkladu>()), formularz_(*this),
-      komunikat_(std::move(komunikat)) {
+      komunikat_(std::move(komunikat)), lacze_(std::make_shared<Lacze>()) {
+    lacze_->okno = this;
     ui_->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
     for (QChartView* widok : {ui_->WykresKolizji, ui_->WykresObszarow})
@@ -167,7 +179,26 @@ OknoRozkladu::OknoRozkladu(QWidget* rodzic, OknoKomunikatu komunikat)
     connect(ui_->PoleObszarow, &QLineEdit::returnPressed, this, &OknoRozkladu::Oblicz);
 }
 
-OknoRozkladu::~OknoRozkladu() = default;
+OknoRozkladu::~OknoRozkladu() {
+    const std::lock_guard<std::mutex> blokada(lacze_->zamek);
+    lacze_->okno = nullptr;
+}
+
+void OknoRozkladu::LiczRozklady() {
+    formularz_.RozpocznijLiczenie();
+    std::thread([lacze = lacze_, rynek = formularz_.Rynek_(), limit = formularz_.Limit()] {
+        auto wynik = std::make_shared<RozkladyRynku>(LiczRozkladyRynku(rynek, limit));
+        const std::lock_guard<std::mutex> blokada(lacze->zamek);
+        if (OknoRozkladu* okno = lacze->okno)
+            QMetaObject::invokeMethod(
+                okno,
+                [okno, wynik] {
+                    if (okno->formularz_.UstawRozklady(std::move(*wynik)))
+                        emit okno->RozkladyPrzyjete();
+                },
+                Qt::QueuedConnection);
+    }).detach();
+}
 
 QChartView* OknoRozkladu::WykresKolizji() const {
     return ui_->WykresKolizji;
@@ -234,7 +265,7 @@ void OknoRozkladu::WykresyZmienione() {
     const WykresRozkladu kolizje = formularz_.Wykres(KtoryRozklad::Kolizje);
     const WykresRozkladu obszary = formularz_.Wykres(KtoryRozklad::ObszaryKonkurencyjne);
     if (!kolizje.Dokladny || !obszary.Dokladny) {
-        ui_->OdmowaRozkladu->setText(QString::fromStdString(formularz_.Odmowa()));
+        ui_->OdmowaRozkladu->setText(QString::fromStdString(formularz_.ZamiastWykresow()));
         ui_->Wykresy->setCurrentWidget(ui_->StronaOdmowy);
         ZastapWykres(ui_->WykresKolizji, new QChart);
         ZastapWykres(ui_->WykresObszarow, new QChart);

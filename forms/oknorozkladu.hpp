@@ -45,6 +45,10 @@ public:
     /// True while the charts, not the refusal, are shown.
     bool WykresyWidoczne() const;
 
+    /// Computes the market's whole distributions on a thread of their own and takes them in when they
+    /// come (see FormularzRozkladu::RozpocznijLiczenie); the window answers the test meanwhile.
+    void LiczRozklady();
+
     // WidokRozkladu
     std::string Tekst(PoleRozkladu pole) const override;
     void UstawNapis(NapisRozkladu napis, const std::string& tekst) override;
@@ -54,10 +58,18 @@ public slots:
     /// "Oblicz"; a refused text goes to the message box.
     void Oblicz();
 
+signals:
+    /// The distributions computed by LiczRozklady were taken in (the batch's frequencies may be given).
+    void RozkladyPrzyjete();
+
 private:
+    struct Lacze;
+
     std::unique_ptr<Ui::OknoRozkladu> ui_;
     FormularzRozkladu formularz_;
     OknoKomunikatu komunikat_;
+    /// Shared with the computing threads: whether this window still takes their results.
+    std::shared_ptr<Lacze> lacze_;
 };
 
 /// The window's title and the main window's menu entry that opens it.

@@ -32,15 +32,6 @@ namespace {
 /// The property in which a caption label keeps the width the layout gives it.
 constexpr const char* kSzerokoscBazowa = "szerokoscBazowa";
 
-/// The wait cursor for as long as it lives.
-class KursorCzekania {
-public:
-    KursorCzekania() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~KursorCzekania() { QApplication::restoreOverrideCursor(); }
-    KursorCzekania(const KursorCzekania&) = delete;
-    KursorCzekania& operator=(const KursorCzekania&) = delete;
-};
-
 } // namespace
 
 /// The progress of one batch, told between its pieces. Lets the window take its events now and then,
@@ -261,11 +252,15 @@ std::optional<PartiaRozkladu> TForm1::OstatniaPartia() const {
 
 void TForm1::PokazRozklad() {
     const ModelZmowy& m = formularz_.Model();
-    if (!okno_rozkladu_)
+    if (!okno_rozkladu_) {
         okno_rozkladu_ =
             new OknoRozkladu(this, [this](QWidget* rodzic, const QString& tytul, const QString& tekst) {
                 okno_komunikatu_(rodzic, tytul, tekst);
             });
+        // The distributions come after the window opened: the last batch's frequencies with them.
+        connect(okno_rozkladu_, &OknoRozkladu::RozkladyPrzyjete, this,
+                [this] { okno_rozkladu_->Formularz_().UstawPartie(OstatniaPartia()); });
+    }
     FormularzRozkladu& rozklad = okno_rozkladu_->Formularz_();
     try {
         rozklad.UstawRynek(Rynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme));
@@ -274,11 +269,7 @@ void TForm1::PokazRozklad() {
         okno_komunikatu_(this, TytulAplikacjiQt(), QString::fromUtf8(blad.what()));
         return;
     }
-    {
-        const KursorCzekania kursor;
-        rozklad.LiczRozklady();
-    }
-    rozklad.UstawPartie(OstatniaPartia());
+    okno_rozkladu_->LiczRozklady();
     okno_rozkladu_->show();
     okno_rozkladu_->PoleKolizji()->setFocus();
     okno_rozkladu_->raise();

@@ -293,3 +293,37 @@ TEST_F(OknoRozkladu, charts_leave_out_counts_too_rare_to_show) {
     EXPECT_EQ(f.Wykres(KtoryRozklad::Kolizje).doo, 225u);
     EXPECT_EQ(f.Wykres(KtoryRozklad::ObszaryKonkurencyjne).od, 0u);
 }
+
+TEST_F(OknoRozkladu, distributions_computed_elsewhere) {
+    // While another thread computes: a note in place of the charts, and the test answers.
+    f.UstawRynek(Rynek(4, 2, 2));
+    Oblicz("0", "0");
+    f.RozpocznijLiczenie();
+    EXPECT_TRUE(f.Liczone());
+    EXPECT_EQ(f.Wykres(KtoryRozklad::Kolizje).Dokladny, nullptr);
+    EXPECT_EQ(f.ZamiastWykresow().rfind("Trwa liczenie dokładnych rozkładów", 0), 0u);
+    EXPECT_TRUE(f.WynikTestu().has_value());
+    Oblicz("1", "0");
+    EXPECT_NEAR(static_cast<double>(f.WynikTestu()->p.PKolizji), 5.0 / 6, 1e-15);
+
+    // Data changed meanwhile: the distributions of the old market are not taken in.
+    RozkladyRynku stare = LiczRozkladyRynku(f.Rynek_(), f.Limit());
+    f.UstawRynek(Rynek(5, 2, 2));
+    f.RozpocznijLiczenie();
+    EXPECT_FALSE(f.UstawRozklady(stare));
+    EXPECT_TRUE(f.Liczone());
+    EXPECT_TRUE(f.Rozklad().Kolizje.empty());
+
+    RozkladyRynku nowe = LiczRozkladyRynku(f.Rynek_(), f.Limit());
+    EXPECT_EQ(nowe.odmowa, "");
+    EXPECT_TRUE(f.UstawRozklady(nowe));
+    EXPECT_FALSE(f.Liczone());
+    EXPECT_EQ(f.ZamiastWykresow(), "");
+    EXPECT_EQ(f.Rozklad().Kolizje, LiczRozklad(Rynek(5, 2, 2)).Kolizje);
+    EXPECT_EQ(Napis(NapisRozkladu::OpisPartii), "Częstości względne: brak partii prób dla tych danych.");
+
+    // A refusal computed elsewhere is what LiczRozklady keeps.
+    const RozkladyRynku odmowa = LiczRozkladyRynku(Rynek(60, 10, 5), LimitRozkladu{.MaksStanow = 5000});
+    EXPECT_EQ(odmowa.odmowa.rfind("Dokładnego rozkładu", 0), 0u);
+    EXPECT_TRUE(odmowa.rozklad.Kolizje.empty());
+}

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSignalSpy>
 
 #include <cmath>
 #include <vector>
@@ -26,12 +27,16 @@ using zmowy::testy::Q;
 
 namespace {
 
-/// Opens the distribution window through the menu bar, as the user does.
+/// Opens the distribution window through the menu bar, as the user does, and waits for its whole
+/// distributions (computed on a thread of their own) to come in.
 void OtworzRozklad(Okno& o) {
     const QRect wpis = o.w.MainMenu1()->actionGeometry(o.w.MenuItem2());
     QVERIFY(wpis.isValid());
     QVERIFY(wpis.right() < o.w.MainMenu1()->actionGeometry(o.w.MenuItem1()).left());
     QTest::mouseClick(o.w.MainMenu1(), Qt::LeftButton, {}, wpis.center());
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    if (okno && okno->isVisible())
+        QTRY_VERIFY_WITH_TIMEOUT(!okno->Formularz_().Liczone(), 120000);
 }
 
 QString TekstEtykiety(const zmowy::OknoRozkladu& okno, const char* nazwa) {
@@ -130,6 +135,7 @@ private slots:
     void rozkladPozaLimitem();
     void rozkladICzestosciPartii();
     void duzyRozklad();
+    void rozkladyLiczoneWTle();
     void dostepnoscICzcionka();
 };
 
@@ -390,6 +396,41 @@ void TestOknoRozkladu::duzyRozklad() {
     QVERIFY(obszary.wartosci[0].size() < okno->Formularz_().Rozklad().ObszaryKonkurencyjne.size());
     QVERIFY(TekstEtykiety(*okno, "OpisPartii").contains(QStringLiteral("pomijają")));
     QVERIFY(okno->WykresKolizji()->grab().width() > 0);
+}
+
+void TestOknoRozkladu::rozkladyLiczoneWTle() {
+    // The whole distributions come from a thread of their own: until they are taken in, a note stands in
+    // place of the charts and the test answers.
+    Okno o;
+    o.Dane("20", "5", "3");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    QVERIFY(okno->WykresyWidoczne());
+    QSignalSpy przyjete(okno, &zmowy::OknoRozkladu::RozkladyPrzyjete);
+    okno->LiczRozklady(); // its result can only come through the event loop, which has not turned yet
+    QVERIFY(okno->Formularz_().Liczone());
+    QVERIFY(!okno->WykresyWidoczne());
+    QCOMPARE(okno->OdmowaRozkladu()->text(), Q(okno->Formularz_().ZamiastWykresow()));
+    QVERIFY(okno->OdmowaRozkladu()->text().startsWith(QStringLiteral("Trwa liczenie")));
+    WpiszObserwacje(*okno, QStringLiteral("3"), QStringLiteral("3"));
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"),
+             QL(zmowy::TestPodzialuRynku(zmowy::Rynek(20, 5, 3), 3, 3).PKolizji));
+    QTRY_COMPARE_WITH_TIMEOUT(przyjete.count(), 1, 120000);
+    QVERIFY(okno->WykresyWidoczne());
+    QCOMPARE(okno->Formularz_().Rozklad().Kolizje, zmowy::LiczRozklad(zmowy::Rynek(20, 5, 3)).Kolizje);
+    // The test's result stays.
+    QVERIFY(TekstEtykiety(*okno, "POgonaKolizji") != QStringLiteral("—"));
+
+    // A window closed while its thread still computes: the thread's result goes nowhere.
+    {
+        Okno krotkie;
+        krotkie.w.Formularz_().UstawParametry("60", "10", "5");
+        OtworzRozklad(krotkie);
+        QVERIFY(krotkie.w.OknoRozkladu_() != nullptr);
+        krotkie.w.OknoRozkladu_()->LiczRozklady();
+    }
 }
 
 void TestOknoRozkladu::dostepnoscICzcionka() {
