@@ -4,12 +4,14 @@
 #include "behaviour/formularz.hpp"
 #include "numbers/liczby.hpp"
 #include "behaviour/widok_pamieci.hpp"
+#include "tests/oczekiwany_blad.hpp"
 
 #include <gtest/gtest.h>
 
 #include <numeric>
 
 using namespace zmowy;
+using zmowy::testy::Blad;
 
 namespace {
 
@@ -33,17 +35,6 @@ protected:
     void Partia(const char* N) {
         w.UstawTekst(Pole::LabeledEdit4, N);
         f.Button2Click();
-    }
-    /// Runs `akcja` and returns the message of the error it must raise.
-    template <class Akcja>
-    std::string Blad(Akcja akcja) {
-        try {
-            akcja();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        ADD_FAILURE() << "no error";
-        return {};
     }
     std::vector<std::string> Wiersz(int r) const {
         std::vector<std::string> t;

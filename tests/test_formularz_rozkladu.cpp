@@ -8,6 +8,7 @@
 #include "model/rozklad.hpp"
 #include "model/rynek.hpp"
 #include "numbers/liczby.hpp"
+#include "tests/oczekiwany_blad.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,9 @@
 #include <vector>
 
 using namespace zmowy;
+using zmowy::testy::Blad;
 
 namespace {
-
-/// Runs `akcja` and returns the message of the error it must raise.
-template <class Akcja>
-std::string Blad(Akcja akcja) {
-    try {
-        akcja();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    ADD_FAILURE() << "no error";
-    return {};
-}
 
 class OknoRozkladu : public ::testing::Test {
 protected:
