@@ -6,6 +6,7 @@
 #include "behaviour/widok_pamieci.hpp"
 #include "behaviour/widok_rozkladu_pamieci.hpp"
 #include "model/arytmetyka.hpp"
+#include "model/model_zmowy.hpp"
 #include "model/rozklad.hpp"
 #include "numbers/liczby.hpp"
 
@@ -85,7 +86,7 @@ void PolecenieExact(const Wyjscie& w, const std::string& A, const std::string& F
         json j = JsonParametrow(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
         j["Omega"] = m.Omega;
         j["ZdarzenNaZero"] = m.ZdarzenNaZero;
-        j["probability"] = LiczPrawdopodobienstwoBrakuKolizji(m);
+        j["probability"] = LiczPrawdopodobienstwoBrakuKolizji(m.ZdarzenNaZero, m.Omega);
         j["LiczbaKolizji"] = m.LiczbaKolizji;
         j["LiczbaObszarowKonkurencyjnych"] = m.LiczbaObszarowKonkurencyjnych;
         j["texts"] = {{"Label8", napis(Etykieta::Label8)},

@@ -26,20 +26,20 @@ void Wyzeruj(std::vector<std::int32_t>& tablica, std::int64_t R) {
 }
 } // namespace
 
-void CzyscKolizje(ModelZmowy& m, std::int64_t R) {
-    Wyzeruj(m.Kolizje, R);
+void CzyscKolizje(std::vector<std::int32_t>& Kolizje, std::int64_t R) {
+    Wyzeruj(Kolizje, R);
 }
-void CzyscObszaryKonkurencyjne(ModelZmowy& m, std::int64_t R) {
-    Wyzeruj(m.ObszaryKonkurencyjne, R);
+void CzyscObszaryKonkurencyjne(std::vector<std::int32_t>& ObszaryKonkurencyjne, std::int64_t R) {
+    Wyzeruj(ObszaryKonkurencyjne, R);
 }
 
-std::int64_t LiczbaKolumnKolizji(const ModelZmowy& m) {
-    if (m.LiczbaKolizji > static_cast<double>(kMaksLiczbaKolizjiPartii))
-        throw BladDanych("Maksymalna liczba kolizji (" + TekstCalkowitej(m.LiczbaKolizji) + ") przekracza " +
+std::int64_t LiczbaKolumnKolizji(double LiczbaKolizji) {
+    if (LiczbaKolizji > static_cast<double>(kMaksLiczbaKolizjiPartii))
+        throw BladDanych("Maksymalna liczba kolizji (" + TekstCalkowitej(LiczbaKolizji) + ") przekracza " +
                          std::to_string(kMaksLiczbaKolizjiPartii) +
                          " – tylu kolumn rozkładu nie da się pokazać; zmniejsz liczbę oferentów "
                          "lub liczbę ofert składanych przez oferenta.");
-    return ZaokraglijDoParzystej(m.LiczbaKolizji);
+    return ZaokraglijDoParzystej(LiczbaKolizji);
 }
 
 void SprawdzParametryLosowania(const Rynek& rynek) {

@@ -4,14 +4,13 @@
 #include "behaviour/formularz.hpp"
 #include "numbers/liczby.hpp"
 #include "behaviour/widok_pamieci.hpp"
-#include "tests/oczekiwany_blad.hpp"
+#include "tests/oczekiwania.hpp"
 
 #include <gtest/gtest.h>
 
 #include <numeric>
 
 using namespace zmowy;
-using zmowy::testy::Blad;
 
 namespace {
 
@@ -35,6 +34,11 @@ protected:
     void Partia(const char* N) {
         w.UstawTekst(Pole::LabeledEdit4, N);
         f.Button2Click();
+    }
+    /// Runs `akcja` and returns the message of the error it must raise.
+    template <class Akcja>
+    std::string Blad(Akcja akcja) {
+        return zmowy::testy::TekstBledu(akcja);
     }
     std::vector<std::string> Wiersz(int r) const {
         std::vector<std::string> t;

@@ -8,7 +8,7 @@
 #include "model/rozklad.hpp"
 #include "model/rynek.hpp"
 #include "numbers/liczby.hpp"
-#include "tests/oczekiwany_blad.hpp"
+#include "tests/oczekiwania.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,6 @@
 #include <vector>
 
 using namespace zmowy;
-using zmowy::testy::Blad;
 
 namespace {
 
@@ -101,7 +100,8 @@ TEST_F(OknoRozkladu, refused_market_changes_nothing) {
         {5, 2, -1, "Liczba ofert składanych przez oferenta k musi należeć do przedziału od 0 do A = 5"},
     };
     for (const auto& t : tabela) {
-        const std::string blad = Blad([&] { f.UstawRynek(Rynek(t.A, t.F, t.k)); });
+        const std::string blad =
+            zmowy::testy::TekstBledu<BladDanych>([&] { f.UstawRynek(Rynek(t.A, t.F, t.k)); });
         EXPECT_EQ(blad.rfind(t.poczatek, 0), 0u) << blad;
         EXPECT_EQ(f.Rynek_().LiczbaObszarow(), 4);
         EXPECT_EQ(f.Rozklad().Kolizje.size(), 3u);
@@ -169,7 +169,7 @@ TEST_F(OknoRozkladu, refused_observations_clear_the_results) {
     for (const auto& p : tabela) {
         Oblicz("0", "0");
         ASSERT_TRUE(f.WynikTestu().has_value());
-        EXPECT_EQ(Blad([&] { Oblicz(p.t, p.c); }), p.komunikat);
+        EXPECT_EQ(zmowy::testy::TekstBledu([&] { Oblicz(p.t, p.c); }), p.komunikat);
         BezWynikuTestu();
     }
 }
@@ -206,7 +206,7 @@ TEST(OknoRozkladuLimit, beyond_the_budget_the_window_says_so_and_still_tests) {
 
     // A test beyond the budget as well: refused with the model's text, no result standing.
     w.UstawTekst(PoleRozkladu::PoleKolizji, "1000");
-    EXPECT_EQ(Blad([&] { f.Oblicz(); }).rfind("Dokładnego rozkładu", 0), 0u);
+    EXPECT_EQ(zmowy::testy::TekstBledu<BladDanych>([&] { f.Oblicz(); }).rfind("Dokładnego rozkładu", 0), 0u);
     EXPECT_FALSE(f.WynikTestu().has_value());
 
     // A batch has nothing to stand beside.
