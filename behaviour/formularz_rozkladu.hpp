@@ -119,7 +119,7 @@ public:
     void Oblicz();
 
     const Rynek& Rynek_() const { return rynek_; }
-    /// Empty until LiczRozklady, and when refused.
+    /// Empty until the distributions are taken in (LiczRozklady, UstawRozklady), and when refused.
     const RozkladDokladny& Rozklad() const { return rozklad_; }
     /// Why the whole distributions are not there (the model's Polish refusal), or empty.
     const std::string& Odmowa() const { return odmowa_; }
