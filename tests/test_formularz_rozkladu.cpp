@@ -20,7 +20,7 @@ using namespace zmowy;
 
 namespace {
 
-class OknoRozkladu : public ::testing::Test {
+class formularz_rozkladu : public ::testing::Test {
 protected:
     void SetUp() override { UstawSeparatorDziesietny("."); }
     void TearDown() override { UstawSeparatorDziesietny("."); }
@@ -49,7 +49,7 @@ protected:
 
 } // namespace
 
-TEST_F(OknoRozkladu, market_moments_and_distributions) {
+TEST_F(formularz_rozkladu, market_moments_and_distributions) {
     f.UstawRynek(Rynek(4, 2, 2));
     EXPECT_EQ(Napis(NapisRozkladu::Parametry),
               "Obszary działania A = 4, oferenci F = 2, ofert na oferenta k = 2.");
@@ -85,7 +85,7 @@ TEST_F(OknoRozkladu, market_moments_and_distributions) {
     EXPECT_EQ(Napis(NapisRozkladu::WariancjaKolizji).rfind("0,333333333333", 0), 0u);
 }
 
-TEST_F(OknoRozkladu, refused_market_changes_nothing) {
+TEST_F(formularz_rozkladu, refused_market_changes_nothing) {
     Otworz(4, 2, 2);
     Oblicz("0", "1");
     const std::string parametry = Napis(NapisRozkladu::Parametry);
@@ -111,13 +111,13 @@ TEST_F(OknoRozkladu, refused_market_changes_nothing) {
     }
 }
 
-TEST_F(OknoRozkladu, only_equal_offers) {
+TEST_F(formularz_rozkladu, only_equal_offers) {
     // The competitive-area moments are those of equal offers: another market is a caller's mistake.
     EXPECT_THROW(f.UstawRynek(Rynek(10, std::vector<std::int64_t>{2, 3})), std::invalid_argument);
     EXPECT_EQ(f.Rynek_().LiczbaObszarow(), 0);
 }
 
-TEST_F(OknoRozkladu, lower_tail_test) {
+TEST_F(formularz_rozkladu, lower_tail_test) {
     Otworz(4, 2, 2);
     struct Przypadek {
         const char* t;
@@ -152,7 +152,7 @@ TEST_F(OknoRozkladu, lower_tail_test) {
     EXPECT_EQ(w.Tekst(PoleRozkladu::PoleObszarow), "$10");
 }
 
-TEST_F(OknoRozkladu, refused_observations_clear_the_results) {
+TEST_F(formularz_rozkladu, refused_observations_clear_the_results) {
     Otworz(4, 2, 2);
     struct Przypadek {
         const char* t;
@@ -174,13 +174,12 @@ TEST_F(OknoRozkladu, refused_observations_clear_the_results) {
     }
 }
 
-TEST(OknoRozkladuLimit, beyond_the_budget_the_window_says_so_and_still_tests) {
+TEST_F(formularz_rozkladu, beyond_the_budget_the_window_says_so_and_still_tests) {
     // A budget far below what the whole distributions of 60 / 10 / 5 need (about 25,000 states), and
     // enough for t = c = 0, which keep one state per bidder and a small binomial table.
-    WidokRozkladuPamieci w;
-    FormularzRozkladu f(w, LimitRozkladu{.MaksStanow = 5000});
-    f.UstawRynek(Rynek(60, 10, 5));
-    f.LiczRozklady();
+    FormularzRozkladu skapy(w, LimitRozkladu{.MaksStanow = 5000});
+    skapy.UstawRynek(Rynek(60, 10, 5));
+    skapy.LiczRozklady();
     std::string oczekiwana;
     try {
         LiczRozklad(Rynek(60, 10, 5), LimitRozkladu{.MaksStanow = 5000});
@@ -188,34 +187,35 @@ TEST(OknoRozkladuLimit, beyond_the_budget_the_window_says_so_and_still_tests) {
         oczekiwana = blad.what();
     }
     ASSERT_NE(oczekiwana, "");
-    EXPECT_EQ(f.Odmowa(), oczekiwana);
-    EXPECT_TRUE(f.Rozklad().Kolizje.empty());
-    EXPECT_EQ(f.Wykres(KtoryRozklad::Kolizje).Dokladny, nullptr);
-    EXPECT_EQ(f.Wykres(KtoryRozklad::ObszaryKonkurencyjne).Dokladny, nullptr);
+    EXPECT_EQ(skapy.Odmowa(), oczekiwana);
+    EXPECT_TRUE(skapy.Rozklad().Kolizje.empty());
+    EXPECT_EQ(skapy.Wykres(KtoryRozklad::Kolizje).Dokladny, nullptr);
+    EXPECT_EQ(skapy.Wykres(KtoryRozklad::ObszaryKonkurencyjne).Dokladny, nullptr);
     EXPECT_EQ(w.Napis(NapisRozkladu::OpisPartii), "");
     EXPECT_EQ(w.Napis(NapisRozkladu::SredniaKolizji), FloatToStr(DokladnaSredniaKolizji(Rynek(60, 10, 5))));
 
     w.UstawTekst(PoleRozkladu::PoleKolizji, "0");
     w.UstawTekst(PoleRozkladu::PoleObszarow, "0");
-    f.Oblicz();
-    ASSERT_TRUE(f.WynikTestu().has_value());
+    skapy.Oblicz();
+    ASSERT_TRUE(skapy.WynikTestu().has_value());
     const WynikTestuPodzialu pelny = TestPodzialuRynku(Rynek(60, 10, 5), 0, 0);
-    EXPECT_EQ(f.WynikTestu()->p.PKolizji, pelny.PKolizji);
-    EXPECT_EQ(f.WynikTestu()->p.PObszarow, pelny.PObszarow);
+    EXPECT_EQ(skapy.WynikTestu()->p.PKolizji, pelny.PKolizji);
+    EXPECT_EQ(skapy.WynikTestu()->p.PObszarow, pelny.PObszarow);
     EXPECT_GT(pelny.PKolizji, 0.0L);
 
     // A test beyond the budget as well: refused with the model's text, no result standing.
     w.UstawTekst(PoleRozkladu::PoleKolizji, "1000");
-    EXPECT_EQ(zmowy::testy::TekstBledu<BladDanych>([&] { f.Oblicz(); }).rfind("Dokładnego rozkładu", 0), 0u);
-    EXPECT_FALSE(f.WynikTestu().has_value());
+    EXPECT_EQ(zmowy::testy::TekstBledu<BladDanych>([&] { skapy.Oblicz(); }).rfind("Dokładnego rozkładu", 0),
+              0u);
+    EXPECT_FALSE(skapy.WynikTestu().has_value());
 
     // A batch has nothing to stand beside.
     const std::vector<std::int32_t> tally(226, 1);
-    f.UstawPartie(PartiaRozkladu{Rynek(60, 10, 5), 226, &tally, &tally});
-    EXPECT_EQ(f.ProbyPartii(), 0);
+    skapy.UstawPartie(PartiaRozkladu{Rynek(60, 10, 5), 226, &tally, &tally});
+    EXPECT_EQ(skapy.ProbyPartii(), 0);
 }
 
-TEST_F(OknoRozkladu, batch_frequencies_beside_the_exact_values) {
+TEST_F(formularz_rozkladu, batch_frequencies_beside_the_exact_values) {
     Otworz(4, 2, 2);
     const std::vector<std::int32_t> kolizje{2, 5, 3}, obszary{2, 5, 3, 0, 0};
     struct Przypadek {
@@ -255,7 +255,7 @@ TEST_F(OknoRozkladu, batch_frequencies_beside_the_exact_values) {
     EXPECT_EQ(f.ProbyPartii(), 0);
 }
 
-TEST_F(OknoRozkladu, charts_leave_out_counts_too_rare_to_show) {
+TEST_F(formularz_rozkladu, charts_leave_out_counts_too_rare_to_show) {
     Otworz(60, 10, 5);
     for (const auto ktory : {KtoryRozklad::Kolizje, KtoryRozklad::ObszaryKonkurencyjne}) {
         const WykresRozkladu z = f.Wykres(ktory);
@@ -284,7 +284,7 @@ TEST_F(OknoRozkladu, charts_leave_out_counts_too_rare_to_show) {
     EXPECT_EQ(f.Wykres(KtoryRozklad::ObszaryKonkurencyjne).od, 0u);
 }
 
-TEST_F(OknoRozkladu, distributions_computed_elsewhere) {
+TEST_F(formularz_rozkladu, distributions_computed_elsewhere) {
     // While another thread computes: a note in place of the charts, and the test answers.
     f.UstawRynek(Rynek(4, 2, 2));
     Oblicz("0", "0");
