@@ -5,7 +5,6 @@
 #include "numbers/liczby.hpp"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 namespace zmowy {
@@ -53,17 +52,16 @@ bool TenSamRynek(const Rynek& a, const Rynek& b) {
 FormularzRozkladu::FormularzRozkladu(WidokRozkladu& widok, LimitRozkladu limit)
     : widok_(widok), limit_(limit) {}
 
-void FormularzRozkladu::UstawRynek(const Rynek& rynek) {
-    // The competitive-area moments are those of equal offers.
-    if (!rynek.RowneOferty())
-        throw std::invalid_argument("FormularzRozkladu: a market with unequal offers");
-    const std::int64_t A = rynek.LiczbaObszarow(), F = rynek.LiczbaFirm(), k = rynek.OfertNaFirme();
-    // Every moment checks the market first: a refused market changes nothing.
+void FormularzRozkladu::UstawRynek(std::int64_t A, std::int64_t F, std::int64_t k) {
+    // Checked as three numbers: a market of no bidder keeps no k to check.
+    SprawdzParametryRozkladu(A, F, k);
+    const Rynek rynek(A, F, k);
     const long double sk = DokladnaSredniaKolizji(rynek);
     const long double wk = DokladnaWariancjaKolizji(rynek);
     const long double so = DokladnaSredniaObszarow(A, F, k);
     const long double wo = DokladnaWariancjaObszarow(A, F, k);
     rynek_ = rynek;
+    k_ = k;
     srednia_kolizji_ = sk;
     wariancja_kolizji_ = wk;
     srednia_obszarow_ = so;

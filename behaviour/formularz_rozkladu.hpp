@@ -91,11 +91,12 @@ public:
     /// `limit` bounds both the whole distributions and the test.
     explicit FormularzRozkladu(WidokRozkladu& widok, LimitRozkladu limit = {});
 
-    /// Takes in a market with equal offers (the main window's): refuses (BladDanych) what no exact
-    /// computation can take, A < 1 or k outside 0 .. A, leaving everything as it was; otherwise shows the
-    /// market and its exact moments, drops the whole distributions and the batch's frequencies and clears
-    /// the test's results (the typed observations stay).
-    void UstawRynek(const Rynek& rynek);
+    /// Takes in the main window's stored A, F and k, the market of F bidders with k offers each: refuses
+    /// (BladDanych) what no exact computation can take, A < 1, F < 0 or k outside 0 .. A (also when F = 0,
+    /// as the window's data still hold a k), leaving everything as it was; otherwise shows the market and
+    /// its exact moments, drops the whole distributions and the batch's frequencies and clears the test's
+    /// results (the typed observations stay).
+    void UstawRynek(std::int64_t A, std::int64_t F, std::int64_t k);
     /// The whole distributions of the market within the budget; beyond it the refusal is kept and shown
     /// in their place, and the test still answers.
     void LiczRozklady();
@@ -119,6 +120,8 @@ public:
     void Oblicz();
 
     const Rynek& Rynek_() const { return rynek_; }
+    /// k as given, which the market forgets when there is no bidder.
+    std::int64_t OfertNaFirme() const { return k_; }
     /// Empty until the distributions are taken in (LiczRozklady, UstawRozklady), and when refused.
     const RozkladDokladny& Rozklad() const { return rozklad_; }
     /// Why the whole distributions are not there (the model's Polish refusal), or empty.
@@ -145,6 +148,7 @@ private:
     WidokRozkladu& widok_;
     LimitRozkladu limit_;
     Rynek rynek_;
+    std::int64_t k_ = 0;
     long double srednia_kolizji_ = 0.0L;
     long double wariancja_kolizji_ = 0.0L;
     long double srednia_obszarow_ = 0.0L;

@@ -174,14 +174,16 @@ void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string
 namespace {
 
 /// A fresh main window with A, F, k stored (read as it reads them, without the exact counts, which a
-/// market beyond a double's reach would not have) and its distribution window given that market.
-void OtworzRozklad(FormularzRozkladu& rozklad, const std::string& A, const std::string& F,
+/// market beyond a double's reach would not have) and its distribution window given them; returns them
+/// as JSON.
+json OtworzRozklad(FormularzRozkladu& rozklad, const std::string& A, const std::string& F,
                    const std::string& k) {
     WidokPamieci okno;
     Formularz glowny(okno);
     glowny.UstawParametry(A, F, k);
     const auto& m = glowny.Model();
-    rozklad.UstawRynek(Rynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme));
+    rozklad.UstawRynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
+    return JsonParametrow(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
 }
 
 /// Probabilities as JSON numbers: each rounded to the nearest double, which reads back to itself.
@@ -204,15 +206,13 @@ void PolecenieDistribution(const Wyjscie& w, const std::string& A, const std::st
                            const std::string& k) {
     WidokRozkladuPamieci widok;
     FormularzRozkladu okno(widok);
-    OtworzRozklad(okno, A, F, k);
+    json j = OtworzRozklad(okno, A, F, k);
     okno.LiczRozklady();
     // The window would show the refusal in place of the charts; here it is the command's failure.
     if (!okno.Odmowa().empty())
         throw BladDanych(okno.Odmowa());
     const auto& rozklad = okno.Rozklad();
     if (w.json) {
-        const Rynek& rynek = okno.Rynek_();
-        json j = JsonParametrow(rynek.LiczbaObszarow(), rynek.LiczbaFirm(), rynek.OfertNaFirme());
         j["collisions"] = Liczby(rozklad.Kolizje);
         j["competitive"] = Liczby(rozklad.ObszaryKonkurencyjne);
         j["mean_collisions"] = static_cast<double>(okno.SredniaKolizji());

@@ -263,7 +263,7 @@ void TForm1::PokazRozklad() {
     }
     FormularzRozkladu& rozklad = okno_rozkladu_->Formularz_();
     try {
-        rozklad.UstawRynek(Rynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme));
+        rozklad.UstawRynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
     } catch (const BladDanych& blad) {
         // No exact computation takes these data: the window stays as it was.
         okno_komunikatu_(this, TytulAplikacjiQt(), QString::fromUtf8(blad.what()));

@@ -26,7 +26,7 @@ protected:
     void TearDown() override { UstawSeparatorDziesietny("."); }
 
     void Otworz(std::int64_t A, std::int64_t F, std::int64_t k) {
-        f.UstawRynek(Rynek(A, F, k));
+        f.UstawRynek(A, F, k);
         f.LiczRozklady();
     }
     void Oblicz(const std::string& t, const std::string& c) {
@@ -50,7 +50,7 @@ protected:
 } // namespace
 
 TEST_F(formularz_rozkladu, market_moments_and_distributions) {
-    f.UstawRynek(Rynek(4, 2, 2));
+    f.UstawRynek(4, 2, 2);
     EXPECT_EQ(Napis(NapisRozkladu::Parametry),
               "Obszary działania A = 4, oferenci F = 2, ofert na oferenta k = 2.");
     // E = C(2,2) 2^2 / 4 = 1 for both; Var[collisions] = 4 * 4 / (16 * 3) = 1/3.
@@ -79,9 +79,15 @@ TEST_F(formularz_rozkladu, market_moments_and_distributions) {
     EXPECT_FALSE(wykres.przyciety);
     EXPECT_TRUE(wykres.Czestosci->empty());
 
+    // No bidder: the market has no k, the window's data still do.
+    f.UstawRynek(9, 0, 3);
+    EXPECT_EQ(f.OfertNaFirme(), 3);
+    EXPECT_EQ(Napis(NapisRozkladu::Parametry),
+              "Obszary działania A = 9, oferenci F = 0, ofert na oferenta k = 3.");
+
     // The number texts follow the user's separator.
     UstawSeparatorDziesietny(",");
-    f.UstawRynek(Rynek(4, 2, 2));
+    f.UstawRynek(4, 2, 2);
     EXPECT_EQ(Napis(NapisRozkladu::WariancjaKolizji).rfind("0,333333333333", 0), 0u);
 }
 
@@ -98,10 +104,11 @@ TEST_F(formularz_rozkladu, refused_market_changes_nothing) {
         {0, 2, 1, "Liczba obszarów działania A musi wynosić co najmniej 1; podano 0."},
         {5, 2, 6, "Liczba ofert składanych przez oferenta k musi należeć do przedziału od 0 do A = 5"},
         {5, 2, -1, "Liczba ofert składanych przez oferenta k musi należeć do przedziału od 0 do A = 5"},
+        {3, 0, 5, "Liczba ofert składanych przez oferenta k musi należeć do przedziału od 0 do A = 3"},
+        {5, -1, 2, "Liczba oferentów F nie może być ujemna"},
     };
     for (const auto& t : tabela) {
-        const std::string blad =
-            zmowy::testy::TekstBledu<BladDanych>([&] { f.UstawRynek(Rynek(t.A, t.F, t.k)); });
+        const std::string blad = zmowy::testy::TekstBledu<BladDanych>([&] { f.UstawRynek(t.A, t.F, t.k); });
         EXPECT_EQ(blad.rfind(t.poczatek, 0), 0u) << blad;
         EXPECT_EQ(f.Rynek_().LiczbaObszarow(), 4);
         EXPECT_EQ(f.Rozklad().Kolizje.size(), 3u);
@@ -109,12 +116,6 @@ TEST_F(formularz_rozkladu, refused_market_changes_nothing) {
         EXPECT_EQ(Napis(NapisRozkladu::Parametry), parametry);
         EXPECT_EQ(Napis(NapisRozkladu::POgonaKolizji), p);
     }
-}
-
-TEST_F(formularz_rozkladu, only_equal_offers) {
-    // The competitive-area moments are those of equal offers: another market is a caller's mistake.
-    EXPECT_THROW(f.UstawRynek(Rynek(10, std::vector<std::int64_t>{2, 3})), std::invalid_argument);
-    EXPECT_EQ(f.Rynek_().LiczbaObszarow(), 0);
 }
 
 TEST_F(formularz_rozkladu, lower_tail_test) {
@@ -147,7 +148,7 @@ TEST_F(formularz_rozkladu, lower_tail_test) {
                   TekstTestuPodzialu(wynik.t, wynik.c, wynik.p.PKolizji, wynik.p.PObszarow));
     }
     // A new market clears the results and keeps the typed observations.
-    f.UstawRynek(Rynek(5, 2, 2));
+    f.UstawRynek(5, 2, 2);
     BezWynikuTestu();
     EXPECT_EQ(w.Tekst(PoleRozkladu::PoleObszarow), "$10");
 }
@@ -178,7 +179,7 @@ TEST_F(formularz_rozkladu, beyond_the_budget_the_window_says_so_and_still_tests)
     // A budget far below what the whole distributions of 60 / 10 / 5 need (about 25,000 states), and
     // enough for t = c = 0, which keep one state per bidder and a small binomial table.
     FormularzRozkladu skapy(w, LimitRozkladu{.MaksStanow = 5000});
-    skapy.UstawRynek(Rynek(60, 10, 5));
+    skapy.UstawRynek(60, 10, 5);
     skapy.LiczRozklady();
     std::string oczekiwana;
     try {
@@ -286,7 +287,7 @@ TEST_F(formularz_rozkladu, charts_leave_out_counts_too_rare_to_show) {
 
 TEST_F(formularz_rozkladu, distributions_computed_elsewhere) {
     // While another thread computes: a note in place of the charts, and the test answers.
-    f.UstawRynek(Rynek(4, 2, 2));
+    f.UstawRynek(4, 2, 2);
     Oblicz("0", "0");
     f.RozpocznijLiczenie();
     EXPECT_TRUE(f.Liczone());
@@ -298,7 +299,7 @@ TEST_F(formularz_rozkladu, distributions_computed_elsewhere) {
 
     // Data changed meanwhile: the distributions of the old market are not taken in.
     RozkladyRynku stare = LiczRozkladyRynku(f.Rynek_(), f.Limit());
-    f.UstawRynek(Rynek(5, 2, 2));
+    f.UstawRynek(5, 2, 2);
     f.RozpocznijLiczenie();
     EXPECT_FALSE(f.UstawRozklady(stare));
     EXPECT_TRUE(f.Liczone());
