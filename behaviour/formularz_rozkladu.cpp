@@ -1,5 +1,6 @@
 #include "behaviour/formularz_rozkladu.hpp"
 
+#include "behaviour/teksty_okna.hpp"
 #include "behaviour/teksty_rozkladu.hpp"
 #include "model/arytmetyka.hpp"
 #include "numbers/liczby.hpp"
@@ -178,10 +179,9 @@ void FormularzRozkladu::WyczyscWynikTestu() {
 
 void FormularzRozkladu::Oblicz() {
     try {
-        const std::int64_t t =
-            CzytajObserwowanaLiczbe(widok_.Tekst(PoleRozkladu::PoleKolizji), "Liczba kolizji");
-        const std::int64_t c = CzytajObserwowanaLiczbe(widok_.Tekst(PoleRozkladu::PoleObszarow),
-                                                       "Liczba obszarów konkurencyjnych");
+        const std::int64_t t = CzytajNieujemna(widok_.Tekst(PoleRozkladu::PoleKolizji), "Liczba kolizji");
+        const std::int64_t c =
+            CzytajNieujemna(widok_.Tekst(PoleRozkladu::PoleObszarow), "Liczba obszarów konkurencyjnych");
         const WynikTestuPodzialu wynik = TestPodzialuRynku(rynek_, t, c, limit_);
         wynik_ = ObliczonyTest{t, c, wynik};
         widok_.UstawNapis(NapisRozkladu::POgonaKolizji, FloatToStr(wynik.PKolizji));
