@@ -38,16 +38,6 @@ std::vector<double> Czestosci(const std::vector<std::int32_t>& tally, std::int64
     return wynik;
 }
 
-/// Rynek's own == needs one on its groups, which they do not have; compared group by group here.
-bool TenSamRynek(const Rynek& a, const Rynek& b) {
-    const auto& ga = a.Grupy();
-    const auto& gb = b.Grupy();
-    return a.LiczbaObszarow() == b.LiczbaObszarow() && a.LiczbaFirm() == b.LiczbaFirm() &&
-           std::equal(ga.begin(), ga.end(), gb.begin(), gb.end(), [](const GrupaFirm& x, const GrupaFirm& y) {
-               return x.OfertNaFirme == y.OfertNaFirme && x.LiczbaFirm == y.LiczbaFirm;
-           });
-}
-
 } // namespace
 
 FormularzRozkladu::FormularzRozkladu(WidokRozkladu& widok, LimitRozkladu limit)
@@ -114,7 +104,7 @@ void FormularzRozkladu::RozpocznijLiczenie() {
 }
 
 bool FormularzRozkladu::UstawRozklady(RozkladyRynku wynik) {
-    if (!TenSamRynek(wynik.rynek, rynek_))
+    if (!(wynik.rynek == rynek_))
         return false;
     rozklad_ = std::move(wynik.rozklad);
     odmowa_ = std::move(wynik.odmowa);
@@ -136,7 +126,7 @@ void FormularzRozkladu::UstawPartie(const std::optional<PartiaRozkladu>& partia)
     proby_partii_ = 0;
     czestosci_kolizji_.clear();
     czestosci_obszarow_.clear();
-    if (partia && TenSamRynek(partia->rynek, rynek_) && partia->N > 0 && partia->Kolizje &&
+    if (partia && partia->rynek == rynek_ && partia->N > 0 && partia->Kolizje &&
         partia->ObszaryKonkurencyjne && !rozklad_.Kolizje.empty()) {
         proby_partii_ = partia->N;
         czestosci_kolizji_ = Czestosci(*partia->Kolizje, partia->N, rozklad_.Kolizje.size());
