@@ -17,14 +17,17 @@ namespace {
 
 constexpr std::int64_t kMaks64 = std::numeric_limits<std::int64_t>::max();
 
-std::string OpisParametrow(std::int64_t A, std::int64_t F, std::int64_t k) {
-    return "A = " + std::to_string(A) + ", F = " + std::to_string(F) + ", k = " + std::to_string(k);
+std::string OpisParametrow(const Rynek& r) {
+    std::string k = std::to_string(r.NajmniejOfert());
+    if (!r.RowneOferty())
+        k = "od " + k + " do " + std::to_string(r.NajwiecejOfert());
+    return "A = " + std::to_string(r.LiczbaObszarow()) + ", F = " + std::to_string(r.LiczbaFirm()) +
+           ", k = " + k;
 }
 
-/// The refusal beyond the budget: names the distribution, the parameters and the limit that was hit.
-[[noreturn]] void PozaLimitem(const char* czego, std::int64_t A, std::int64_t F, std::int64_t k,
-                              const std::string& powod) {
-    throw BladDanych(std::string("Dokładnego rozkładu ") + czego + " dla " + OpisParametrow(A, F, k) +
+/// The refusal beyond the budget: names the distribution, the market and the limit that was hit.
+[[noreturn]] void PozaLimitem(const char* czego, const Rynek& r, const std::string& powod) {
+    throw BladDanych(std::string("Dokładnego rozkładu ") + czego + " dla " + OpisParametrow(r) +
                      " nie da się policzyć w granicach limitu obliczeń (" + powod +
                      "). Skorzystaj z oszacowania z symulacji: średniej z partii prób i jej przedziału.");
 }
@@ -55,22 +58,23 @@ long double Pot(long double x, std::int64_t n) {
     return wynik;
 }
 
-/// Common preparation of both programmes: the binomials C(n, j), j <= k, for every n an occupancy group
-/// can hold, and 1 / C(A, k).
+/// Common preparation of both programmes: the binomials C(n, j), j <= k (the most offers of a bidder),
+/// for every n an occupancy group can hold, and 1 / C(A, k_i) for every bidder's k_i.
 ///
-/// After any number of bidders every group other than the empty areas holds at most min(A, F*k) areas,
-/// and the empty areas number at least A - F*k, so the table keeps two blocks of rows: 0..L and H..A.
+/// After any number of bidders every group other than the empty areas holds at most min(A, S) areas,
+/// S the offers of all bidders, and the empty areas number at least A - S, so the table keeps two blocks
+/// of rows: 0..L and H..A.
 class Dwumiany {
 public:
-    Dwumiany(std::int64_t A, std::int64_t Fk, std::int64_t k, std::size_t maks, const char* czego,
-             std::int64_t F)
-        : k_(k) {
+    Dwumiany(const Rynek& r, std::int64_t Fk, std::size_t maks, const char* czego) : k_(r.NajwiecejOfert()) {
+        const std::int64_t A = r.LiczbaObszarow();
+        const std::int64_t k = k_;
         L_ = std::min(A, Fk);
         H_ = std::max(L_ + 1, A - Fk);
         const std::int64_t wiersze = (L_ + 1) + (H_ <= A ? A - H_ + 1 : 0);
         const auto kolumny = static_cast<std::size_t>(k + 1);
         if (static_cast<std::uint64_t>(wiersze) > maks / kolumny)
-            PozaLimitem(czego, A, F, k,
+            PozaLimitem(czego, r,
                         "tablica współczynników dwumianowych miałaby ponad " + std::to_string(maks) +
                             " pozycji");
         dol_.assign(static_cast<std::size_t>(L_ + 1) * kolumny, 0.0L);
@@ -99,10 +103,16 @@ public:
                     v[j] = p[j - 1] + p[j];
             }
         }
-        const long double wszystkie = (*this)(A, k);
-        if (!std::isfinite(wszystkie) || !(wszystkie > 0.0L))
-            PozaLimitem(czego, A, F, k, "liczba C(A, k) wykracza poza zakres liczb zmiennoprzecinkowych");
-        odwrotnosc_ = 1.0L / wszystkie;
+        odwrotnosc_.assign(static_cast<std::size_t>(k + 1), 0.0L);
+        for (const auto& g : r.Grupy()) {
+            long double& o = odwrotnosc_[static_cast<std::size_t>(g.OfertNaFirme)];
+            if (o > 0.0L)
+                continue;
+            const long double wszystkie = (*this)(A, g.OfertNaFirme);
+            if (!std::isfinite(wszystkie) || !(wszystkie > 0.0L))
+                PozaLimitem(czego, r, "liczba C(A, k) wykracza poza zakres liczb zmiennoprzecinkowych");
+            o = 1.0L / wszystkie;
+        }
     }
 
     /// C(n, j) for 0 <= j <= k and n in one of the two blocks.
@@ -113,8 +123,8 @@ public:
         return gora_[static_cast<std::size_t>(n - H_) * kol + static_cast<std::size_t>(j)];
     }
 
-    /// 1 / C(A, k).
-    long double Odwrotnosc() const { return odwrotnosc_; }
+    /// 1 / C(A, k) for a bidder's k.
+    long double Odwrotnosc(std::int64_t k) const { return odwrotnosc_[static_cast<std::size_t>(k)]; }
 
 private:
     long double* Wiersz(std::vector<long double>& blok, std::int64_t i) {
@@ -125,22 +135,38 @@ private:
     std::int64_t L_ = 0;
     std::int64_t H_ = 0;
     std::vector<long double> dol_, gora_;
-    long double odwrotnosc_ = 0.0L;
+    std::vector<long double> odwrotnosc_;
 };
 
-/// Checks shared by both programmes once the parameters are valid and the case is not degenerate
-/// (F >= 2, k >= 1): every bidder costs at least one step, and the binomial table needs k + 1 columns.
-/// Returns F * k, which then fits comfortably.
-std::int64_t SprawdzBudzet(std::int64_t A, std::int64_t F, std::int64_t k, const LimitRozkladu& limit,
-                           const char* czego) {
-    if (static_cast<std::uint64_t>(F) > limit.MaksKrokow)
-        PozaLimitem(czego, A, F, k, PowodKroki(limit.MaksKrokow));
-    if (static_cast<std::uint64_t>(k) >= limit.MaksStanow)
-        PozaLimitem(czego, A, F, k, PowodStany(limit));
-    std::int64_t Fk = 0;
-    if (__builtin_mul_overflow(F, k, &Fk))
-        PozaLimitem(czego, A, F, k, PowodKroki(limit.MaksKrokow));
-    return Fk;
+/// Checks shared by both programmes once the market is valid and the case is not degenerate (two
+/// drawing bidders or more): every bidder costs at least one step, and the binomial table needs k + 1
+/// columns for the largest k. Returns S, the offers of all bidders, which then fits comfortably.
+std::int64_t SprawdzBudzet(const Rynek& r, const LimitRozkladu& limit, const char* czego) {
+    if (static_cast<std::uint64_t>(r.LiczbaFirm()) > limit.MaksKrokow)
+        PozaLimitem(czego, r, PowodKroki(limit.MaksKrokow));
+    if (static_cast<std::uint64_t>(r.NajwiecejOfert()) >= limit.MaksStanow)
+        PozaLimitem(czego, r, PowodStany(limit));
+    const std::int64_t S = r.SumaOfert();
+    if (S == std::numeric_limits<std::int64_t>::max())
+        PozaLimitem(czego, r, PowodKroki(limit.MaksKrokow));
+    return S;
+}
+
+/// Bidders that draw (k_i >= 1), in order; the others change nothing.
+std::int64_t LosujacychFirm(const Rynek& r) {
+    std::int64_t F = 0;
+    for (const auto& g : r.Grupy())
+        if (g.OfertNaFirme >= 1)
+            F += g.LiczbaFirm;
+    return F;
+}
+
+/// The offers of the last drawing bidder.
+std::int64_t OfertyOstatniej(const Rynek& r) {
+    for (auto g = r.Grupy().rbegin(); g != r.Grupy().rend(); ++g)
+        if (g->OfertNaFirme >= 1)
+            return g->OfertNaFirme;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -262,19 +288,20 @@ class ProgramKolizji {
 public:
     /// `maks`: the largest collision count kept (>= 0). A state with more collisions is dropped, as its
     /// count can only grow; the result then holds P(collisions = i) for i = 0 .. maks only.
-    ProgramKolizji(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t Fk, std::int64_t maks,
-                   const LimitRozkladu& limit)
-        : A_(A), F_(F), k_(k), maks_(maks), limit_(limit),
-          dwumiany_(A, Fk, k, limit.MaksStanow, kKolizji, F) {
-        // Field of level l (1 <= l <= F-1): a stored state has at most F-1 bidders, so at most
-        // (F-1)*k / l areas of level l.
+    ProgramKolizji(const Rynek& r, std::int64_t S, std::int64_t maks, const LimitRozkladu& limit)
+        : rynek_(r), A_(r.LiczbaObszarow()), F_(LosujacychFirm(r)), maks_(maks), limit_(limit),
+          dwumiany_(r, S, limit.MaksStanow, kKolizji) {
+        const std::int64_t A = A_, F = F_;
+        // Field of level l (1 <= l <= F-1): a stored state lacks the last drawing bidder, so it holds at
+        // most S' = S - (its offers) offers and at most S' / l areas of level l.
+        const std::int64_t zapisane = S - OfertyOstatniej(r);
         slowo_.assign(static_cast<std::size_t>(F), 0);
         przesuniecie_.assign(static_cast<std::size_t>(F), 0);
         maska_.assign(static_cast<std::size_t>(F), 0);
         std::size_t w = 0;
         int zajete = 0;
         for (std::int64_t l = 1; l <= F - 1; ++l) {
-            const std::int64_t ile = std::min(A, (F - 1) * k / l);
+            const std::int64_t ile = std::min(A, zapisane / l);
             const auto bity = static_cast<int>(std::bit_width(static_cast<std::uint64_t>(ile)));
             if (zajete + bity > 64) {
                 ++w;
@@ -301,17 +328,24 @@ public:
         MapaStanow nastepna(W_, limit_.MaksStanow, limit_.MaksPamieci / 2);
         if (!biezaca.Dodaj(klucz_.data(), biezaca.Skrot(klucz_.data()),
                            1.0L)) // no bidder yet: all areas empty
-            PozaLimitem(kKolizji, A_, F_, k_, PowodStany(limit_));
-        for (std::int64_t f = 0; f < F_ && biezaca.Rozmiar() > 0; ++f) { // empty: all mass beyond maks_
-            ostatni_ = f == F_ - 1;
-            nastepna.Wyczysc();
-            docelowa_ = &nastepna;
-            for (std::size_t s = 0; s < biezaca.Pojemnosc(); ++s)
-                if (const std::uint64_t* klucz = biezaca.Klucz(s))
-                    Rozwin(klucz, biezaca.P(s), f);
-            while (oczekujace_ > 0)
-                Wstaw();
-            std::swap(biezaca, nastepna);
+            PozaLimitem(kKolizji, rynek_, PowodStany(limit_));
+        std::int64_t f = 0;
+        for (const auto& g : rynek_.Grupy()) {
+            if (g.OfertNaFirme < 1)
+                continue;
+            k_ = g.OfertNaFirme;
+            for (std::int64_t i = 0; i < g.LiczbaFirm && biezaca.Rozmiar() > 0; ++i, ++f) {
+                // (empty: all mass beyond maks_)
+                ostatni_ = f == F_ - 1;
+                nastepna.Wyczysc();
+                docelowa_ = &nastepna;
+                for (std::size_t s = 0; s < biezaca.Pojemnosc(); ++s)
+                    if (const std::uint64_t* klucz = biezaca.Klucz(s))
+                        Rozwin(klucz, biezaca.P(s), f);
+                while (oczekujace_ > 0)
+                    Wstaw();
+                std::swap(biezaca, nastepna);
+            }
         }
         return std::move(wynik_);
     }
@@ -344,7 +378,7 @@ private:
         for (std::size_t i = liczbaPoziomow_; i-- > 0;)
             zapas_[i] = zapas_[i + 1] + licznosc_[i];
         Policz(static_cast<std::uint64_t>(f) + liczbaPoziomow_);
-        Podziel(0, k_, p * dwumiany_.Odwrotnosc(), 0);
+        Podziel(0, k_, p * dwumiany_.Odwrotnosc(k_), 0);
     }
 
     /// Chooses how many of the remaining r areas fall in group i and beyond. On entry
@@ -410,7 +444,7 @@ private:
     void Wstaw() {
         const std::size_t i = poczatek_;
         if (!docelowa_->Dodaj(kolejka_.data() + i * W_, skroty_[i], wagi_[i]))
-            PozaLimitem(kKolizji, A_, F_, k_, PowodStany(limit_));
+            PozaLimitem(kKolizji, rynek_, PowodStany(limit_));
         poczatek_ = (poczatek_ + 1) % kKolejka;
         --oczekujace_;
     }
@@ -418,10 +452,12 @@ private:
     void Policz(std::uint64_t ile) {
         kroki_ += ile;
         if (kroki_ > limit_.MaksKrokow)
-            PozaLimitem(kKolizji, A_, F_, k_, PowodKroki(limit_.MaksKrokow));
+            PozaLimitem(kKolizji, rynek_, PowodKroki(limit_.MaksKrokow));
     }
 
-    std::int64_t A_, F_, k_;
+    const Rynek& rynek_;
+    std::int64_t A_, F_; // F_: the drawing bidders
+    std::int64_t k_ = 0; // offers of the bidder being added
     std::int64_t maks_;
     LimitRozkladu limit_;
     Dwumiany dwumiany_;
@@ -444,14 +480,37 @@ private:
     std::uint64_t kroki_ = 0;
 };
 
-/// C(F, 2) * k, or -1 when it leaves the signed 64-bit range.
-std::int64_t MaksKolizji(std::int64_t F, std::int64_t k) {
-    const std::int64_t para = F % 2 == 0 ? F / 2 : F;
-    const std::int64_t drugi = F % 2 == 0 ? F - 1 : (F - 1) / 2;
-    std::int64_t pary = 0, wynik = 0;
-    if (__builtin_mul_overflow(para, drugi, &pary) || __builtin_mul_overflow(pary, k, &wynik))
-        return -1;
-    return wynik;
+/// The largest collision count, the sum over pairs of min(k_i, k_j) (C(F, 2) * k for equal offers), or
+/// -1 when it leaves the signed 64-bit range.
+std::int64_t MaksKolizji(const Rynek& r) {
+    std::vector<GrupaFirm> grupy;
+    for (const auto& g : r.Grupy())
+        if (g.OfertNaFirme >= 1)
+            grupy.push_back(g);
+    std::sort(grupy.begin(), grupy.end(),
+              [](const GrupaFirm& x, const GrupaFirm& y) { return x.OfertNaFirme < y.OfertNaFirme; });
+    using u128 = unsigned __int128;
+    constexpr auto kGranica = static_cast<u128>(std::numeric_limits<std::int64_t>::max());
+    u128 wynik = 0;
+    u128 dalej = 0; // bidders with more offers than the group in hand
+    for (const auto& g : grupy)
+        dalej += static_cast<u128>(g.LiczbaFirm);
+    for (const auto& g : grupy) {
+        const auto c = static_cast<u128>(g.LiczbaFirm), k = static_cast<u128>(g.OfertNaFirme);
+        dalej -= c;
+        // Both factors below 2^63 and the sum checked at every step, so nothing wraps in 128 bits
+        // before the check (C(c, 2) < 2^125 / k is not guaranteed; divide first).
+        const u128 pary = c % 2 == 0 ? (c / 2) * (c - 1) : c * ((c - 1) / 2);
+        if (pary > kGranica || (k != 0 && pary > kGranica / k))
+            return -1;
+        wynik += pary * k;
+        if (c * k > kGranica || (dalej != 0 && c * k > kGranica / dalej))
+            return -1;
+        wynik += c * k * dalej;
+        if (wynik > kGranica)
+            return -1;
+    }
+    return static_cast<std::int64_t>(wynik);
 }
 
 } // namespace
@@ -468,80 +527,104 @@ void SprawdzParametryRozkladu(std::int64_t A, std::int64_t F, std::int64_t k) {
                          std::to_string(A) + "; podano " + std::to_string(k) + ".");
 }
 
+void SprawdzParametryRozkladu(const Rynek& r) {
+    const std::int64_t A = r.LiczbaObszarow();
+    if (r.RowneOferty()) {
+        SprawdzParametryRozkladu(A, r.LiczbaFirm(), r.OfertNaFirme());
+        return;
+    }
+    if (A < 1)
+        throw BladDanych("Liczba obszarów działania A musi wynosić co najmniej 1; podano " +
+                         std::to_string(A) + ".");
+    std::int64_t i = 0;
+    for (const auto& g : r.Grupy()) {
+        if (g.OfertNaFirme < 0 || g.OfertNaFirme > A)
+            throw BladDanych("Liczba ofert oferenta nr " + std::to_string(i + 1) +
+                             " musi należeć do przedziału od 0 do A = " + std::to_string(A) + "; podano " +
+                             std::to_string(g.OfertNaFirme) + ".");
+        i += g.LiczbaFirm;
+    }
+}
+
 namespace {
 
-/// P(collisions = i) for i = 0 .. min(maks, C(F,2)*k), maks >= 0; kMaks64 gives the whole distribution.
-/// The states past maks are dropped, so a small maks needs far fewer states and steps.
-std::vector<long double> RozkladKolizji(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t maks,
-                                        const LimitRozkladu& limit) {
-    SprawdzParametryRozkladu(A, F, k);
-    if (F <= 1 || k == 0)
+/// P(collisions = i) for i = 0 .. min(maks, R), R the largest count, maks >= 0; kMaks64 gives the whole
+/// distribution. The states past maks are dropped, so a small maks needs far fewer states and steps.
+std::vector<long double> RozkladKolizji(const Rynek& r, std::int64_t maks, const LimitRozkladu& limit) {
+    SprawdzParametryRozkladu(r);
+    if (LosujacychFirm(r) <= 1)
         return {1.0L};
-    std::int64_t R = MaksKolizji(F, k);
+    std::int64_t R = MaksKolizji(r);
     if (R < 0) // beyond the 64-bit range: only a smaller maks can be computed
         R = kMaks64;
     const std::int64_t zakres = std::min(R, maks);
     if (static_cast<std::uint64_t>(zakres) >= limit.MaksStanow)
-        PozaLimitem(kKolizji, A, F, k, PowodDlugosc(limit.MaksStanow));
-    const std::int64_t Fk = SprawdzBudzet(A, F, k, limit, kKolizji);
-    ProgramKolizji program(A, F, k, Fk, zakres, limit);
+        PozaLimitem(kKolizji, r, PowodDlugosc(limit.MaksStanow));
+    const std::int64_t S = SprawdzBudzet(r, limit, kKolizji);
+    ProgramKolizji program(r, S, zakres, limit);
     return program.Licz(static_cast<std::size_t>(zakres + 1));
 }
 
-/// P(competitive areas = i) for i = 0 .. min(maks, A, floor(F*k/2)), maks >= 0; kMaks64 gives the whole
-/// distribution. The cells with more than maks competitive areas are never formed.
-std::vector<long double> RozkladObszarow(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t maks,
-                                         const LimitRozkladu& limit) {
-    SprawdzParametryRozkladu(A, F, k);
-    if (F <= 1 || k == 0)
+/// P(competitive areas = i) for i = 0 .. min(maks, A, floor(S/2)), S the offers of all bidders, maks >= 0;
+/// kMaks64 gives the whole distribution. The cells with more than maks competitive areas are never formed.
+std::vector<long double> RozkladObszarow(const Rynek& r, std::int64_t maks, const LimitRozkladu& limit) {
+    SprawdzParametryRozkladu(r);
+    if (LosujacychFirm(r) <= 1)
         return {1.0L};
-    const std::int64_t Fk = SprawdzBudzet(A, F, k, limit, kObszarow);
+    const std::int64_t A = r.LiczbaObszarow();
+    const std::int64_t S = SprawdzBudzet(r, limit, kObszarow);
     // Cells (a1, a2): a1 areas with one bidder, a2 with two or more.
-    const std::int64_t M1 = std::min(A, Fk);
-    const std::int64_t M2 = std::min({A, Fk / 2, maks});
+    const std::int64_t M1 = std::min(A, S);
+    const std::int64_t M2 = std::min({A, S / 2, maks});
     const std::uint64_t komorki = static_cast<std::uint64_t>(M2 + 1);
     if (static_cast<std::uint64_t>(M1 + 1) > limit.MaksStanow / komorki ||
         static_cast<std::uint64_t>(M1 + 1) > limit.MaksPamieci / (2 * sizeof(long double)) / komorki)
-        PozaLimitem(kObszarow, A, F, k, PowodStany(limit));
-    const Dwumiany C(A, Fk, k, limit.MaksStanow, kObszarow, F);
+        PozaLimitem(kObszarow, r, PowodStany(limit));
+    const Dwumiany C(r, S, limit.MaksStanow, kObszarow);
     const auto szer = static_cast<std::size_t>(M2 + 1);
     std::vector<long double> biezaca(static_cast<std::size_t>(M1 + 1) * szer, 0.0L);
     std::vector<long double> nastepna(biezaca.size(), 0.0L);
     biezaca[0] = 1.0L;
-    const long double odwrotnosc = C.Odwrotnosc();
     std::uint64_t kroki = 0;
-    for (std::int64_t f = 0; f < F; ++f) {
-        std::fill(nastepna.begin(), nastepna.end(), 0.0L);
-        const std::int64_t g1 = std::min(M1, f * k);
-        const std::int64_t g2 = std::min(M2, f * k / 2);
-        for (std::int64_t a1 = 0; a1 <= g1; ++a1) {
-            kroki += static_cast<std::uint64_t>(g2 + 1);
-            for (std::int64_t a2 = 0; a2 <= g2 && a1 + a2 <= A; ++a2) {
-                const long double p =
-                    biezaca[static_cast<std::size_t>(a1) * szer + static_cast<std::size_t>(a2)];
-                if (!(p > 0.0L))
-                    continue;
-                const std::int64_t a0 = A - a1 - a2;
-                const long double pw = p * odwrotnosc;
-                const std::int64_t j1do = std::min({a1, k, M2 - a2}); // a2 + j1 competitive afterwards
-                for (std::int64_t j1 = 0; j1 <= j1do; ++j1) {
-                    const long double w1 = pw * C(a1, j1);
-                    const std::int64_t j2od = std::max<std::int64_t>(0, k - j1 - a0);
-                    const std::int64_t j2do = std::min(a2, k - j1);
-                    for (std::int64_t j2 = j2od; j2 <= j2do; ++j2) {
-                        const std::int64_t j0 = k - j1 - j2;
-                        const long double w = w1 * C(a2, j2) * C(a0, j0);
-                        const auto n1 = static_cast<std::size_t>(a1 + j0 - j1);
-                        const auto n2 = static_cast<std::size_t>(a2 + j1);
-                        nastepna[n1 * szer + n2] += w;
+    std::int64_t dotad = 0; // offers of the bidders added so far
+    for (const auto& grupa : r.Grupy()) {
+        const std::int64_t k = grupa.OfertNaFirme;
+        if (k < 1)
+            continue;
+        const long double odwrotnosc = C.Odwrotnosc(k);
+        for (std::int64_t f = 0; f < grupa.LiczbaFirm; ++f, dotad += k) {
+            std::fill(nastepna.begin(), nastepna.end(), 0.0L);
+            const std::int64_t g1 = std::min(M1, dotad);
+            const std::int64_t g2 = std::min(M2, dotad / 2);
+            for (std::int64_t a1 = 0; a1 <= g1; ++a1) {
+                kroki += static_cast<std::uint64_t>(g2 + 1);
+                for (std::int64_t a2 = 0; a2 <= g2 && a1 + a2 <= A; ++a2) {
+                    const long double p =
+                        biezaca[static_cast<std::size_t>(a1) * szer + static_cast<std::size_t>(a2)];
+                    if (!(p > 0.0L))
+                        continue;
+                    const std::int64_t a0 = A - a1 - a2;
+                    const long double pw = p * odwrotnosc;
+                    const std::int64_t j1do = std::min({a1, k, M2 - a2}); // a2 + j1 competitive afterwards
+                    for (std::int64_t j1 = 0; j1 <= j1do; ++j1) {
+                        const long double w1 = pw * C(a1, j1);
+                        const std::int64_t j2od = std::max<std::int64_t>(0, k - j1 - a0);
+                        const std::int64_t j2do = std::min(a2, k - j1);
+                        for (std::int64_t j2 = j2od; j2 <= j2do; ++j2) {
+                            const std::int64_t j0 = k - j1 - j2;
+                            const long double w = w1 * C(a2, j2) * C(a0, j0);
+                            const auto n1 = static_cast<std::size_t>(a1 + j0 - j1);
+                            const auto n2 = static_cast<std::size_t>(a2 + j1);
+                            nastepna[n1 * szer + n2] += w;
+                        }
+                        kroki += static_cast<std::uint64_t>(std::max<std::int64_t>(0, j2do - j2od + 1));
                     }
-                    kroki += static_cast<std::uint64_t>(std::max<std::int64_t>(0, j2do - j2od + 1));
                 }
+                if (kroki > limit.MaksKrokow)
+                    PozaLimitem(kObszarow, r, PowodKroki(limit.MaksKrokow));
             }
-            if (kroki > limit.MaksKrokow)
-                PozaLimitem(kObszarow, A, F, k, PowodKroki(limit.MaksKrokow));
+            std::swap(biezaca, nastepna);
         }
-        std::swap(biezaca, nastepna);
     }
     std::vector<long double> wynik(static_cast<std::size_t>(M2 + 1), 0.0L);
     for (std::size_t a1 = 0; a1 <= static_cast<std::size_t>(M1); ++a1)
@@ -552,38 +635,80 @@ std::vector<long double> RozkladObszarow(std::int64_t A, std::int64_t F, std::in
 
 } // namespace
 
+std::vector<long double> LiczRozkladKolizji(const Rynek& r, const LimitRozkladu& limit) {
+    return RozkladKolizji(r, kMaks64, limit);
+}
+
+std::vector<long double> LiczRozkladObszarowKonkurencyjnych(const Rynek& r, const LimitRozkladu& limit) {
+    return RozkladObszarow(r, kMaks64, limit);
+}
+
+RozkladDokladny LiczRozklad(const Rynek& r, const LimitRozkladu& limit) {
+    RozkladDokladny wynik;
+    wynik.ObszaryKonkurencyjne = LiczRozkladObszarowKonkurencyjnych(r, limit);
+    wynik.Kolizje = LiczRozkladKolizji(r, limit);
+    return wynik;
+}
+
 std::vector<long double> LiczRozkladKolizji(std::int64_t A, std::int64_t F, std::int64_t k,
                                             const LimitRozkladu& limit) {
-    return RozkladKolizji(A, F, k, kMaks64, limit);
+    SprawdzParametryRozkladu(A, F, k);
+    return LiczRozkladKolizji(Rynek(A, F, k), limit);
 }
 
 std::vector<long double> LiczRozkladObszarowKonkurencyjnych(std::int64_t A, std::int64_t F, std::int64_t k,
                                                             const LimitRozkladu& limit) {
-    return RozkladObszarow(A, F, k, kMaks64, limit);
+    SprawdzParametryRozkladu(A, F, k);
+    return LiczRozkladObszarowKonkurencyjnych(Rynek(A, F, k), limit);
 }
 
 RozkladDokladny LiczRozklad(std::int64_t A, std::int64_t F, std::int64_t k, const LimitRozkladu& limit) {
-    RozkladDokladny r;
-    r.ObszaryKonkurencyjne = LiczRozkladObszarowKonkurencyjnych(A, F, k, limit);
-    r.Kolizje = LiczRozkladKolizji(A, F, k, limit);
-    return r;
+    SprawdzParametryRozkladu(A, F, k);
+    return LiczRozklad(Rynek(A, F, k), limit);
+}
+
+long double DokladnaSredniaKolizji(const Rynek& r) {
+    SprawdzParametryRozkladu(r);
+    // The sum over pairs of k_i k_j / A, by groups of equal offers: C(c, 2) k^2 within a group, c c' k k'
+    // between two.
+    const auto a = static_cast<long double>(r.LiczbaObszarow());
+    long double s = 0.0L, dotad = 0.0L;
+    for (const auto& g : r.Grupy()) {
+        const auto f = static_cast<long double>(g.LiczbaFirm), kk = static_cast<long double>(g.OfertNaFirme);
+        s += f * (f - 1.0L) / 2.0L * kk * kk + dotad * f * kk;
+        dotad += f * kk;
+    }
+    return s / a;
+}
+
+long double DokladnaWariancjaKolizji(const Rynek& r) {
+    SprawdzParametryRozkladu(r);
+    const std::int64_t A = r.LiczbaObszarow();
+    if (A == 1)
+        return 0.0L;
+    // The overlaps of different pairs are uncorrelated (given one bidder's areas, its overlap with each
+    // other bidder has the same mean), so the variance is the sum of the pairs' hypergeometric variances
+    // k_i k_j (A - k_i)(A - k_j) / (A^2 (A - 1)).
+    const auto a = static_cast<long double>(A);
+    long double s = 0.0L, dotad = 0.0L;
+    for (const auto& g : r.Grupy()) {
+        const auto f = static_cast<long double>(g.LiczbaFirm), kk = static_cast<long double>(g.OfertNaFirme);
+        const long double reszta = static_cast<long double>(A - g.OfertNaFirme);
+        const long double u = kk * reszta;
+        s += f * (f - 1.0L) / 2.0L * kk * kk * reszta * reszta + dotad * f * u;
+        dotad += f * u;
+    }
+    return s / (a * a * (a - 1.0L));
 }
 
 long double DokladnaSredniaKolizji(std::int64_t A, std::int64_t F, std::int64_t k) {
     SprawdzParametryRozkladu(A, F, k);
-    const auto a = static_cast<long double>(A), f = static_cast<long double>(F),
-               kk = static_cast<long double>(k);
-    return f * (f - 1.0L) / 2.0L * kk * kk / a;
+    return DokladnaSredniaKolizji(Rynek(A, F, k));
 }
 
 long double DokladnaWariancjaKolizji(std::int64_t A, std::int64_t F, std::int64_t k) {
     SprawdzParametryRozkladu(A, F, k);
-    if (A == 1)
-        return 0.0L;
-    const auto a = static_cast<long double>(A), f = static_cast<long double>(F),
-               kk = static_cast<long double>(k);
-    const long double reszta = static_cast<long double>(A - k);
-    return f * (f - 1.0L) / 2.0L * kk * kk * reszta * reszta / (a * a * (a - 1.0L));
+    return DokladnaWariancjaKolizji(Rynek(A, F, k));
 }
 
 namespace {
@@ -724,15 +849,21 @@ long double PrawdopodobienstwoOgona(const std::vector<long double>& rozklad, std
     return std::min(s, 1.0L);
 }
 
-WynikTestuPodzialu TestPodzialuRynku(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t t,
-                                     std::int64_t c, const LimitRozkladu& limit) {
+WynikTestuPodzialu TestPodzialuRynku(const Rynek& r, std::int64_t t, std::int64_t c,
+                                     const LimitRozkladu& limit) {
     // Both counts only grow as bidders are added, so the programmes keep only the states that can still
     // end at or below the threshold; the tail is the whole mass that remains. Below 0 it is empty.
-    SprawdzParametryRozkladu(A, F, k);
+    SprawdzParametryRozkladu(r);
     WynikTestuPodzialu w{};
-    w.PKolizji = t < 0 ? 0.0L : PrawdopodobienstwoOgona(RozkladKolizji(A, F, k, t, limit), t);
-    w.PObszarow = c < 0 ? 0.0L : PrawdopodobienstwoOgona(RozkladObszarow(A, F, k, c, limit), c);
+    w.PKolizji = t < 0 ? 0.0L : PrawdopodobienstwoOgona(RozkladKolizji(r, t, limit), t);
+    w.PObszarow = c < 0 ? 0.0L : PrawdopodobienstwoOgona(RozkladObszarow(r, c, limit), c);
     return w;
+}
+
+WynikTestuPodzialu TestPodzialuRynku(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t t,
+                                     std::int64_t c, const LimitRozkladu& limit) {
+    SprawdzParametryRozkladu(A, F, k);
+    return TestPodzialuRynku(Rynek(A, F, k), t, c, limit);
 }
 
 } // namespace zmowy

@@ -24,6 +24,8 @@
 // states and 5.5 million steps). Beyond a limit the computation stops with BladDanych; there is never an
 // approximate answer in place of the exact one.
 
+#include "model/rynek.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -50,6 +52,25 @@ struct RozkladDokladny {
 
 /// Refuses (BladDanych, Polish message naming the parameter and its range) A < 1, k outside 0..A, F < 0.
 void SprawdzParametryRozkladu(std::int64_t A, std::int64_t F, std::int64_t k);
+
+/// Refuses (BladDanych) a market with A < 1 or a k_i outside 0..A, naming the bidder.
+void SprawdzParametryRozkladu(const Rynek& rynek);
+
+// Every computation below takes a market with any offers per bidder; the forms with A, F, k are the
+// market of F bidders with k offers each, checked first with the message for F.
+
+/// P(collisions = i) for i = 0 .. R, R the sum over pairs of min(k_i, k_j); [1] when at most one bidder
+/// makes offers. BladDanych for an invalid market and beyond `limit`.
+std::vector<long double> LiczRozkladKolizji(const Rynek& rynek, const LimitRozkladu& limit = {});
+/// P(competitive areas = i) for i = 0 .. min(A, floor(S/2)), S the sum of all k_i; [1] when at most one
+/// bidder makes offers. BladDanych for an invalid market and beyond `limit`.
+std::vector<long double> LiczRozkladObszarowKonkurencyjnych(const Rynek& rynek,
+                                                            const LimitRozkladu& limit = {});
+RozkladDokladny LiczRozklad(const Rynek& rynek, const LimitRozkladu& limit = {});
+/// E[collisions] = sum over pairs of k_i k_j / A.
+long double DokladnaSredniaKolizji(const Rynek& rynek);
+/// Var[collisions] = sum over pairs of k_i k_j (A - k_i)(A - k_j) / (A^2 (A - 1)); 0 for A = 1.
+long double DokladnaWariancjaKolizji(const Rynek& rynek);
 
 /// P(collisions = i) for i = 0 .. C(F,2)*k; [1] when F <= 1 or k = 0. Throws BladDanych for invalid
 /// parameters and when the computation would exceed `limit`.
@@ -94,6 +115,8 @@ struct WynikTestuPodzialu {
 /// its threshold and keep only the result entries 0 .. t (0 .. c). The budget `limit` applies to this
 /// smaller computation, which answers small thresholds far beyond the reach of the whole distributions
 /// (e.g. t = c = 0 for A = 1000, F = 100, k = 5 takes one state per bidder); beyond it, BladDanych.
+WynikTestuPodzialu TestPodzialuRynku(const Rynek& rynek, std::int64_t t, std::int64_t c,
+                                     const LimitRozkladu& limit = {});
 WynikTestuPodzialu TestPodzialuRynku(std::int64_t A, std::int64_t F, std::int64_t k, std::int64_t t,
                                      std::int64_t c, const LimitRozkladu& limit = {});
 

@@ -33,19 +33,24 @@ struct Wyliczenie {
     std::int64_t omega = 0;
     std::int64_t sumaKol = 0, sumaKol2 = 0, sumaObs = 0, sumaObs2 = 0;
 
-    explicit Wyliczenie(const Parametry& p) {
-        std::vector<std::uint32_t> podzbiory;
-        for (std::uint32_t m = 0; m < (1u << p.A); ++m)
-            if (std::popcount(m) == p.k)
-                podzbiory.push_back(m);
-        const auto F = static_cast<std::size_t>(p.F);
+    explicit Wyliczenie(const Parametry& p)
+        : Wyliczenie(p.A, std::vector<std::int64_t>(static_cast<std::size_t>(p.F), p.k)) {}
+
+    /// Bidder f takes oferty[f] areas.
+    Wyliczenie(std::int64_t A, const std::vector<std::int64_t>& oferty) {
+        const auto F = oferty.size();
+        std::vector<std::vector<std::uint32_t>> podzbiory(F);
+        for (std::size_t f = 0; f < F; ++f)
+            for (std::uint32_t m = 0; m < (1u << A); ++m)
+                if (std::popcount(m) == oferty[f])
+                    podzbiory[f].push_back(m);
         std::vector<std::size_t> wybor(F, 0);
         for (;;) {
             std::int64_t kol = 0, obs = 0;
-            for (std::int64_t a = 0; a < p.A; ++a) {
+            for (std::int64_t a = 0; a < A; ++a) {
                 std::int64_t n = 0;
                 for (std::size_t f = 0; f < F; ++f)
-                    n += (podzbiory[wybor[f]] >> a) & 1u;
+                    n += (podzbiory[f][wybor[f]] >> a) & 1u;
                 kol += n * (n - 1) / 2;
                 obs += n > 1 ? 1 : 0;
             }
@@ -61,7 +66,7 @@ struct Wyliczenie {
             sumaObs += obs;
             sumaObs2 += obs * obs;
             std::size_t f = 0; // next event: odometer over the bidders' subsets
-            while (f < F && ++wybor[f] == podzbiory.size())
+            while (f < F && ++wybor[f] == podzbiory[f].size())
                 wybor[f++] = 0;
             if (f == F)
                 break;
@@ -134,6 +139,66 @@ TEST(rozklad, matches_enumeration_of_all_elementary_events) {
                     co + " E[comp]");
         OczekujWzgl(DokladnaWariancjaObszarow(p.A, p.F, p.k), Wariancja(w.sumaObs, w.sumaObs2, w.omega),
                     1e-14L, co + " Var[comp]");
+    }
+}
+
+TEST(rozklad, unequal_offers_match_enumeration) {
+    // Bidders with different numbers of offers, bidders with none among them, and their order mixed.
+    struct Przypadek {
+        std::int64_t A;
+        std::vector<std::int64_t> oferty;
+    };
+    const Przypadek tabela[] = {
+        {4, {1, 2}},    {4, {1, 3, 2}},       {5, {2, 0, 3}},    {5, {1, 1, 4, 2}}, {6, {3, 1, 2, 2}},
+        {6, {0, 6, 1}}, {7, {1, 2, 3, 1, 2}}, {8, {4, 1, 3, 2}}, {9, {1, 5, 2}},
+    };
+    for (const auto& p : tabela) {
+        const Rynek rynek(p.A, p.oferty);
+        const Wyliczenie w(p.A, p.oferty);
+        std::string co = "A=" + std::to_string(p.A) + " k=";
+        for (const auto k : p.oferty)
+            co += std::to_string(k) + ",";
+        const auto r = LiczRozklad(rynek);
+        // The longest collision count: the sum over pairs of min(k_i, k_j).
+        std::int64_t R = 0;
+        for (std::size_t i = 0; i < p.oferty.size(); ++i)
+            for (std::size_t j = i + 1; j < p.oferty.size(); ++j)
+                R += std::min(p.oferty[i], p.oferty[j]);
+        EXPECT_EQ(r.Kolizje.size(), static_cast<std::size_t>(R + 1)) << co;
+        OczekujZgodnosci(r.Kolizje, w.kolizje, w.omega, co + " collisions");
+        OczekujZgodnosci(r.ObszaryKonkurencyjne, w.obszary, w.omega, co + " competitive");
+        OczekujWzgl(DokladnaSredniaKolizji(rynek), Srednia(w.sumaKol, w.omega), 1e-15L, co + " E[col]");
+        OczekujWzgl(DokladnaWariancjaKolizji(rynek), Wariancja(w.sumaKol, w.sumaKol2, w.omega), 1e-15L,
+                    co + " Var[col]");
+        // The pruned test: every threshold's tail equals the enumerated count of events at or below it.
+        for (std::int64_t t = -1; t <= R + 1; ++t) {
+            const auto test = TestPodzialuRynku(rynek, t, t);
+            std::int64_t kol = 0, obs = 0;
+            for (std::int64_t i = 0; i <= t; ++i) {
+                kol += static_cast<std::size_t>(i) < w.kolizje.size() ? w.kolizje[static_cast<std::size_t>(i)]
+                                                                      : 0;
+                obs += static_cast<std::size_t>(i) < w.obszary.size() ? w.obszary[static_cast<std::size_t>(i)]
+                                                                      : 0;
+            }
+            const auto omega = static_cast<long double>(w.omega);
+            OczekujWzgl(test.PKolizji, static_cast<long double>(kol) / omega, 1e-15L,
+                        co + " tail t=" + std::to_string(t));
+            OczekujWzgl(test.PObszarow, static_cast<long double>(obs) / omega, 1e-15L,
+                        co + " tail c=" + std::to_string(t));
+        }
+    }
+    // The equal market written out bidder by bidder is the same market, to the bit.
+    const auto rowny = LiczRozklad(Rynek(7, 3, 3));
+    const auto wypisany = LiczRozklad(Rynek(7, std::vector<std::int64_t>{3, 3, 3}));
+    EXPECT_EQ(rowny.Kolizje, wypisany.Kolizje);
+    EXPECT_EQ(rowny.ObszaryKonkurencyjne, wypisany.ObszaryKonkurencyjne);
+    // A bidder with more offers than areas is named.
+    try {
+        LiczRozklad(Rynek(5, std::vector<std::int64_t>{1, 2, 6}));
+        ADD_FAILURE() << "no refusal";
+    } catch (const BladDanych& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Liczba ofert oferenta nr 3 musi należeć do przedziału od 0 do A = 5; podano 6.");
     }
 }
 
