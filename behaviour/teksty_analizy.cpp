@@ -16,11 +16,6 @@ std::string Calkowita(std::int64_t v) {
     return FloatToStr(v);
 }
 
-/// "1 oferent", "2 oferentów": the genitive plural for every count but one, as the summary reads.
-std::string Ile(std::int64_t n, const char* jeden, const char* wiele) {
-    return Calkowita(n) + " " + (n == 1 ? jeden : wiele);
-}
-
 std::string NazwaFormatu(const std::string& f) {
     if (f == "long")
         return "długi (oferent, obszar)";
@@ -74,12 +69,12 @@ std::string TekstP(double p) {
 }
 
 std::string TekstWczytanych(const TabelaOfert& t) {
-    std::string s =
-        "Wczytano " + Ile(static_cast<std::int64_t>(t.Oferty), "ofertę", "ofert") + ": " +
-        Ile(static_cast<std::int64_t>(t.Oferenci.size()), "oferent", "oferentów") + ", " +
-        Ile(static_cast<std::int64_t>(t.Obszary.size()), "obszar", "obszarów") +
-        "; powtórzonych ofert złożonych w jedną: " + Calkowita(static_cast<std::int64_t>(t.Duplikaty)) +
-        ".\nFormat: " + NazwaFormatu(t.Format);
+    // "label: number" throughout, so that no count needs its Polish plural form.
+    const auto Ile = [](std::size_t n) { return Calkowita(static_cast<std::int64_t>(n)); };
+    std::string s = "Wczytane oferty: " + Ile(t.Oferty) + "; oferenci: " + Ile(t.Oferenci.size()) +
+                    "; obszary: " + Ile(t.Obszary.size()) +
+                    "; powtórzone oferty złożone w jedną: " + Ile(t.Duplikaty) +
+                    ".\nFormat: " + NazwaFormatu(t.Format);
     if (t.Separator)
         s += ", separator " + NazwaSeparatora(t.Separator);
     s += ", kodowanie " + t.Kodowanie;
@@ -89,8 +84,8 @@ std::string TekstWczytanych(const TabelaOfert& t) {
 }
 
 std::string TekstObserwacji(const Obserwacja& o) {
-    return "A = " + Calkowita(o.A) + ", F = " + Calkowita(o.F) + ": " + Ile(o.Kolizje, "kolizja", "kolizji") +
-           ", " + Ile(o.Obszary, "obszar konkurencyjny", "obszarów konkurencyjnych") + ".";
+    return "A = " + Calkowita(o.A) + ", F = " + Calkowita(o.F) + "; kolizje: " + Calkowita(o.Kolizje) +
+           "; obszary konkurencyjne: " + Calkowita(o.Obszary) + ".";
 }
 
 std::string TekstTestu(const char* co, std::int64_t obserwowana, const std::optional<long double>& dokladne,

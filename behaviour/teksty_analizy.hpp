@@ -26,7 +26,7 @@ std::string TekstP(double p);
 /// decision.
 std::string TekstWczytanych(const TabelaOfert& tabela);
 
-/// "A = 30, F = 12: 14 kolizji, 9 obszarów konkurencyjnych."
+/// "A = 30, F = 12; kolizje: 14; obszary konkurencyjne: 9."
 std::string TekstObserwacji(const Obserwacja& o);
 
 /// One market-wide test: P(<co> <= observed), exact (or why not) and Monte Carlo with its interval.

@@ -1,6 +1,8 @@
 #include "cli/polecenia.hpp"
 
 #include "behaviour/formularz.hpp"
+#include "behaviour/formularz_analizy.hpp"
+#include "import/wczytywanie.hpp"
 #include "numbers/liczby.hpp"
 #include "model/rozklad.hpp"
 #include "behaviour/teksty_rozkladu.hpp"
@@ -10,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <ostream>
+#include <stdexcept>
 
 namespace zmowy::cli {
 
@@ -250,6 +253,43 @@ void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F,
           << "P(liczba obszarów konkurencyjnych ≤ " << obszary << ") = " << FloatToStr(wynik.PObszarow)
           << '\n'
           << tekst << '\n';
+}
+
+void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
+    OpcjeWczytywania wczytywanie;
+    if (!o.format.empty())
+        wczytywanie.Format = CzytajFormatDanych(o.format);
+    if (!o.klucz.empty())
+        wczytywanie.Klucz = CzytajKluczObszaru(o.klucz);
+    wczytywanie.CyfryCpv = o.cyfry_cpv;
+    SprawdzOpcje(wczytywanie);
+
+    WidokAnalizyPamieci widok;
+    FormularzAnalizy formularz(widok);
+    const auto Blad = [&] { return std::runtime_error(widok.Komunikaty().back()); };
+    if (!formularz.Otworz(o.plik, wczytywanie))
+        throw Blad();
+    widok.UstawTekst(PoleAnalizy::Obszary, o.A);
+    widok.UstawTekst(PoleAnalizy::Proby, o.N);
+    widok.UstawTekst(PoleAnalizy::Ziarno, o.ziarno);
+
+    PostepAnalizy raport;
+    int ostatni = -1;
+    if (postep)
+        raport = [&](std::int64_t wykonane, std::int64_t wszystkie) {
+            const int procent = static_cast<int>(100 * wykonane / wszystkie);
+            if (procent != ostatni) {
+                ostatni = procent;
+                w.err << "\rPróby: " << procent << " %" << std::flush;
+            }
+            return true;
+        };
+    const bool gotowe = formularz.Uruchom(raport);
+    if (ostatni >= 0)
+        w.err << (gotowe ? "\rPróby: 100 %\n" : "\n");
+    if (!gotowe)
+        throw Blad();
+    w.out << (w.json ? formularz.Json() : formularz.Podsumowanie());
 }
 
 } // namespace zmowy::cli

@@ -47,7 +47,7 @@ void BudowaTabeli::DopuscJedenWiecej(bool tak) {
         return;
     const char* co = t_.Oferenci.size() > kMaksOferentow ? "różnych oferentów"
                      : t_.Obszary.size() > kMaksObszarow ? "różnych obszarów"
-                     : t_.Oferty > kMaksOfert           ? "ofert"
+                     : t_.Oferty > kMaksOfert            ? "ofert"
                                                          : nullptr;
     if (co) {
         const auto limit = t_.Oferenci.size() > kMaksOferentow ? kMaksOferentow

@@ -36,16 +36,16 @@ std::string MaleLitery(std::string_view s) {
 }
 
 constexpr std::array<std::string_view, 22> kTytulyOferenta = {
-    "oferent",         "oferenci", "wykonawca",     "wykonawcy",      "firma",           "firmy",
-    "nazwa",           "nazwa firmy", "nazwa oferenta", "nazwa wykonawcy", "przedsiębiorstwo", "podmiot",
-    "dostawca",        "bidder",   "bidders",       "tenderer",       "tenderers",       "supplier",
-    "firm",            "company",  "name",          "vendor"};
+    "oferent",     "oferenci",       "wykonawca",       "wykonawcy",        "firma",   "firmy",    "nazwa",
+    "nazwa firmy", "nazwa oferenta", "nazwa wykonawcy", "przedsiębiorstwo", "podmiot", "dostawca", "bidder",
+    "bidders",     "tenderer",       "tenderers",       "supplier",         "firm",    "company",  "name",
+    "vendor"};
 
 constexpr std::array<std::string_view, 24> kTytulyObszaru = {
-    "obszar",   "obszary",      "obszar działania", "region",      "województwo", "rynek",
-    "część",    "czesc",        "nr części",        "numer części", "pakiet",      "zadanie",
-    "lot",      "area",         "market",           "cpv",          "kod cpv",     "przetarg",
-    "postępowanie", "zamówienie", "tender",         "lokalizacja",  "miejsce",     "segment"};
+    "obszar",       "obszary",    "obszar działania", "region",       "województwo", "rynek",
+    "część",        "czesc",      "nr części",        "numer części", "pakiet",      "zadanie",
+    "lot",          "area",       "market",           "cpv",          "kod cpv",     "przetarg",
+    "postępowanie", "zamówienie", "tender",           "lokalizacja",  "miejsce",     "segment"};
 
 template <std::size_t N>
 bool Jest(const std::array<std::string_view, N>& tytuly, std::string_view pole) {
@@ -143,15 +143,16 @@ std::string_view CzytnikCsv::CzytajCytowane() {
     const char* tresc = p_;
     std::string* bufor = nullptr;
     for (;;) {
-        const auto* q = static_cast<const char*>(std::memchr(p_, '"', static_cast<std::size_t>(koniec_ - p_)));
+        const auto* q =
+            static_cast<const char*>(std::memchr(p_, '"', static_cast<std::size_t>(koniec_ - p_)));
         if (!q)
             throw BladWczytywania(Miejsce(nazwa_, wiersz_poczatku) +
                                   "cudzysłów otwarty w tym wierszu nie jest zamknięty do końca pliku.");
         for (const char* c = p_; c != q; ++c)
             if (*c == '\n' || (*c == '\r' && c[1] != '\n'))
                 ++wiersz_;
-        const std::size_t dotad = bufor ? bufor->size() + static_cast<std::size_t>(q - p_)
-                                        : static_cast<std::size_t>(q - tresc);
+        const std::size_t dotad =
+            bufor ? bufor->size() + static_cast<std::size_t>(q - p_) : static_cast<std::size_t>(q - tresc);
         SprawdzDlugosc(dotad, wiersz_poczatku);
         if (bufor)
             bufor->append(p_, q);
@@ -170,8 +171,9 @@ std::string_view CzytnikCsv::CzytajCytowane() {
         while (p_ != koniec_ && Odstep(*p_, sep_))
             ++p_;
         if (p_ != koniec_ && *p_ != sep_ && *p_ != '\n' && *p_ != '\r')
-            throw BladWczytywania(Miejsce(nazwa_, wiersz_) +
-                                  "po cudzysłowie zamykającym pole oczekiwano separatora albo końca wiersza.");
+            throw BladWczytywania(
+                Miejsce(nazwa_, wiersz_) +
+                "po cudzysłowie zamykającym pole oczekiwano separatora albo końca wiersza.");
         return Przytnij(bufor ? std::string_view(*bufor)
                               : std::string_view(tresc, static_cast<std::size_t>(q - tresc)));
     }
@@ -411,10 +413,11 @@ void CzytajMacierz(std::string_view tekst, char separator, const std::string& na
         t.Ostrzezenia.push_back("Obszary powtórzone w nagłówku (ich kolumny połączono): " +
                                 TekstLiczby(powtorzone_obszary) + ".");
     if (powtorzeni)
-        t.Ostrzezenia.push_back("Oferenci w więcej niż jednym wierszu (wiersze połączono): " +
-                                TekstLiczby(powtorzeni) + ".");
+        t.Ostrzezenia.push_back(
+            "Oferenci w więcej niż jednym wierszu (wiersze połączono): " + TekstLiczby(powtorzeni) + ".");
     if (bez_obszaru)
-        t.Ostrzezenia.push_back("Oferenci bez żadnego obszaru (same zera): " + TekstLiczby(bez_obszaru) + ".");
+        t.Ostrzezenia.push_back("Oferenci bez żadnego obszaru (same zera): " + TekstLiczby(bez_obszaru) +
+                                ".");
     if (puste)
         t.Ostrzezenia.push_back("Pominięte puste wiersze: " + TekstLiczby(puste) + ".");
 }

@@ -146,9 +146,10 @@ TekstPliku Dekoduj(std::string_view dane, const std::string& nazwa) {
     for (std::size_t i = 0; i < dane.size(); ++i) {
         if (p[i] == 0 || (p[i] >= 0x80 && Znak1250(p[i]).empty()))
             throw BladWczytywania(Miejsce(nazwa, NumerWiersza(dane, i)) +
-                                  (p[i] == 0 ? "bajt zerowy; plik binarny albo w UTF-16, a czytane są UTF-8 i "
-                                               "Windows-1250."
-                                             : "bajty niepoprawne zarówno w UTF-8, jak i w Windows-1250."));
+                                  (p[i] == 0
+                                       ? "bajt zerowy; plik binarny albo w UTF-16, a czytane są UTF-8 i "
+                                         "Windows-1250."
+                                       : "bajty niepoprawne zarówno w UTF-8, jak i w Windows-1250."));
         wysokie += p[i] >= 0x80;
     }
     wynik.Bufor.reserve(dane.size() + 2 * wysokie);

@@ -101,7 +101,9 @@ private:
 
 void CzytnikOcds::Czytaj() {
     // One value per line when there is more than one non-empty line and the first is a whole JSON value.
-    const auto puste = [](std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; };
+    const auto puste = [](std::string_view s) {
+        return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    };
     std::size_t od = 0;
     while (od < tekst_.size()) {
         const auto nl = tekst_.find('\n', od);
@@ -138,8 +140,9 @@ void CzytnikOcds::Dokument(std::size_t od, std::size_t do_) {
         case Z::object_start:
         case Z::array_start:
             if (glebokosc >= kMaksGlebokoscJson)
-                throw BladWczytywania(Miejsce(nazwa_, Wiersz(pozycja - 1)) + "zagnieżdżenie JSON głębsze niż " +
-                                      TekstLiczby(kMaksGlebokoscJson) + " poziomy; tyle wynosi limit.");
+                throw BladWczytywania(Miejsce(nazwa_, Wiersz(pozycja - 1)) +
+                                      "zagnieżdżenie JSON głębsze niż " + TekstLiczby(kMaksGlebokoscJson) +
+                                      " poziomy; tyle wynosi limit.");
             if (glebokosc == 0)
                 tablica = zdarzenie == Z::array_start;
             if (zdarzenie == Z::object_start && glebokosc <= 2)
@@ -208,8 +211,9 @@ std::optional<std::string> CzytnikOcds::Tekst(const json* v) const {
         return std::nullopt;
     const auto& s = v->get_ref<const std::string&>();
     if (s.size() > kMaksDlugoscPola)
-        throw BladWczytywania(Miejsce(nazwa_, wiersz_) + "tekst dłuższy niż " + TekstLiczby(kMaksDlugoscPola) +
-                              " bajtów: " + Cytat(s) + "; tyle wynosi limit.");
+        throw BladWczytywania(Miejsce(nazwa_, wiersz_) + "tekst dłuższy niż " +
+                              TekstLiczby(kMaksDlugoscPola) + " bajtów: " + Cytat(s) +
+                              "; tyle wynosi limit.");
     const auto t = Przytnij(s);
     if (t.empty())
         return std::nullopt;
@@ -289,8 +293,9 @@ std::string CzytnikOcds::NazwaPostepowania(const json& w, const json* przetarg) 
     if (przetarg)
         if (auto id = Id(Pole(*przetarg, "id")))
             return *id;
-    throw BladWczytywania(Miejsce(nazwa_, wiersz_) +
-                          "wydanie bez „ocid” i bez „tender.id”: nie wiadomo, którego postępowania to oferty.");
+    throw BladWczytywania(
+        Miejsce(nazwa_, wiersz_) +
+        "wydanie bez „ocid” i bez „tender.id”: nie wiadomo, którego postępowania to oferty.");
 }
 
 void CzytnikOcds::Wydanie(const json& w, std::size_t wiersz) {

@@ -20,9 +20,10 @@ bool WygladaNaJson(std::string_view tekst) {
 
 void SprawdzOpcje(const OpcjeWczytywania& opcje) {
     if (opcje.CyfryCpv < 0 || opcje.CyfryCpv > 8)
-        throw BladWczytywania("Liczba cyfr kodu CPV wyznaczających obszar musi należeć do przedziału od 1 do 8 "
-                              "(0: cały kod); podano " +
-                              std::to_string(opcje.CyfryCpv) + ".");
+        throw BladWczytywania(
+            "Liczba cyfr kodu CPV wyznaczających obszar musi należeć do przedziału od 1 do 8 "
+            "(0: cały kod); podano " +
+            std::to_string(opcje.CyfryCpv) + ".");
 }
 
 FormatDanych CzytajFormatDanych(std::string_view tekst) {
@@ -43,7 +44,8 @@ KluczObszaru CzytajKluczObszaru(std::string_view tekst) {
         return KluczObszaru::Region;
     if (tekst == "cpv")
         return KluczObszaru::Cpv;
-    throw BladWczytywania("Nieznany klucz obszaru „" + std::string(tekst) + "”; dozwolone: lot, region, cpv.");
+    throw BladWczytywania("Nieznany klucz obszaru „" + std::string(tekst) +
+                          "”; dozwolone: lot, region, cpv.");
 }
 
 TabelaOfert WczytajDane(std::string_view dane, const std::string& nazwa, const OpcjeWczytywania& opcje) {

@@ -57,7 +57,7 @@ TEST_F(FormularzAnalizyTest, a_table_read_shows_what_was_read) {
     f.UstawDane(Dane(), "dane.csv");
     EXPECT_EQ(w.Napis(NapisAnalizy::Plik), "Plik: dane.csv");
     EXPECT_EQ(w.Napis(NapisAnalizy::Wczytane),
-              "Wczytano 9 ofert: 4 oferentów, 5 obszarów; powtórzonych ofert złożonych w jedną: 1.\n"
+              "Wczytane oferty: 9; oferenci: 4; obszary: 5; powtórzone oferty złożone w jedną: 1.\n"
               "Format: długi (oferent, obszar), separator „;”, kodowanie Windows-1250, wiersz nagłówka: "
               "rozpoznany.");
     ASSERT_EQ(w.Oferenci().size(), 4u);
@@ -101,7 +101,7 @@ TEST_F(FormularzAnalizyTest, a_run_shows_the_results_and_gives_the_same_json_as_
     ASSERT_TRUE(Uruchom(" ", "2000", "77"));
     ASSERT_TRUE(w.WynikDostepny());
     EXPECT_EQ(w.Tekst(PoleAnalizy::Obszary), "5"); // empty A: the areas seen
-    EXPECT_EQ(w.Napis(NapisAnalizy::Obserwacja), "A = 5, F = 4: 3 kolizji, 3 obszarów konkurencyjnych.");
+    EXPECT_EQ(w.Napis(NapisAnalizy::Obserwacja), "A = 5, F = 4; kolizje: 3; obszary konkurencyjne: 3.");
     const WynikAnalizy& wynik = *f.Wynik();
     EXPECT_EQ(w.Napis(NapisAnalizy::TestKolizji),
               "P(liczba kolizji ≤ 3): dokładnie " + TekstP(static_cast<double>(*wynik.DokladneKolizje)) +
