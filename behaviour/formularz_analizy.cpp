@@ -32,30 +32,46 @@ void FormularzAnalizy::UstawDane(TabelaOfert tabela, const std::string& nazwa) {
 }
 
 bool FormularzAnalizy::Uruchom(const PostepAnalizy& postep) {
-    if (!tabela_) {
-        widok_.PokazKomunikat("Najpierw otwórz plik z danymi przetargowymi.");
+    const auto opcje = CzytajOpcje();
+    if (!opcje)
         return false;
-    }
     try {
-        OpcjeAnalizy opcje;
-        const std::string A = widok_.Tekst(PoleAnalizy::Obszary);
-        opcje.A = A.find_first_not_of(" \t") == std::string::npos ? 0 : StrToInt(A);
-        opcje.Proby = StrToInt(widok_.Tekst(PoleAnalizy::Proby));
-        const std::string ziarno = widok_.Tekst(PoleAnalizy::Ziarno);
-        opcje.Ziarno =
-            ziarno.find_first_not_of(" \t") == std::string::npos ? LicznikMilisekund() : CzytajZiarno(ziarno);
-        SprawdzOpcjeAnalizy(*tabela_, opcje);
-        widok_.UstawTekst(PoleAnalizy::Ziarno, FloatToStr(static_cast<std::int64_t>(opcje.Ziarno)));
-        wynik_ = Analizuj(*tabela_, opcje, postep);
+        PokazWynik(Analizuj(*tabela_, *opcje, postep));
     } catch (const std::exception& e) {
-        widok_.PokazKomunikat(e.what());
+        PokazBlad(e);
         return false;
     }
-    PokazWynik();
     return true;
 }
 
-void FormularzAnalizy::PokazWynik() {
+std::optional<OpcjeAnalizy> FormularzAnalizy::CzytajOpcje() {
+    if (!tabela_) {
+        widok_.PokazKomunikat("Najpierw otwórz plik z danymi przetargowymi.");
+        return std::nullopt;
+    }
+    const auto Puste = [](const std::string& t) { return t.find_first_not_of(" \t") == std::string::npos; };
+    try {
+        OpcjeAnalizy opcje;
+        const std::string A = widok_.Tekst(PoleAnalizy::Obszary);
+        opcje.A = Puste(A) ? 0 : StrToInt(A);
+        opcje.Proby = StrToInt(widok_.Tekst(PoleAnalizy::Proby));
+        const std::string ziarno = widok_.Tekst(PoleAnalizy::Ziarno);
+        opcje.Ziarno = Puste(ziarno) ? LicznikMilisekund() : CzytajZiarno(ziarno);
+        SprawdzOpcjeAnalizy(*tabela_, opcje);
+        widok_.UstawTekst(PoleAnalizy::Ziarno, FloatToStr(static_cast<std::int64_t>(opcje.Ziarno)));
+        return opcje;
+    } catch (const std::exception& e) {
+        PokazBlad(e);
+        return std::nullopt;
+    }
+}
+
+void FormularzAnalizy::PokazBlad(const std::exception& blad) {
+    widok_.PokazKomunikat(blad.what());
+}
+
+void FormularzAnalizy::PokazWynik(WynikAnalizy wynik) {
+    wynik_ = std::move(wynik);
     const WynikAnalizy& w = *wynik_;
     widok_.UstawTekst(PoleAnalizy::Obszary, FloatToStr(w.Dane.A));
     widok_.UstawNapis(NapisAnalizy::Obserwacja, TekstObserwacji(w.Dane));

@@ -58,6 +58,13 @@ public:
     /// them. Returns whether a result is shown.
     bool Uruchom(const PostepAnalizy& postep = {});
 
+    /// Uruchom in three steps, for a front end that computes on another thread: the boxes read and
+    /// checked (a refusal shown, nothing returned; the seed written back), then Analizuj on the table
+    /// with them anywhere, then its result (or its failure) shown here.
+    std::optional<OpcjeAnalizy> CzytajOpcje();
+    void PokazWynik(WynikAnalizy wynik);
+    void PokazBlad(const std::exception& blad);
+
     bool MaDane() const { return tabela_.has_value(); }
     const TabelaOfert* Tabela() const { return tabela_ ? &*tabela_ : nullptr; }
     const WynikAnalizy* Wynik() const { return wynik_ ? &*wynik_ : nullptr; }
@@ -71,8 +78,6 @@ public:
     std::string Podsumowanie() const;
 
 private:
-    void PokazWynik();
-
     WidokAnalizy& widok_;
     std::optional<TabelaOfert> tabela_;
     std::string plik_;

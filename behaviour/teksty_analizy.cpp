@@ -44,7 +44,7 @@ std::string ZPrzecinkiem(std::string tekst) {
     const std::string& s = SeparatorDziesietny();
     if (s != ",")
         if (const auto i = tekst.find(s); i != std::string::npos)
-            tekst.replace(i, s.size(), ",");
+            return std::string(tekst, 0, i).append(",").append(tekst, i + s.size());
     return tekst;
 }
 
@@ -124,7 +124,7 @@ std::string TekstPar(const WynikAnalizy& w) {
 std::string TekstUwag(const WynikAnalizy& w) {
     std::string s;
     for (const auto& u : w.Ostrzezenia)
-        s += (s.empty() ? "" : "\n") + u;
+        s.append(s.empty() ? "" : "\n").append(u);
     return s;
 }
 
@@ -168,12 +168,12 @@ double WartoscKomorkiPary(const WynikAnalizy& w, const Para& p, KolumnaPary k) {
 std::string CsvPar(const TabelaOfert& t, const WynikAnalizy& w) {
     std::string s = "\xEF\xBB\xBF";
     for (int c = 0; c < kLiczbaKolumnPar; ++c)
-        s += (c ? ";" : "") + PoleCsv(kNaglowkiPar[static_cast<std::size_t>(c)]);
+        s.append(c ? ";" : "").append(PoleCsv(kNaglowkiPar[static_cast<std::size_t>(c)]));
     s += "\r\n";
     for (const Para& p : w.Pary) {
         for (int c = 0; c < kLiczbaKolumnPar; ++c)
-            s += (c ? ";" : "") +
-                 PoleCsv(ZPrzecinkiem(TekstKomorkiPary(t, w, p, static_cast<KolumnaPary>(c))));
+            s.append(c ? ";" : "")
+                .append(PoleCsv(ZPrzecinkiem(TekstKomorkiPary(t, w, p, static_cast<KolumnaPary>(c)))));
         s += "\r\n";
     }
     return s;
@@ -188,12 +188,12 @@ std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const
     if (ile > 0) {
         s += podejrzane > 0 ? "Pary podejrzane:\n" : "Pary o najmniejszym P (żadna nie jest podejrzana):\n";
         for (int c = 0; c < kLiczbaKolumnPar; ++c)
-            s += (c ? "\t" : "") + kNaglowkiPar[static_cast<std::size_t>(c)];
+            s.append(c ? "\t" : "").append(kNaglowkiPar[static_cast<std::size_t>(c)]);
         s += "\n";
     }
     for (std::size_t i = 0; i < ile; ++i) {
         for (int c = 0; c < kLiczbaKolumnPar; ++c)
-            s += (c ? "\t" : "") + TekstKomorkiPary(t, w, w.Pary[i], static_cast<KolumnaPary>(c));
+            s.append(c ? "\t" : "").append(TekstKomorkiPary(t, w, w.Pary[i], static_cast<KolumnaPary>(c)));
         s += "\n";
     }
     if (const auto uwagi = TekstUwag(w); !uwagi.empty())
@@ -203,6 +203,12 @@ std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const
 
 std::string TekstPostepuAnalizy(std::int64_t wykonane, std::int64_t wszystkie) {
     return "Próby: " + Calkowita(wykonane) + " z " + Calkowita(wszystkie) + ".";
+}
+
+std::string TekstBleduZapisu(const std::string& plik, const std::string& powod) {
+    return "Nie zapisano pliku „" + plik + "”: " + powod +
+           ". Poprzednia zawartość pliku, jeśli był, "
+           "pozostała bez zmian.";
 }
 
 std::uint32_t CzytajZiarno(const std::string& tekst) {

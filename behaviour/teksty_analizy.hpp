@@ -68,6 +68,34 @@ std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const
 /// The progress of the trials: "Próby: 8192 z 100000."
 std::string TekstPostepuAnalizy(std::int64_t wykonane, std::int64_t wszystkie);
 
+/// The window's captions.
+namespace podpisy_analizy {
+inline constexpr const char* kOtworz = "Otwórz plik…";
+inline constexpr const char* kPostac = "Postać pliku:";
+inline const std::array<std::string, 4> kPostaci = {"wykryj", "długa (oferent, obszar)", "macierz obecności",
+                                                    "OCDS JSON"};
+inline constexpr const char* kKlucz = "Obszar w OCDS:";
+inline const std::array<std::string, 3> kKlucze = {"część (lub przetarg)", "region zamawiającego", "kod CPV"};
+inline constexpr const char* kCyfryCpv = "Cyfry CPV (0 = cały kod):";
+inline constexpr const char* kObszary = "Liczba obszarów A:";
+inline constexpr const char* kProby = "Liczba prób N:";
+inline constexpr const char* kZiarno = "Ziarno (puste = zegar):";
+inline constexpr const char* kUruchom = "Analizuj";
+inline constexpr const char* kZapiszJson = "Zapisz wynik (JSON)…";
+inline constexpr const char* kZapiszCsv = "Zapisz pary (CSV)…";
+inline const std::array<std::string, 2> kNaglowkiOferentow = {"Oferent", "k"};
+inline constexpr const char* kBrakPliku = "Otwórz plik z danymi przetargowymi albo upuść go na to okno.";
+inline constexpr const char* kPostep = "Analiza danych…";
+inline constexpr const char* kPrzerwij = "Przerwij";
+inline constexpr const char* kFiltrDanych =
+    "Dane przetargowe (*.csv *.tsv *.txt *.json *.jsonl);;Wszystkie pliki (*)";
+inline constexpr const char* kFiltrJson = "JSON (*.json)";
+inline constexpr const char* kFiltrCsv = "CSV (*.csv)";
+} // namespace podpisy_analizy
+
+/// A save that failed: which file and why (the system's reason as Qt words it).
+std::string TekstBleduZapisu(const std::string& plik, const std::string& powod);
+
 /// Reads the seed field: decimal digits for 0 .. 4294967295, blanks around allowed (BladDanych).
 std::uint32_t CzytajZiarno(const std::string& tekst);
 
