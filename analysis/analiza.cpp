@@ -1,7 +1,6 @@
 #include "analysis/analiza.hpp"
 
 #include "model/arytmetyka.hpp"
-#include "model/rynek.hpp"
 #include "model/symulacja.hpp"
 
 #include <algorithm>
@@ -66,6 +65,40 @@ Obserwacja Obserwuj(const TabelaOfert& tabela, std::int64_t A) {
     return o;
 }
 
+PWartosciMonteCarlo LosujPWartosci(const Rynek& rynek, std::int64_t kolizje, std::int64_t obszary,
+                                   std::int64_t N, std::uint32_t ziarno, const PostepAnalizy& postep) {
+    // The collision tally only up to the observed count, which is all the p-value needs.
+    const bool licz_kolizje = kolizje <= kMaksKolizjiMonteCarlo;
+    std::vector<std::int32_t> kolizje_prob(static_cast<std::size_t>(licz_kolizje ? kolizje + 1 : 0), 0);
+    std::vector<std::int32_t> obszary_prob(static_cast<std::size_t>(obszary + 1), 0);
+    Generator g(ziarno);
+    Partia partia(rynek, kolizje_prob, obszary_prob);
+    // Pieces of about a million draws, so that progress comes a few times a second.
+    const std::int64_t oferty = std::max<std::int64_t>(1, rynek.SumaOfert());
+    const std::int64_t kawalek = std::clamp<std::int64_t>((std::int64_t{1} << 20) / oferty, 1, 1 << 16);
+    PWartosciMonteCarlo w;
+    std::int64_t wykonane = 0;
+    while (wykonane < N) {
+        const std::int64_t ile = std::min(kawalek, N - wykonane);
+        partia.Wykonaj(g, ile);
+        wykonane += ile;
+        if (postep && wykonane < N && !postep(wykonane, N)) {
+            w.Przerwana = true;
+            break;
+        }
+    }
+    const auto Zlicz = [](const std::vector<std::int32_t>& t, std::int64_t prog) {
+        std::int64_t b = 0;
+        for (std::int64_t i = 0; i <= prog && i < static_cast<std::int64_t>(t.size()); ++i)
+            b += t[static_cast<std::size_t>(i)];
+        return b;
+    };
+    if (licz_kolizje)
+        w.Kolizje = PWartosc(Zlicz(kolizje_prob, kolizje), wykonane);
+    w.Obszary = PWartosc(Zlicz(obszary_prob, obszary), wykonane);
+    return w;
+}
+
 WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, const PostepAnalizy& postep) {
     SprawdzOpcjeAnalizy(tabela, opcje);
     WynikAnalizy w;
@@ -81,42 +114,18 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
     w.DokladneObszary = Dokladny(rynek, -1, o.Obszary, opcje.Limit,
                                  "liczba obszarów konkurencyjnych ≤ " + Liczba(o.Obszary), w.Ostrzezenia);
 
-    // Trials: the collision tally only up to the observed count, which is all the p-value needs.
     w.ZamowioneProby = opcje.Proby;
     w.Ziarno = opcje.Ziarno;
-    const bool licz_kolizje = o.Kolizje <= kMaksKolizjiMonteCarlo;
-    if (!licz_kolizje)
+    if (o.Kolizje > kMaksKolizjiMonteCarlo)
         w.Ostrzezenia.push_back("Liczba kolizji w danych (" + Liczba(o.Kolizje) + ") przekracza " +
                                 Liczba(kMaksKolizjiMonteCarlo) +
                                 "; p-wartości Monte Carlo dla liczby kolizji nie policzono.");
-    std::vector<std::int32_t> kolizje(static_cast<std::size_t>(licz_kolizje ? o.Kolizje + 1 : 0), 0);
-    std::vector<std::int32_t> obszary(static_cast<std::size_t>(o.Obszary + 1), 0);
-    Generator g(opcje.Ziarno);
-    Partia partia(rynek, kolizje, obszary);
-    // Pieces of about a million draws, so that progress comes a few times a second.
-    const std::int64_t oferty = std::max<std::int64_t>(1, rynek.SumaOfert());
-    const std::int64_t kawalek = std::clamp<std::int64_t>((std::int64_t{1} << 20) / oferty, 1, 1 << 16);
-    std::int64_t wykonane = 0;
-    while (wykonane < opcje.Proby) {
-        const std::int64_t ile = std::min(kawalek, opcje.Proby - wykonane);
-        partia.Wykonaj(g, ile);
-        wykonane += ile;
-        if (postep && wykonane < opcje.Proby && !postep(wykonane, opcje.Proby)) {
-            w.Przerwana = true;
-            break;
-        }
-    }
-    const auto Zlicz = [](const std::vector<std::int32_t>& t, std::int64_t prog) {
-        std::int64_t b = 0;
-        for (std::int64_t i = 0; i <= prog && i < static_cast<std::int64_t>(t.size()); ++i)
-            b += t[static_cast<std::size_t>(i)];
-        return b;
-    };
-    if (licz_kolizje)
-        w.McKolizje = PWartosc(Zlicz(kolizje, o.Kolizje), wykonane);
-    w.McObszary = PWartosc(Zlicz(obszary, o.Obszary), wykonane);
+    auto mc = LosujPWartosci(rynek, o.Kolizje, o.Obszary, opcje.Proby, opcje.Ziarno, postep);
+    w.McKolizje = mc.Kolizje;
+    w.McObszary = mc.Obszary;
+    w.Przerwana = mc.Przerwana;
     if (w.Przerwana)
-        w.Ostrzezenia.push_back("Losowanie przerwano po " + Liczba(wykonane) + " próbach z " +
+        w.Ostrzezenia.push_back("Losowanie przerwano po " + Liczba(w.McObszary.N) + " próbach z " +
                                 Liczba(opcje.Proby) +
                                 "; p-wartości Monte Carlo opisują tylko wykonane próby.");
 

@@ -7,6 +7,7 @@
 #include "analysis/pary.hpp"
 #include "import/tabela_ofert.hpp"
 #include "model/rozklad.hpp"
+#include "model/rynek.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,17 @@ struct WynikAnalizy {
 
 /// Told how far the trials have come; returns false to stop after the trials done so far.
 using PostepAnalizy = std::function<bool(std::int64_t wykonane, std::int64_t wszystkie)>;
+
+/// The Monte Carlo part on its own: N trials over a checked market, as a batch draws them, in pieces of
+/// about a million draws with `postep` called between them; b counts the trials with at most `kolizje`
+/// collisions (tallied only up to kMaksKolizjiMonteCarlo) and at most `obszary` competitive areas.
+struct PWartosciMonteCarlo {
+    std::optional<PWartoscMonteCarlo> Kolizje;
+    PWartoscMonteCarlo Obszary;
+    bool Przerwana = false;
+};
+PWartosciMonteCarlo LosujPWartosci(const Rynek& rynek, std::int64_t kolizje, std::int64_t obszary,
+                                   std::int64_t N, std::uint32_t ziarno, const PostepAnalizy& postep = {});
 
 /// Refuses (BladDanych, Polish message naming the field and its range) an A below the areas seen (saying
 /// how many were seen) or above 2^31 - 1, and N outside 1 .. 2^31 - 1.

@@ -168,9 +168,9 @@ namespace {
 TabelaOfert Tabela(const std::vector<std::vector<std::uint32_t>>& obszary, std::uint32_t widziane) {
     TabelaOfert t;
     for (std::uint32_t a = 0; a < widziane; ++a)
-        t.Obszary.push_back("o" + std::to_string(a));
+        t.Obszary.push_back(std::string("o").append(std::to_string(a)));
     for (std::size_t i = 0; i < obszary.size(); ++i) {
-        t.Oferenci.push_back("f" + std::to_string(i));
+        t.Oferenci.push_back(std::string("f").append(std::to_string(i)));
         t.Identyfikatory.push_back(t.Oferenci.back());
         t.ObszaryOferenta.push_back(obszary[i]);
         t.Oferty += obszary[i].size();
