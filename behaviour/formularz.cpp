@@ -1,6 +1,7 @@
 #include "behaviour/formularz.hpp"
 
 #include "model/arytmetyka.hpp"
+#include "model/model_zmowy.hpp"
 #include "numbers/liczby.hpp"
 #include "model/statystyki.hpp"
 #include "model/symulacja.hpp"
@@ -42,10 +43,11 @@ void Formularz::Button1Click() {
     m_.LiczbaOfert = StrToInt(widok_.Tekst(Pole::LabeledEdit1));
     m_.LiczbaFirm = CzytajNieujemna(widok_.Tekst(Pole::LabeledEdit2), kNazwaF);
     m_.OfertNaFirme = CzytajNieujemna(widok_.Tekst(Pole::LabeledEdit3), kNazwaK);
-    m_.Omega = UstalMocOmegi(m_);
-    m_.ZdarzenNaZero = UstalLiczbeZdarzenNiewytapieniaKolizji(m_);
-    PokazWartosc(Etykieta::Label4, Etykieta::Label1,
-                 [this] { return FloatToStr(LiczPrawdopodobienstwoBrakuKolizji(m_)); });
+    m_.Omega = UstalMocOmegi(m_.LiczbaOfert, m_.LiczbaFirm, m_.OfertNaFirme);
+    m_.ZdarzenNaZero = UstalLiczbeZdarzenNiewytapieniaKolizji(m_.LiczbaOfert, m_.LiczbaFirm, m_.OfertNaFirme);
+    PokazWartosc(Etykieta::Label4, Etykieta::Label1, [this] {
+        return FloatToStr(LiczPrawdopodobienstwoBrakuKolizji(m_.ZdarzenNaZero, m_.Omega));
+    });
     PokazWartosc(Etykieta::Label8, Etykieta::Label7, [this] { return FloatToStr(m_.Omega); });
     m_.LiczbaKolizji = LiczMaksymalnaLiczbeKolizji(m_.LiczbaFirm, m_.OfertNaFirme);
     PokazWartosc(Etykieta::Label5, Etykieta::Label2, [this] { return FloatToStr(m_.LiczbaKolizji); });
@@ -64,9 +66,9 @@ void Formularz::UstawParametry(const std::string& A, const std::string& F, const
 
 void Formularz::Button2Click(const PostepPartii& postep) {
     przerwana_po_ = -1;
-    const std::int64_t R = LiczbaKolumnKolizji(m_);
-    CzyscKolizje(m_, R);
-    CzyscObszaryKonkurencyjne(m_, R);
+    const std::int64_t R = LiczbaKolumnKolizji(m_.LiczbaKolizji);
+    CzyscKolizje(m_.Kolizje, R);
+    CzyscObszaryKonkurencyjne(m_.ObszaryKonkurencyjne, R);
     siatka_.UstawLiczbeKolumn(ZaokraglijDoParzystej(2.0L + m_.LiczbaKolizji));
     widok_.SiatkaZmieniona();
     m_.LiczbaPowtorzen = StrToInt(widok_.Tekst(Pole::LabeledEdit4));
@@ -108,12 +110,30 @@ void Formularz::Button2Click(const PostepPartii& postep) {
     siatka_.WypelnijPartia(std::move(kolumny));
     widok_.SiatkaZmieniona();
 
-    LiczSrednieIWariancje(m_);
+    LiczSrednieIWariancje();
     widok_.UstawTekst(Pole::LabeledEdit5, TekstTrzyMiejsca(m_.SredniaKolizji));
     widok_.UstawTekst(Pole::LabeledEdit6, TekstTrzyMiejsca(m_.SredniaObszarow));
-    LiczPrzedzialy(m_);
+    LiczPrzedzialy();
     widok_.UstawTekst(Pole::LabeledEdit7, TekstPrzedzialu(m_.LKonKol, m_.PKonKol));
     widok_.UstawTekst(Pole::LabeledEdit8, TekstPrzedzialu(m_.LKonObs, m_.PKonObs));
+}
+
+void Formularz::LiczSrednieIWariancje() {
+    const TaliePartii t{m_.Kolizje, m_.ObszaryKonkurencyjne, ZaokraglijDoParzystej(m_.LiczbaKolizji),
+                        m_.LiczbaOfert, m_.LiczbaPowtorzen};
+    m_.SredniaKolizji = DoDouble(LiczWartoscOczekiwanaKolizji(t));
+    m_.SredniaObszarow = DoDouble(LiczWartoscOczekiwanaObszarow(t));
+    m_.WariancjaKolizji = LiczWariancje(LiczDrugiMomentKolizji(t), m_.SredniaKolizji);
+    m_.WariancjaObszarow = LiczWariancje(LiczDrugiMomentObszarow(t), m_.SredniaObszarow);
+}
+
+void Formularz::LiczPrzedzialy() {
+    long double h = LiczPolowePrzedzialu(m_.WariancjaKolizji, m_.LiczbaPowtorzen);
+    m_.LKonKol = DoDouble(m_.SredniaKolizji - h);
+    m_.PKonKol = DoDouble(m_.SredniaKolizji + h);
+    h = LiczPolowePrzedzialu(m_.WariancjaObszarow, m_.LiczbaPowtorzen);
+    m_.LKonObs = DoDouble(m_.SredniaObszarow - h);
+    m_.PKonObs = DoDouble(m_.SredniaObszarow + h);
 }
 
 void Formularz::MenuItem1Click() {

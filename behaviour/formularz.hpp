@@ -3,7 +3,7 @@
 // through a small view interface that the Qt window (and the command line) implement.
 
 #include "model/generator.hpp"
-#include "model/model_zmowy.hpp"
+#include "behaviour/pola_okna.hpp"
 #include "behaviour/siatka.hpp"
 
 #include <cstdint>
@@ -79,6 +79,11 @@ public:
 
 private:
     void PokazWartosc(Etykieta wartosc, Etykieta podpis, const std::function<std::string()>& tekst);
+    /// Stores SredniaKolizji, SredniaObszarow, WariancjaKolizji and WariancjaObszarow, in this order; each
+    /// field is stored as soon as it is computed, so a fault leaves the earlier ones in place.
+    void LiczSrednieIWariancje();
+    /// Stores LKonKol, PKonKol, LKonObs, PKonObs: mean -+ 1.645 * sqrt(variance / N), in this order.
+    void LiczPrzedzialy();
     /// F and k: a negative value is refused before it is stored.
     static std::int64_t CzytajNieujemna(const std::string& tekst, const char* nazwa);
 

@@ -4,6 +4,8 @@
 #include "numbers/liczby.hpp"
 #include "behaviour/teksty_okna.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace zmowy {
@@ -35,7 +37,6 @@ void SiatkaRozkladu::UstawLiczbeKolumn(std::int64_t n) {
         odcinki_.pop_back();
     if (!odcinki_.empty() && odcinki_.back().do_ > kolumny_)
         odcinki_.back().do_ = kolumny_;
-    ++wersja_;
 }
 
 const SiatkaRozkladu::Odcinek* SiatkaRozkladu::Znajdz(std::int64_t kolumna) const {
@@ -80,7 +81,6 @@ std::vector<SiatkaRozkladu::Odcinek>::iterator SiatkaRozkladu::Rozdziel(std::int
 void SiatkaRozkladu::UstawKomorke(std::int64_t kolumna, int wiersz, std::string tekst) {
     if (wiersz < 0 || wiersz >= kWiersze || kolumna < 0 || kolumna >= kolumny_)
         return;
-    ++wersja_;
     if (kolumna == 0) {
         tytuly_[static_cast<std::size_t>(wiersz)] = std::move(tekst);
         return;
@@ -105,7 +105,18 @@ void SiatkaRozkladu::WypelnijPartia(std::shared_ptr<const KolumnyPartii> partia)
     const auto dalsze = Rozdziel(koniec);
     odcinki_.erase(odcinki_.begin(), dalsze);
     odcinki_.insert(odcinki_.begin(), Odcinek{1, koniec, std::move(partia), nullptr});
-    ++wersja_;
+}
+
+void WypiszSiatkeJson(std::ostream& out, const SiatkaRozkladu& siatka) {
+    const std::int64_t kolumny = siatka.LiczbaKolumn();
+    out << '[';
+    for (int r = 0; r < SiatkaRozkladu::kWiersze; ++r) {
+        out << (r ? ",[" : "[");
+        for (std::int64_t c = 0; c < kolumny; ++c)
+            out << (c ? "," : "") << nlohmann::json(siatka.Komorka(c, r)).dump();
+        out << ']';
+    }
+    out << ']';
 }
 
 } // namespace zmowy

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,6 @@ public:
     /// The text of a cell ("" for an empty one).
     std::string Komorka(std::int64_t kolumna, int wiersz) const;
 
-    /// Grows with every change, so a view can tell that it must repaint.
-    std::uint64_t Wersja() const { return wersja_; }
-
 private:
     using Teksty = std::array<std::string, kWiersze>;
 
@@ -65,7 +63,10 @@ private:
     Teksty tytuly_;
     std::vector<Odcinek> odcinki_; // sorted, disjoint, within [1, kolumny_)
     std::int64_t kolumny_ = kKolumnyNaPoczatku;
-    std::uint64_t wersja_ = 0;
 };
+
+/// Writes the grid as JSON, five rows of LiczbaKolumn() cell texts, cell by cell, so that a grid of
+/// millions of cells is never held as JSON values.
+void WypiszSiatkeJson(std::ostream& out, const SiatkaRozkladu& siatka);
 
 } // namespace zmowy

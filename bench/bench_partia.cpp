@@ -9,7 +9,6 @@
 #include "model/symulacja.hpp"
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -39,16 +38,22 @@ std::int64_t ProbNaIteracje(const Uklad& u) {
     return std::max<std::int64_t>(16, 65536 / (u.F * u.k));
 }
 
-ModelZmowy Model(const Uklad& u) {
-    ModelZmowy m;
-    m.LiczbaOfert = u.A;
-    m.LiczbaFirm = u.F;
-    m.OfertNaFirme = u.k;
-    m.LiczbaKolizji = LiczMaksymalnaLiczbeKolizji(u.F, u.k);
+/// The two tallies of a batch, zeroed for counts 0..R.
+struct Talie {
+    std::vector<std::int32_t> Kolizje, ObszaryKonkurencyjne;
+};
+
+/// R for the parameters, as a confirmation stores it and a batch reads it.
+std::int64_t LiczbaKolumn(const Uklad& u) {
+    return LiczbaKolumnKolizji(LiczMaksymalnaLiczbeKolizji(u.F, u.k));
+}
+
+Talie Model(const Uklad& u) {
+    Talie m;
     SprawdzParametryLosowania(Rynek(u.A, u.F, u.k));
-    const auto R = LiczbaKolumnKolizji(m);
-    CzyscKolizje(m, R);
-    CzyscObszaryKonkurencyjne(m, R);
+    const auto R = LiczbaKolumn(u);
+    CzyscKolizje(m.Kolizje, R);
+    CzyscObszaryKonkurencyjne(m.ObszaryKonkurencyjne, R);
     return m;
 }
 
@@ -120,7 +125,7 @@ void BM_Doslowna(benchmark::State& st) {
     const auto u = Parametry(st);
     const auto proby = ProbNaIteracje(u);
     wzorzec::LosowanieDoslowne los(kZiarno);
-    const auto R = static_cast<std::size_t>(LiczbaKolumnKolizji(Model(u)));
+    const auto R = static_cast<std::size_t>(LiczbaKolumn(u));
     wzorzec::PartiaDoslowna d(u.A, u.F, u.k, 0, los, R);
     std::int64_t wykonane = 0;
     for (auto _ : st) {
@@ -226,14 +231,7 @@ void BM_SiatkaJson(benchmark::State& st) {
         siatka.UstawLiczbeKolumn(R + 2);
         siatka.WypelnijPartia(std::move(kolumny));
         std::ostringstream out;
-        out << '[';
-        for (int r = 0; r < SiatkaRozkladu::kWiersze; ++r) {
-            out << (r ? ",[" : "[");
-            for (std::int64_t c = 0; c < R + 2; ++c)
-                out << (c ? "," : "") << nlohmann::json(siatka.Komorka(c, r)).dump();
-            out << ']';
-        }
-        out << ']';
+        WypiszSiatkeJson(out, siatka);
         bajty = static_cast<std::size_t>(out.tellp());
         benchmark::DoNotOptimize(bajty);
     }

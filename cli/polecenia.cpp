@@ -3,6 +3,7 @@
 #include "behaviour/formularz.hpp"
 #include "behaviour/formularz_analizy.hpp"
 #include "import/wczytywanie.hpp"
+#include "model/model_zmowy.hpp"
 #include "numbers/liczby.hpp"
 #include "model/rozklad.hpp"
 #include "behaviour/teksty_rozkladu.hpp"
@@ -86,7 +87,7 @@ void PolecenieExact(const Wyjscie& w, const std::string& A, const std::string& F
         json j = JsonParametrow(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
         j["Omega"] = m.Omega;
         j["ZdarzenNaZero"] = m.ZdarzenNaZero;
-        j["probability"] = LiczPrawdopodobienstwoBrakuKolizji(m);
+        j["probability"] = LiczPrawdopodobienstwoBrakuKolizji(m.ZdarzenNaZero, m.Omega);
         j["LiczbaKolizji"] = m.LiczbaKolizji;
         j["LiczbaObszarowKonkurencyjnych"] = m.LiczbaObszarowKonkurencyjnych;
         j["texts"] = {{"Label8", napis(Etykieta::Label8)},
@@ -157,15 +158,7 @@ void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string
         DopisanyObiekt obiekt(w.out, j);
         WypiszTablice(obiekt.Klucz("Kolizje"), m.Kolizje, R1);
         WypiszTablice(obiekt.Klucz("ObszaryKonkurencyjne"), m.ObszaryKonkurencyjne, R1);
-        auto& out = obiekt.Klucz("grid");
-        out << '[';
-        for (int r = 0; r < SiatkaRozkladu::kWiersze; ++r) {
-            out << (r ? ",[" : "[");
-            for (std::int64_t c = 0; c < kolumny; ++c)
-                out << (c ? "," : "") << json(siatka.Komorka(c, r)).dump();
-            out << ']';
-        }
-        out << ']';
+        WypiszSiatkeJson(obiekt.Klucz("grid"), siatka);
         return;
     }
     w.out << PodpisPola("LabeledEdit5") << ": " << tekst(Pole::LabeledEdit5) << '\n'

@@ -1,19 +1,17 @@
 #include "model/model_zmowy.hpp"
 
 #include "model/arytmetyka.hpp"
+#include "model/rynek.hpp"
 #include "model/symbol_newtona.hpp"
 
 namespace zmowy {
 
-double UstalMocOmegi(const ModelZmowy& m) {
-    const long double c = SymbolNewtonaExt(m.LiczbaOfert, m.OfertNaFirme);
-    return DoDouble(Potega(c, m.LiczbaFirm));
+double UstalMocOmegi(std::int64_t A, std::int64_t F, std::int64_t k) {
+    const long double c = SymbolNewtonaExt(A, k);
+    return DoDouble(Potega(c, F));
 }
 
-double UstalLiczbeZdarzenNiewytapieniaKolizji(const ModelZmowy& m) {
-    const std::int64_t A = m.LiczbaOfert;
-    const std::int64_t F = m.LiczbaFirm;
-    const std::int64_t k = m.OfertNaFirme;
+double UstalLiczbeZdarzenNiewytapieniaKolizji(std::int64_t A, std::int64_t F, std::int64_t k) {
     if (F * k > A) // 32-bit values, so the product is exact
         return 0.0;
     if (k == 0) // every bidder takes the empty set: one event, and no loop that would never advance
@@ -25,16 +23,15 @@ double UstalLiczbeZdarzenNiewytapieniaKolizji(const ModelZmowy& m) {
 }
 
 double LiczMaksymalnaLiczbeKolizji(std::int64_t F, std::int64_t k) {
-    const auto pary = static_cast<unsigned __int128>(SymbolNewtona(F, 2));
-    return static_cast<double>(pary * static_cast<unsigned __int128>(k));
+    return static_cast<double>(Rynek(0, F, k).NajwiecejKolizji());
 }
 
 double LiczMaksymalnaLiczbeObszarow(std::int64_t F, std::int64_t k) {
     return static_cast<double>(static_cast<long double>(F * k) / 2.0L);
 }
 
-double LiczPrawdopodobienstwoBrakuKolizji(const ModelZmowy& m) {
-    return DoDouble(Podziel(m.ZdarzenNaZero, m.Omega));
+double LiczPrawdopodobienstwoBrakuKolizji(double ZdarzenNaZero, double Omega) {
+    return DoDouble(Podziel(ZdarzenNaZero, Omega));
 }
 
 } // namespace zmowy

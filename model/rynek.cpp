@@ -58,4 +58,31 @@ std::int64_t Rynek::SumaOfert() const {
     return suma;
 }
 
+unsigned __int128 Rynek::NajwiecejKolizji() const {
+    using u128 = unsigned __int128;
+    constexpr u128 kMaks = ~u128{0};
+    std::vector<GrupaFirm> grupy;
+    for (const auto& g : grupy_)
+        if (g.OfertNaFirme >= 1)
+            grupy.push_back(g);
+    std::sort(grupy.begin(), grupy.end(),
+              [](const GrupaFirm& x, const GrupaFirm& y) { return x.OfertNaFirme < y.OfertNaFirme; });
+    // Sorted by offers, a pair's minimum is the offers of its earlier bidder: within a group C(c, 2) k,
+    // and c k for every later bidder.
+    u128 dalej = 0;
+    for (const auto& g : grupy)
+        dalej += static_cast<u128>(g.LiczbaFirm);
+    auto razy = [](u128 a, u128 b) { return a != 0 && b > kMaks / a ? kMaks : a * b; };
+    auto plus = [](u128 a, u128 b) { return b > kMaks - a ? kMaks : a + b; };
+    u128 wynik = 0;
+    for (const auto& g : grupy) {
+        const auto c = static_cast<u128>(g.LiczbaFirm), k = static_cast<u128>(g.OfertNaFirme);
+        dalej -= c;
+        const u128 pary = c % 2 == 0 ? razy(c / 2, c - 1) : razy(c, (c - 1) / 2);
+        wynik = plus(wynik, razy(pary, k));
+        wynik = plus(wynik, razy(razy(c, k), dalej));
+    }
+    return wynik;
+}
+
 } // namespace zmowy

@@ -41,6 +41,9 @@ public:
     std::int64_t NajmniejOfert() const;
     /// The sum of all k_i, saturating at the largest 64-bit value.
     std::int64_t SumaOfert() const;
+    /// The largest number of collisions in one trial, the sum over pairs of min(k_i, k_j) (C(F, 2) * k for
+    /// equal offers), bidders with no offers counting nothing; exact, saturating at 2^128 - 1.
+    unsigned __int128 NajwiecejKolizji() const;
 
     bool operator==(const Rynek&) const = default;
 

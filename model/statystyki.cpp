@@ -10,11 +10,6 @@ namespace zmowy {
 
 namespace {
 
-/// The R of the sums: LiczbaKolizji rounded, halves to even.
-std::int64_t GornaGranicaKolizji(const ModelZmowy& m) {
-    return ZaokraglijDoParzystej(m.LiczbaKolizji);
-}
-
 /// Sum over i = 1..gorna (and within the tally) of i^potega * tally[i]: each term exact in 128 bits and
 /// converted to extended, the addition in extended, the sum stored back as a double after every term.
 double Suma(const std::vector<std::int32_t>& tally, std::int64_t gorna, int potega) {
@@ -32,54 +27,36 @@ double Suma(const std::vector<std::int32_t>& tally, std::int64_t gorna, int pote
     return Pom;
 }
 
-long double Srednia(double suma, const ModelZmowy& m) {
-    return Podziel(suma, static_cast<long double>(m.LiczbaPowtorzen));
+long double Srednia(double suma, const TaliePartii& t) {
+    return Podziel(suma, static_cast<long double>(t.N));
 }
 
 } // namespace
 
-long double LiczWartoscOczekiwanaKolizji(const ModelZmowy& m) {
-    return Srednia(Suma(m.Kolizje, GornaGranicaKolizji(m), 1), m);
+long double LiczWartoscOczekiwanaKolizji(const TaliePartii& t) {
+    return Srednia(Suma(t.Kolizje, t.R, 1), t);
 }
-long double LiczWartoscOczekiwanaObszarow(const ModelZmowy& m) {
-    return Srednia(Suma(m.ObszaryKonkurencyjne, m.LiczbaOfert, 1), m);
+long double LiczWartoscOczekiwanaObszarow(const TaliePartii& t) {
+    return Srednia(Suma(t.ObszaryKonkurencyjne, t.A, 1), t);
 }
-long double LiczDrugiMomentKolizji(const ModelZmowy& m) {
-    return Srednia(Suma(m.Kolizje, GornaGranicaKolizji(m), 2), m);
+long double LiczDrugiMomentKolizji(const TaliePartii& t) {
+    return Srednia(Suma(t.Kolizje, t.R, 2), t);
 }
-long double LiczDrugiMomentObszarow(const ModelZmowy& m) {
-    return Srednia(Suma(m.ObszaryKonkurencyjne, m.LiczbaOfert, 2), m);
-}
-
-void LiczSrednieIWariancje(ModelZmowy& m) {
-    m.SredniaKolizji = DoDouble(LiczWartoscOczekiwanaKolizji(m));
-    m.SredniaObszarow = DoDouble(LiczWartoscOczekiwanaObszarow(m));
-    const long double sk = m.SredniaKolizji;
-    m.WariancjaKolizji = DoDouble(LiczDrugiMomentKolizji(m) - sk * sk);
-    const long double so = m.SredniaObszarow;
-    m.WariancjaObszarow = DoDouble(LiczDrugiMomentObszarow(m) - so * so);
+long double LiczDrugiMomentObszarow(const TaliePartii& t) {
+    return Srednia(Suma(t.ObszaryKonkurencyjne, t.A, 2), t);
 }
 
-namespace {
+double LiczWariancje(long double drugiMoment, double srednia) {
+    const long double s = srednia;
+    return DoDouble(drugiMoment - s * s);
+}
 
-constexpr long double kZ = 1.645L;
-
-long double PolowaPrzedzialu(double wariancja, const ModelZmowy& m) {
-    const long double iloraz = Podziel(wariancja, static_cast<long double>(m.LiczbaPowtorzen));
+long double LiczPolowePrzedzialu(double wariancja, std::int64_t N) {
+    constexpr long double kZ = 1.645L;
+    const long double iloraz = Podziel(wariancja, static_cast<long double>(N));
     if (iloraz < 0.0L)
         throw BladArytmetyki(kInvalidOperation);
     return kZ * std::sqrt(iloraz);
-}
-
-} // namespace
-
-void LiczPrzedzialy(ModelZmowy& m) {
-    long double h = PolowaPrzedzialu(m.WariancjaKolizji, m);
-    m.LKonKol = DoDouble(m.SredniaKolizji - h);
-    m.PKonKol = DoDouble(m.SredniaKolizji + h);
-    h = PolowaPrzedzialu(m.WariancjaObszarow, m);
-    m.LKonObs = DoDouble(m.SredniaObszarow - h);
-    m.PKonObs = DoDouble(m.SredniaObszarow + h);
 }
 
 } // namespace zmowy

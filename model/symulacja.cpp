@@ -1,6 +1,7 @@
 #include "model/symulacja.hpp"
 
 #include "model/arytmetyka.hpp"
+#include "numbers/liczby.hpp"
 
 #include <algorithm>
 #include <string>
@@ -8,18 +9,9 @@
 namespace zmowy {
 
 namespace {
-/// Digits of a whole, non-negative double (all such doubles are below 2^1024; those that matter here are
-/// far below 2^128), independent of the C locale.
+/// Digits of a whole, non-negative double (the counts that matter here are far below 2^127).
 std::string TekstCalkowitej(double x) {
-    if (!(x < 0x1p127))
-        return "ponad 10^38";
-    auto v = static_cast<unsigned __int128>(x);
-    std::string cyfry;
-    do {
-        cyfry.insert(cyfry.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
-        v /= 10;
-    } while (v != 0);
-    return cyfry;
+    return x < 0x1p127 ? CyfryNaturalnej(static_cast<unsigned __int128>(x)) : "ponad 10^38";
 }
 
 /// All ones when `firma` >= `pierwsza`, else zero. By the sign of the difference rather than a comparison,
@@ -34,20 +26,20 @@ void Wyzeruj(std::vector<std::int32_t>& tablica, std::int64_t R) {
 }
 } // namespace
 
-void CzyscKolizje(ModelZmowy& m, std::int64_t R) {
-    Wyzeruj(m.Kolizje, R);
+void CzyscKolizje(std::vector<std::int32_t>& Kolizje, std::int64_t R) {
+    Wyzeruj(Kolizje, R);
 }
-void CzyscObszaryKonkurencyjne(ModelZmowy& m, std::int64_t R) {
-    Wyzeruj(m.ObszaryKonkurencyjne, R);
+void CzyscObszaryKonkurencyjne(std::vector<std::int32_t>& ObszaryKonkurencyjne, std::int64_t R) {
+    Wyzeruj(ObszaryKonkurencyjne, R);
 }
 
-std::int64_t LiczbaKolumnKolizji(const ModelZmowy& m) {
-    if (m.LiczbaKolizji > static_cast<double>(kMaksLiczbaKolizjiPartii))
-        throw BladDanych("Maksymalna liczba kolizji (" + TekstCalkowitej(m.LiczbaKolizji) + ") przekracza " +
+std::int64_t LiczbaKolumnKolizji(double LiczbaKolizji) {
+    if (LiczbaKolizji > static_cast<double>(kMaksLiczbaKolizjiPartii))
+        throw BladDanych("Maksymalna liczba kolizji (" + TekstCalkowitej(LiczbaKolizji) + ") przekracza " +
                          std::to_string(kMaksLiczbaKolizjiPartii) +
                          " – tylu kolumn rozkładu nie da się pokazać; zmniejsz liczbę oferentów "
                          "lub liczbę ofert składanych przez oferenta.");
-    return ZaokraglijDoParzystej(m.LiczbaKolizji);
+    return ZaokraglijDoParzystej(LiczbaKolizji);
 }
 
 void SprawdzParametryLosowania(const Rynek& rynek) {

@@ -2,7 +2,6 @@
 // Random trials of the model and their tallies.
 
 #include "model/generator.hpp"
-#include "model/model_zmowy.hpp"
 #include "model/rynek.hpp"
 
 #include <algorithm>
@@ -11,14 +10,19 @@
 
 namespace zmowy {
 
-/// Zeroes the collision tally for counts 0..R.
-void CzyscKolizje(ModelZmowy& m, std::int64_t R);
-/// Zeroes the competitive-area tally for counts 0..R.
-void CzyscObszaryKonkurencyjne(ModelZmowy& m, std::int64_t R);
+/// The largest R (collision counts 0..R, one grid column each) a batch accepts.
+inline constexpr std::int64_t kMaksLiczbaKolizjiPartii = 10'000'000;
+/// The largest number of areas a batch draws from.
+inline constexpr std::int64_t kMaksLiczbaObszarowPartii = 10'000'000;
 
-/// R, the largest collision count a batch reports: LiczbaKolizji rounded to the nearest integer, halves
-/// to even. Refuses (BladDanych) an R above kMaksLiczbaKolizjiPartii.
-std::int64_t LiczbaKolumnKolizji(const ModelZmowy& m);
+/// Zeroes the collision tally for counts 0..R.
+void CzyscKolizje(std::vector<std::int32_t>& Kolizje, std::int64_t R);
+/// Zeroes the competitive-area tally for counts 0..R.
+void CzyscObszaryKonkurencyjne(std::vector<std::int32_t>& ObszaryKonkurencyjne, std::int64_t R);
+
+/// R, the largest collision count a batch reports: the stored LiczbaKolizji rounded to the nearest
+/// integer, halves to even. Refuses (BladDanych) an R above kMaksLiczbaKolizjiPartii.
+std::int64_t LiczbaKolumnKolizji(double LiczbaKolizji);
 
 /// Refuses (BladDanych) a market a batch cannot draw from: a bidder with more offers than there are
 /// areas, or more areas than a batch takes, once at least one bidder draws (k_i >= 1).

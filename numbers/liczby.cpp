@@ -541,6 +541,17 @@ std::string IntToStr(std::int32_t wartosc) {
     return CyfryCalkowitej(modul, wartosc < 0);
 }
 
+std::string CyfryNaturalnej(unsigned __int128 wartosc) {
+    constexpr std::uint64_t k10do19 = 10'000'000'000'000'000'000u;
+    if (wartosc <= std::numeric_limits<std::uint64_t>::max())
+        return CyfryCalkowitej(static_cast<std::uint64_t>(wartosc), false);
+    // The lowest 19 digits with their zeros, the rest on its own.
+    const auto dol = static_cast<std::uint64_t>(wartosc % k10do19);
+    char bufor[19];
+    ZapiszCyfry(bufor + 19, dol, 19);
+    return CyfryNaturalnej(wartosc / k10do19) + std::string(bufor, 19);
+}
+
 std::string FloatToStr(double wartosc) {
     Rozklad r;
     const Rodzaj rodzaj = Rozloz(wartosc, r);

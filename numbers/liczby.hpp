@@ -17,6 +17,9 @@ public:
 /// Decimal digits, "-" for a negative value; no leading zeros, blanks or group separators.
 std::string IntToStr(std::int32_t wartosc);
 
+/// The decimal digits of a natural number (up to 39 of them), for messages that give a count exactly.
+std::string CyfryNaturalnej(unsigned __int128 wartosc);
+
 /// General number text: up to 15 significant digits for a double (17 for an extended value or a 64-bit
 /// integer), trailing zeros removed, the exponent form for magnitudes below 0.00001 or of 16 and more
 /// integer digits, the decimal separator of the user's locale.

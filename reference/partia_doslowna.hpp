@@ -30,7 +30,10 @@ struct LosowanieDoslowne {
 };
 
 /// Runs N trials from `g` (anything with Losuj(range)) into tallies of R + 1 collision entries and
-/// max(R, A) + 1 competitive-area entries; bidder i makes oferty[i] offers (or F bidders k each).
+/// max(R, A) + 1 competitive-area entries; bidder i makes oferty[i] offers (or F bidders k each). The
+/// steps are the model's own, one routine each, as a trial is described: draw every bidder
+/// (WylosujFirme, WylosujObserwacje), count (ZliczObszaryKonkurencyjne, ZliczKolizje), clear
+/// (CzyscTablice).
 struct PartiaDoslowna {
     std::vector<std::int32_t> Kolizje, ObszaryKonkurencyjne;
 
@@ -57,31 +60,13 @@ struct PartiaDoslowna {
     template <class G>
     [[gnu::noinline]] void Dopisz(std::int64_t A, const std::vector<std::int64_t>& oferty, std::int64_t N,
                                   G& g) {
-        std::vector<std::int32_t> Obszary(static_cast<std::size_t>(std::max<std::int64_t>(A, 0)), 0);
-        std::vector<std::int32_t> Pom(Obszary.size(), 0);
+        Obszary.assign(static_cast<std::size_t>(std::max<std::int64_t>(A, 0)), 0);
+        Pom.assign(Obszary.size(), 0);
         for (std::int64_t t = 0; t < N; ++t) {
-            for (const std::int64_t k : oferty) {
-                std::fill(Pom.begin(), Pom.end(), 0);
-                for (std::int64_t j = 0; j < k; ++j) {
-                    auto Liczba = static_cast<std::size_t>(g.Losuj(A));
-                    while (Pom[Liczba] == 1)
-                        Liczba = static_cast<std::size_t>(g.Losuj(A));
-                    Pom[Liczba] = 1;
-                }
-                for (std::size_t i = 0; i < Obszary.size(); ++i)
-                    Obszary[i] += Pom[i];
-            }
-            std::size_t c = 0;
-            for (auto n : Obszary)
-                c += n > 1 ? 1 : 0;
-            ++ObszaryKonkurencyjne[c];
-            std::int64_t kol = 0;
-            for (auto n : Obszary)
-                if (n > 1)
-                    kol += SymbolNewtona(n, 2);
-            if (static_cast<std::size_t>(kol) < Kolizje.size())
-                ++Kolizje[static_cast<std::size_t>(kol)];
-            std::fill(Obszary.begin(), Obszary.end(), 0);
+            WylosujObserwacje(A, oferty, g);
+            ZliczObszaryKonkurencyjne();
+            ZliczKolizje();
+            CzyscTablice();
         }
     }
 
@@ -89,6 +74,49 @@ private:
     static std::vector<std::int64_t> Rowne(std::int64_t F, std::int64_t k) {
         return std::vector<std::int64_t>(static_cast<std::size_t>(std::max<std::int64_t>(F, 0)), k);
     }
+
+    /// One bidder's k areas: marks cleared, k draws for the range A, a marked area drawn again, then the
+    /// marks added into the per-area counts.
+    template <class G>
+    void WylosujFirme(std::int64_t A, std::int64_t k, G& g) {
+        std::fill(Pom.begin(), Pom.end(), 0);
+        for (std::int64_t j = 0; j < k; ++j) {
+            auto Liczba = static_cast<std::size_t>(g.Losuj(A));
+            while (Pom[Liczba] == 1)
+                Liczba = static_cast<std::size_t>(g.Losuj(A));
+            Pom[Liczba] = 1;
+        }
+        for (std::size_t i = 0; i < Obszary.size(); ++i)
+            Obszary[i] += Pom[i];
+    }
+
+    /// One trial: every bidder in turn.
+    template <class G>
+    void WylosujObserwacje(std::int64_t A, const std::vector<std::int64_t>& oferty, G& g) {
+        for (const std::int64_t k : oferty)
+            WylosujFirme(A, k, g);
+    }
+
+    void ZliczObszaryKonkurencyjne() {
+        std::size_t c = 0;
+        for (auto n : Obszary)
+            c += n > 1 ? 1 : 0;
+        ++ObszaryKonkurencyjne[c];
+    }
+
+    void ZliczKolizje() {
+        std::int64_t c = 0;
+        for (auto n : Obszary)
+            if (n > 1)
+                c += SymbolNewtona(n, 2);
+        if (static_cast<std::size_t>(c) < Kolizje.size())
+            ++Kolizje[static_cast<std::size_t>(c)];
+    }
+
+    void CzyscTablice() { std::fill(Obszary.begin(), Obszary.end(), 0); }
+
+    std::vector<std::int32_t> Obszary; // bidders of the current trial per area
+    std::vector<std::int32_t> Pom;     // the current bidder's marks
 };
 
 } // namespace zmowy::wzorzec

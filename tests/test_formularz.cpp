@@ -4,6 +4,7 @@
 #include "behaviour/formularz.hpp"
 #include "numbers/liczby.hpp"
 #include "behaviour/widok_pamieci.hpp"
+#include "tests/oczekiwania.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,13 +38,7 @@ protected:
     /// Runs `akcja` and returns the message of the error it must raise.
     template <class Akcja>
     std::string Blad(Akcja akcja) {
-        try {
-            akcja();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        ADD_FAILURE() << "no error";
-        return {};
+        return zmowy::testy::TekstBledu(akcja);
     }
     std::vector<std::string> Wiersz(int r) const {
         std::vector<std::string> t;

@@ -168,7 +168,7 @@ std::string Wzorzec(long double x, int znaczacych, const std::string& sep = ".")
 // ---------------------------------------------------------------------------------------------------------
 // Integer text
 
-TEST_F(liczby, IntToStrGivesPlainDigits) {
+TEST_F(liczby, IntToStr_gives_plain_digits) {
     const std::pair<std::int32_t, const char*> przypadki[] = {
         {0, "0"},
         {7, "7"},
@@ -185,7 +185,24 @@ TEST_F(liczby, IntToStrGivesPlainDigits) {
 // ---------------------------------------------------------------------------------------------------------
 // General number text: hand examples
 
-TEST_F(liczby, FloatToStrDoubleExamples) {
+TEST_F(liczby, CyfryNaturalnej_across_the_word_boundaries) {
+    using u128 = unsigned __int128;
+    const u128 dwa64 = u128{1} << 64;
+    const u128 dziesiec19 = u128{10'000'000'000'000'000'000u};
+    const std::pair<u128, const char*> tabela[] = {
+        {0, "0"},
+        {7, "7"},
+        {dwa64 - 1, "18446744073709551615"},
+        {dwa64, "18446744073709551616"},
+        {dziesiec19 * 10, "100000000000000000000"},
+        {dziesiec19 * dziesiec19 + 5, "100000000000000000000000000000000000005"},
+        {~u128{0}, "340282366920938463463374607431768211455"},
+    };
+    for (const auto& [wartosc, tekst] : tabela)
+        EXPECT_EQ(zmowy::CyfryNaturalnej(wartosc), tekst);
+}
+
+TEST_F(liczby, FloatToStr_double_examples) {
     const std::pair<double, const char*> przypadki[] = {
         {0.0, "0"},
         {-0.0, "-0"},
@@ -223,7 +240,7 @@ TEST_F(liczby, FloatToStrDoubleExamples) {
     }
 }
 
-TEST_F(liczby, FloatToStrExtendedExamples) {
+TEST_F(liczby, FloatToStr_extended_examples) {
     const std::pair<long double, const char*> przypadki[] = {
         {0.0L, "0"},
         {-0.0L, "-0"},
@@ -249,7 +266,7 @@ TEST_F(liczby, FloatToStrExtendedExamples) {
 
 // The threshold of the exponent form is the extended value nearest 0.00001 (just below 0.00001 itself): it
 // and everything above take the fixed text, the next value down does not.
-TEST_F(liczby, FloatToStrThresholdIsExtendedNearestToOneHundredThousandth) {
+TEST_F(liczby, FloatToStr_threshold_is_the_extended_nearest_to_one_hundred_thousandth) {
     const long double prog = 0.00001L;
     EXPECT_EQ(FloatToStr(prog), "0.00001");
     EXPECT_EQ(FloatToStr(-prog), "-0.00001");
@@ -260,7 +277,7 @@ TEST_F(liczby, FloatToStrThresholdIsExtendedNearestToOneHundredThousandth) {
     EXPECT_EQ(FloatToStr(0.00001L / 10), "1E-6");
 }
 
-TEST_F(liczby, FloatToStrInt64) {
+TEST_F(liczby, FloatToStr_int64) {
     const std::pair<std::int64_t, const char*> przypadki[] = {
         {0, "0"},
         {7, "7"},
@@ -278,7 +295,7 @@ TEST_F(liczby, FloatToStrInt64) {
     }
 }
 
-TEST_F(liczby, FloatToStrNonFiniteDoesNotFail) {
+TEST_F(liczby, FloatToStr_non_finite_does_not_fail) {
     const double inf = std::numeric_limits<double>::infinity();
     EXPECT_EQ(FloatToStr(inf), "Inf");
     EXPECT_EQ(FloatToStr(-inf), "-Inf");
@@ -291,7 +308,7 @@ TEST_F(liczby, FloatToStrNonFiniteDoesNotFail) {
 // ---------------------------------------------------------------------------------------------------------
 // The separator
 
-TEST_F(liczby, SeparatorIsUsedInBothForms) {
+TEST_F(liczby, separator_is_used_in_both_forms) {
     zmowy::UstawSeparatorDziesietny(",");
     EXPECT_EQ(FloatToStr(1.0 / 6.0), "0,16666666666666");
     EXPECT_EQ(FloatToStr(2.5e20), "2,5E20");
@@ -301,7 +318,7 @@ TEST_F(liczby, SeparatorIsUsedInBothForms) {
 }
 
 // The cut counts characters, not bytes: a two-byte separator must not cost a decimal.
-TEST_F(liczby, MultiByteSeparatorCountsAsOneCharacter) {
+TEST_F(liczby, multi_byte_separator_counts_as_one_character) {
     const std::string arabski = "\xD9\xAB"; // U+066B ARABIC DECIMAL SEPARATOR
     zmowy::UstawSeparatorDziesietny(arabski);
     EXPECT_EQ(FloatToStr(1.0 / 6.0), "0" + arabski + "16666666666666");
@@ -336,7 +353,7 @@ private:
     std::optional<std::string> stara_;
 };
 
-TEST_F(liczby, SeparatorIsReadFromTheLocaleEnvironment) {
+TEST_F(liczby, separator_is_read_from_the_locale_environment) {
     const char* zTestu = std::getenv("ZMOWY_TEST_LOCALE");
     const std::string polska = zTestu != nullptr && *zTestu != '\0' ? zTestu : "pl_PL.UTF-8";
     if (locale_t l = newlocale(LC_NUMERIC_MASK, polska.c_str(), locale_t{}); l != locale_t{}) {
@@ -412,7 +429,7 @@ void PorownajRozszerzona(long double x) {
     ASSERT_EQ(FloatToStr(x), Wzorzec(x, 17)) << std::hexfloat << x << std::defaultfloat << " " << x;
 }
 
-TEST_F(liczby, DoubleMatchesReferenceOnRandomBitPatterns) {
+TEST_F(liczby, double_matches_the_reference_on_random_bit_patterns) {
     Losowanie los(1);
     for (int i = 0; i < 20000; ++i) {
         const double x = std::bit_cast<double>(los.Bity());
@@ -422,7 +439,7 @@ TEST_F(liczby, DoubleMatchesReferenceOnRandomBitPatterns) {
     }
 }
 
-TEST_F(liczby, DoubleMatchesReferenceInTheFixedRange) {
+TEST_F(liczby, double_matches_the_reference_in_the_fixed_range) {
     Losowanie los(2);
     for (int i = 0; i < 30000; ++i) {
         // Uniform significand, binary exponent between 2^-20 and 2^55: fixed and exponent form meet there.
@@ -432,7 +449,7 @@ TEST_F(liczby, DoubleMatchesReferenceInTheFixedRange) {
     }
 }
 
-TEST_F(liczby, ExtendedMatchesReferenceOnRandomBitPatterns) {
+TEST_F(liczby, extended_matches_the_reference_on_random_bit_patterns) {
     Losowanie los(3);
     for (int i = 0; i < 3000; ++i) {
         const std::uint64_t m = los.Bity() | (std::uint64_t{1} << 63);
@@ -451,7 +468,7 @@ TEST_F(liczby, ExtendedMatchesReferenceOnRandomBitPatterns) {
 
 // The quotients the window shows: relative frequencies tally / N and means, in extended precision and
 // rounded to doubles.
-TEST_F(liczby, QuotientsMatchReference) {
+TEST_F(liczby, quotients_match_the_reference) {
     Losowanie los(4);
     for (int i = 0; i < 20000; ++i) {
         const std::int64_t n = los.Z(1, i % 2 == 0 ? 1000 : 1000000000);
@@ -464,7 +481,7 @@ TEST_F(liczby, QuotientsMatchReference) {
 }
 
 // Values a few units of the last place from the places where the form or the digit count changes.
-TEST_F(liczby, NeighboursOfPowersOfTenMatchReference) {
+TEST_F(liczby, neighbours_of_powers_of_ten_match_the_reference) {
     for (int k = -8; k <= 20; ++k) {
         const long double dziesiec = std::pow(10.0L, static_cast<long double>(k));
         const double dziesiecD = std::pow(10.0, static_cast<double>(k));
@@ -495,7 +512,7 @@ TEST_F(liczby, NeighboursOfPowersOfTenMatchReference) {
 }
 
 // j / 2^n has exactly n decimals ending in 5: with n matched to the rounding place it is an exact tie.
-TEST_F(liczby, DyadicTiesMatchReference) {
+TEST_F(liczby, dyadic_ties_match_the_reference) {
     Losowanie los(5);
     for (int i = 0; i < 20000; ++i) {
         const int n = static_cast<int>(los.Z(1, 40));
@@ -509,7 +526,7 @@ TEST_F(liczby, DyadicTiesMatchReference) {
     }
 }
 
-TEST_F(liczby, Int64MatchesExtendedAndReference) {
+TEST_F(liczby, int64_matches_extended_and_the_reference) {
     Losowanie los(6);
     for (int i = 0; i < 20000; ++i) {
         const auto v = static_cast<std::int64_t>(los.Bity() >> los.Z(0, 63));
@@ -523,7 +540,7 @@ TEST_F(liczby, Int64MatchesExtendedAndReference) {
 // ---------------------------------------------------------------------------------------------------------
 // Parsing
 
-TEST_F(liczby, StrToIntAcceptsEveryShape) {
+TEST_F(liczby, StrToInt_accepts_every_shape) {
     const std::pair<const char*, std::int32_t> przypadki[] = {
         {"12", 12},
         {" 12", 12},
@@ -561,7 +578,7 @@ TEST_F(liczby, StrToIntAcceptsEveryShape) {
     EXPECT_EQ(StrToInt(std::string(254, '0') + "7"), 7);
 }
 
-TEST_F(liczby, StrToIntRefusesWithTheTextInTheMessage) {
+TEST_F(liczby, StrToInt_refuses_with_the_text_in_the_message) {
     const std::string refused[] = {
         "",
         " ",

@@ -1,19 +1,29 @@
 #include "model/arytmetyka.hpp"
 #include "model/model_zmowy.hpp"
+#include "tests/oczekiwania.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace zmowy;
+using zmowy::testy::TekstBledu;
 
 namespace {
-ModelZmowy Dane(std::int64_t A, std::int64_t F, std::int64_t k) {
-    ModelZmowy m;
-    m.LiczbaOfert = A;
-    m.LiczbaFirm = F;
-    m.OfertNaFirme = k;
-    return m;
+/// The parameters and the two counts, as a confirmation stores them.
+struct Dane {
+    std::int64_t A, F, k;
+    double Omega = 0.0, ZdarzenNaZero = 0.0;
+    Dane(std::int64_t a, std::int64_t f, std::int64_t kk) : A(a), F(f), k(kk) {}
+};
+double UstalMocOmegi(const Dane& m) {
+    return zmowy::UstalMocOmegi(m.A, m.F, m.k);
+}
+double UstalLiczbeZdarzenNiewytapieniaKolizji(const Dane& m) {
+    return zmowy::UstalLiczbeZdarzenNiewytapieniaKolizji(m.A, m.F, m.k);
+}
+double LiczPrawdopodobienstwoBrakuKolizji(const Dane& m) {
+    return zmowy::LiczPrawdopodobienstwoBrakuKolizji(m.ZdarzenNaZero, m.Omega);
 }
 } // namespace
 
@@ -112,12 +122,8 @@ TEST(model_zmowy, faults_raise_the_platform_messages) {
         {30, 2147483647, 1, kOverflow}, // many squarings, none past the range before it is told
     };
     for (const auto& p : tabela) {
-        try {
-            (void)UstalMocOmegi(Dane(p.A, p.F, p.k));
-            ADD_FAILURE() << p.A << " " << p.F << " " << p.k << ": no error";
-        } catch (const BladArytmetyki& e) {
-            EXPECT_STREQ(e.what(), p.komunikat) << p.A << " " << p.F << " " << p.k;
-        }
+        EXPECT_EQ(TekstBledu<BladArytmetyki>([&] { (void)UstalMocOmegi(Dane(p.A, p.F, p.k)); }), p.komunikat)
+            << p.A << " " << p.F << " " << p.k;
     }
     // More offers than areas: no events at all, and the probability is 0/0.
     auto m = Dane(2, 3, 5);
@@ -146,16 +152,6 @@ TEST(model_zmowy, rounding_helpers) {
     EXPECT_EQ(ZaokraglijDoParzystej(62.5L), 62);
     EXPECT_THROW(DoDouble(1e309L), BladArytmetyki);
     EXPECT_EQ(DoDouble(1e-400L), 0.0); // underflow passes quietly
-    try {
-        (void)Podziel(0.0L, 0.0L);
-        ADD_FAILURE();
-    } catch (const BladArytmetyki& e) {
-        EXPECT_STREQ(e.what(), kInvalidOperation);
-    }
-    try {
-        (void)Podziel(1.0L, 0.0L);
-        ADD_FAILURE();
-    } catch (const BladArytmetyki& e) {
-        EXPECT_STREQ(e.what(), kDivisionByZero);
-    }
+    EXPECT_EQ(TekstBledu<BladArytmetyki>([] { (void)Podziel(0.0L, 0.0L); }), kInvalidOperation);
+    EXPECT_EQ(TekstBledu<BladArytmetyki>([] { (void)Podziel(1.0L, 0.0L); }), kDivisionByZero);
 }

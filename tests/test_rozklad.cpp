@@ -4,6 +4,7 @@
 #include "model/model_zmowy.hpp"
 #include "model/rozklad.hpp"
 #include "model/symulacja.hpp"
+#include "tests/oczekiwania.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace zmowy;
+using zmowy::testy::TekstBledu;
 
 namespace {
 
@@ -193,13 +195,10 @@ TEST(rozklad, unequal_offers_match_enumeration) {
     EXPECT_EQ(rowny.Kolizje, wypisany.Kolizje);
     EXPECT_EQ(rowny.ObszaryKonkurencyjne, wypisany.ObszaryKonkurencyjne);
     // A bidder with more offers than areas is named.
-    try {
-        LiczRozklad(Rynek(5, std::vector<std::int64_t>{1, 2, 6}));
-        ADD_FAILURE() << "no refusal";
-    } catch (const BladDanych& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Liczba ofert oferenta nr 3 musi należeć do przedziału od 0 do A = 5; podano 6.");
-    }
+    EXPECT_EQ(TekstBledu<BladDanych>([] {
+                  LiczRozklad(Rynek(5, std::vector<std::int64_t>{1, 2, 6}));
+              }),
+              "Liczba ofert oferenta nr 3 musi należeć do przedziału od 0 do A = 5; podano 6.");
 }
 
 TEST(rozklad, degenerate_cases_are_certain) {
@@ -301,7 +300,7 @@ double KwantylChi(int df) {
     return df * std::pow(1.0 - a + z * std::sqrt(a), 3.0);
 }
 
-ModelZmowy Symuluj(const Parametry& p, std::int64_t N, std::uint32_t ziarno) {
+zmowy::testy::DanePartii Symuluj(const Parametry& p, std::int64_t N, std::uint32_t ziarno) {
     auto m = zmowy::testy::Dane(p.A, p.F, p.k);
     Generator g(ziarno);
     zmowy::testy::UruchomPartie(m, g, N);
@@ -373,12 +372,8 @@ TEST(rozklad, refuses_invalid_parameters) {
     for (const auto& z : tabela) {
         const auto co =
             "A=" + std::to_string(z.A) + " F=" + std::to_string(z.F) + " k=" + std::to_string(z.k);
-        try {
-            SprawdzParametryRozkladu(z.A, z.F, z.k);
-            ADD_FAILURE() << co << " accepted";
-        } catch (const BladDanych& e) {
-            EXPECT_NE(std::string(e.what()).find(z.fragment), std::string::npos) << co << ": " << e.what();
-        }
+        const std::string tekst = TekstBledu<BladDanych>([&] { SprawdzParametryRozkladu(z.A, z.F, z.k); });
+        EXPECT_NE(tekst.find(z.fragment), std::string::npos) << co << ": " << tekst;
         EXPECT_THROW(LiczRozkladKolizji(z.A, z.F, z.k), BladDanych) << co;
         EXPECT_THROW(LiczRozkladObszarowKonkurencyjnych(z.A, z.F, z.k), BladDanych) << co;
         EXPECT_THROW(DokladnaWariancjaKolizji(z.A, z.F, z.k), BladDanych) << co;
@@ -391,14 +386,9 @@ namespace {
 /// Runs `licz` and expects the refusal over the limit, with its pointer to the simulation estimate.
 template <class Licz>
 void OczekujOdmowy(Licz licz, const std::string& co) {
-    try {
-        licz();
-        ADD_FAILURE() << co << ": computed instead of refusing";
-    } catch (const BladDanych& e) {
-        const std::string tekst = e.what();
-        EXPECT_NE(tekst.find("limitu obliczeń"), std::string::npos) << co << ": " << tekst;
-        EXPECT_NE(tekst.find("oszacowania z symulacji"), std::string::npos) << co << ": " << tekst;
-    }
+    const std::string tekst = TekstBledu<BladDanych>(licz);
+    EXPECT_NE(tekst.find("limitu obliczeń"), std::string::npos) << co << ": " << tekst;
+    EXPECT_NE(tekst.find("oszacowania z symulacji"), std::string::npos) << co << ": " << tekst;
 }
 } // namespace
 

@@ -258,14 +258,14 @@ TEST(generator_blokowy, draws_by_a_fixed_divisor_match_the_literal_draw) {
 // The batch.
 
 /// Stored parameters with zeroed tallies, ready for a batch.
-ModelZmowy Dane(std::int64_t A, std::int64_t F, std::int64_t k) {
+zmowy::testy::DanePartii Dane(std::int64_t A, std::int64_t F, std::int64_t k) {
     auto m = zmowy::testy::Dane(A, F, k);
     zmowy::testy::PrzygotujPartie(m, 0);
     return m;
 }
 
 /// The model's tallies against the reference's, entries past the end of the shorter one being 0.
-void PorownajTalie(const ModelZmowy& m, const PartiaDoslowna& d, const std::string& opis) {
+void PorownajTalie(const zmowy::testy::DanePartii& m, const PartiaDoslowna& d, const std::string& opis) {
     ASSERT_EQ(m.Kolizje, d.Kolizje) << opis;
     const std::size_t n = std::max(m.ObszaryKonkurencyjne.size(), d.ObszaryKonkurencyjne.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -427,11 +427,11 @@ TEST(szybka_partia, refusals_before_the_first_draw) {
             EXPECT_NO_THROW(SprawdzParametryLosowania(RynekZ(m))) << p.A << " " << p.F << " " << p.k;
     }
     auto m = zmowy::testy::Dane(10, 5000, 2); // R = C(5000, 2) * 2 = 24 995 000 columns
-    EXPECT_THROW(LiczbaKolumnKolizji(m), BladDanych);
+    EXPECT_THROW(LiczbaKolumnKolizji(m.LiczbaKolizji), BladDanych);
     m = zmowy::testy::Dane(10, 3163, 2); // R = 10 001 406, just past the bound
-    EXPECT_THROW(LiczbaKolumnKolizji(m), BladDanych);
+    EXPECT_THROW(LiczbaKolumnKolizji(m.LiczbaKolizji), BladDanych);
     m = zmowy::testy::Dane(10, 3162, 2); // R = 9 995 082
-    EXPECT_EQ(LiczbaKolumnKolizji(m), 9995082);
+    EXPECT_EQ(LiczbaKolumnKolizji(m.LiczbaKolizji), 9995082);
 }
 
 TEST(szybka_partia, stale_collision_bound_never_writes_past_the_tally) {
