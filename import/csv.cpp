@@ -259,26 +259,16 @@ Komorka CzytajKomorke(std::string_view s) {
 }
 
 bool WygladaNaMacierz(std::string_view tekst, char separator, const std::string& nazwa) {
-    constexpr int kProbka = 20;
     CzytnikCsv cz(tekst, separator, nazwa);
-    bool naglowek = false;
-    int wiersze = 0;
-    while (wiersze < kProbka && cz.Nastepny()) {
+    while (cz.Nastepny()) {
         if (cz.Pusty())
             continue;
-        const auto& pola = cz.Pola();
-        if (!naglowek) {
-            if (pola.size() <= 2)
-                return false;
-            naglowek = true;
-            continue;
-        }
-        for (std::size_t c = 1; c < pola.size(); ++c)
-            if (CzytajKomorke(pola[c]) == Komorka::Zla)
-                return false;
-        ++wiersze;
+        auto pola = cz.Pola();
+        while (pola.size() > 2 && pola.back().empty())
+            pola.pop_back();
+        return pola.size() > 2;
     }
-    return naglowek;
+    return false;
 }
 
 void CzytajDlugi(std::string_view tekst, char separator, const std::string& nazwa, BudowaTabeli& budowa) {
@@ -347,7 +337,8 @@ void CzytajDlugi(std::string_view tekst, char separator, const std::string& nazw
         t.Ostrzezenia.push_back("Pominięte puste wiersze: " + TekstLiczby(puste) + ".");
 }
 
-void CzytajMacierz(std::string_view tekst, char separator, const std::string& nazwa, BudowaTabeli& budowa) {
+void CzytajMacierz(std::string_view tekst, char separator, const std::string& nazwa, BudowaTabeli& budowa,
+                   bool wykryta) {
     auto& t = budowa.Tabela();
     t.Naglowek = true;
     CzytnikCsv cz(tekst, separator, nazwa);
@@ -399,7 +390,10 @@ void CzytajMacierz(std::string_view tekst, char separator, const std::string& na
                 throw BladWczytywania(Miejsce(nazwa, w) + "kolumna " + TekstLiczby(c + 1) + " (obszar " +
                                       Cytat(nazwy_kolumn[c - 1]) + "): " + Cytat(pola[c]) +
                                       " nie jest komórką macierzy; dozwolone: pusta, 0, 1 albo liczba "
-                                      "większa od 1.");
+                                      "większa od 1." +
+                                      (wykryta ? " Plik uznano za macierz, bo jego pierwszy wiersz ma więcej "
+                                                 "niż dwie kolumny; w postaci długiej są dokładnie dwie."
+                                               : ""));
             if (k == Komorka::Jest)
                 budowa.Oferta(b, kolumny[c - 1], w);
         }

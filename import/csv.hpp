@@ -54,14 +54,17 @@ char WykryjSeparator(std::string_view tekst, const std::string& nazwa);
 enum class Komorka { Brak, Jest, Zla };
 Komorka CzytajKomorke(std::string_view pole);
 
-/// True when the text's first non-empty record has more than 2 fields and the cells after the first
-/// column of the next records are all numbers or empty.
+/// True when the text's first non-empty record has more than 2 fields, not counting empty ones at its end:
+/// a long row has two, so such a file is a matrix whose cells must then be numbers (the first that is
+/// not is named by the matrix reader, not mistaken for a long row with a third column).
 bool WygladaNaMacierz(std::string_view tekst, char separator, const std::string& nazwa);
 
 /// The long form: one bid a row, bidder then area; a header row is recognised (see the README).
 void CzytajDlugi(std::string_view tekst, char separator, const std::string& nazwa, BudowaTabeli& budowa);
 
-/// The matrix: area names in the first row, a bidder's name and its cells in each next row.
-void CzytajMacierz(std::string_view tekst, char separator, const std::string& nazwa, BudowaTabeli& budowa);
+/// The matrix: area names in the first row, a bidder's name and its cells in each next row. `wykryta`: the
+/// form was found from the content, so a bad cell's message says why the file was taken for a matrix.
+void CzytajMacierz(std::string_view tekst, char separator, const std::string& nazwa, BudowaTabeli& budowa,
+                   bool wykryta);
 
 } // namespace zmowy

@@ -77,7 +77,7 @@ TabelaOfert WczytajDane(std::string_view dane, const std::string& nazwa, const O
                                                                        : FormatDanych::Dlugi;
         if (format == FormatDanych::Macierz) {
             t.Format = "matrix";
-            CzytajMacierz(tekst.Tekst, t.Separator, nazwa, budowa);
+            CzytajMacierz(tekst.Tekst, t.Separator, nazwa, budowa, opcje.Format == FormatDanych::Wykryj);
         } else {
             t.Format = "long";
             CzytajDlugi(tekst.Tekst, t.Separator, nazwa, budowa);
