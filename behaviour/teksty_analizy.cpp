@@ -128,7 +128,8 @@ std::string TekstUwag(const WynikAnalizy& w) {
     return s;
 }
 
-std::string TekstKomorkiPary(const TabelaOfert& t, const WynikAnalizy& w, const Para& p, KolumnaPary k) {
+std::string TekstKomorkiPary(const TabelaOfert& t, const WynikAnalizy& w, const Para& p, KolumnaPary k,
+                             bool pelna) {
     switch (k) {
     case KolumnaPary::OferentA:
         return t.Oferenci[p.a];
@@ -142,7 +143,7 @@ std::string TekstKomorkiPary(const TabelaOfert& t, const WynikAnalizy& w, const 
     const double v = WartoscKomorkiPary(w, p, k);
     if (k == KolumnaPary::KA || k == KolumnaPary::KB || k == KolumnaPary::Wspolne)
         return Calkowita(static_cast<std::int64_t>(v));
-    return FloatToStr(v);
+    return pelna ? FloatToStr(v) : TekstP(v);
 }
 
 double WartoscKomorkiPary(const WynikAnalizy& w, const Para& p, KolumnaPary k) {
@@ -173,7 +174,7 @@ std::string CsvPar(const TabelaOfert& t, const WynikAnalizy& w) {
     for (const Para& p : w.Pary) {
         for (int c = 0; c < kLiczbaKolumnPar; ++c)
             s.append(c ? ";" : "")
-                .append(PoleCsv(ZPrzecinkiem(TekstKomorkiPary(t, w, p, static_cast<KolumnaPary>(c)))));
+                .append(PoleCsv(ZPrzecinkiem(TekstKomorkiPary(t, w, p, static_cast<KolumnaPary>(c), true))));
         s += "\r\n";
     }
     return s;

@@ -53,8 +53,10 @@ inline const std::array<std::string, kLiczbaKolumnPar> kNaglowkiPar = {
     "Oferent A",  "Oferent B",           "k A",    "k B",       "Wspólne obszary",
     "Oczekiwane", "P(wspólnych ≤ obs.)", "q (BH)", "Podejrzana"};
 
-/// A cell's text (numbers through the number texts, in the user's locale).
-std::string TekstKomorkiPary(const TabelaOfert& t, const WynikAnalizy& w, const Para& p, KolumnaPary k);
+/// A cell's text (numbers through the number texts, in the user's locale): fractions to four significant
+/// digits for reading, or with `pelna` every digit the number text gives (the CSV).
+std::string TekstKomorkiPary(const TabelaOfert& t, const WynikAnalizy& w, const Para& p, KolumnaPary k,
+                             bool pelna = false);
 /// A numeric cell's value, for sorting by number; 0 for the name and mark columns.
 double WartoscKomorkiPary(const WynikAnalizy& w, const Para& p, KolumnaPary k);
 

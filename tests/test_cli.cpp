@@ -284,3 +284,27 @@ TEST(cli, analyze_failures_and_usage_errors) {
         EXPECT_EQ(w.err.rfind(poczatek, 0), 0u) << argumenty << ": " << w.err;
     }
 }
+
+TEST(cli, analyze_flags_the_planted_split_sample_and_not_the_random_one) {
+    const std::string katalog = ZMOWY_PRZYKLADY;
+    // The planted split uses 29 of its 30 CPV codes; the random market all of its 28 areas.
+    const auto p = Json("analyze '" + katalog + "/podzial_dlugi.tsv' --areas 30 --trials 20000 --seed 1");
+    const auto l = Json("analyze '" + katalog + "/losowy_dlugi.csv' --trials 20000 --seed 1");
+    EXPECT_EQ(p["A"], 30);
+    EXPECT_LT(p["exact"]["p_collisions"].get<double>(), 0.01);
+    EXPECT_LT(p["mc"]["p_collisions_interval"][1].get<double>(), 0.01);
+    EXPECT_GT(l["exact"]["p_collisions"].get<double>(), 0.05);
+    EXPECT_GT(l["mc"]["p_collisions_interval"][0].get<double>(), 0.05);
+    // The pairs that meet least often under the split are firms of different groups: they share nothing.
+    for (std::size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(p["pairs"][i]["shared"], 0) << i;
+    // The same market in all three forms gives the same counts.
+    for (const auto& [plik, opcje] : std::vector<std::pair<std::string, std::string>>{
+             {"podzial_macierz.csv", ""}, {"podzial.json", " --area-key cpv"}}) {
+        const auto j =
+            Json("analyze '" + katalog + "/" + plik + "'" + opcje + " --areas 30 --trials 100 --seed 1");
+        EXPECT_EQ(j["collisions"], p["collisions"]) << plik;
+        EXPECT_EQ(j["competitive"], p["competitive"]) << plik;
+        EXPECT_EQ(j["exact"], p["exact"]) << plik;
+    }
+}

@@ -168,6 +168,15 @@ TEST(teksty_analizy, tests_pairs_and_seeds) {
     UstawSeparatorDziesietny(".");
 
     WynikAnalizy w;
+    // Expected 1 * 1 / 3 shared areas: four digits in the table, every digit in the CSV.
+    TabelaOfert t;
+    t.Oferenci = {"A", "B"};
+    w.Dane.A = 3;
+    w.Dane.k = {1, 1};
+    const Para para{0, 1, 0, 2.0 / 3.0, 2.0 / 3.0};
+    EXPECT_EQ(TekstKomorkiPary(t, w, para, KolumnaPary::Oczekiwane), "0.3333");
+    EXPECT_EQ(TekstKomorkiPary(t, w, para, KolumnaPary::Oczekiwane, true), FloatToStr(1.0 / 3.0));
+    EXPECT_EQ(TekstKomorkiPary(t, w, para, KolumnaPary::OferentB), "B");
     w.ParyPominiete = true;
     EXPECT_EQ(TekstPar(w), "Tabeli par nie policzono: oferentów jest zbyt wielu.");
     EXPECT_TRUE(Podejrzana(Para{0, 1, 0, 0.001, 0.049}));
