@@ -48,7 +48,8 @@ Obserwacja Obserwuj(const TabelaOfert& tabela, std::int64_t A) {
     Obserwacja o;
     o.A = A;
     o.F = static_cast<std::int64_t>(tabela.ObszaryOferenta.size());
-    std::vector<std::int64_t> n(static_cast<std::size_t>(std::max<std::int64_t>(A, 0)), 0);
+    // Areas beyond those seen have no bidders; A itself may be far larger.
+    std::vector<std::int64_t> n(tabela.Obszary.size(), 0);
     for (const auto& obszary : tabela.ObszaryOferenta) {
         o.k.push_back(static_cast<std::int64_t>(obszary.size()));
         for (const auto a : obszary)

@@ -121,7 +121,12 @@ std::vector<Para> LiczPary(const std::vector<std::vector<std::uint32_t>>& obszar
             p.b = static_cast<std::uint32_t>(j);
         }
     // Shared areas from each area's bidders: one step per collision.
-    std::vector<std::vector<std::uint32_t>> oferenci(static_cast<std::size_t>(A));
+    // Only areas someone bid in have lists: A itself may be far larger than the areas seen.
+    std::uint32_t najwiekszy = 0;
+    for (const auto& o : obszary)
+        if (!o.empty())
+            najwiekszy = std::max(najwiekszy, o.back() + 1);
+    std::vector<std::vector<std::uint32_t>> oferenci(najwiekszy);
     for (std::size_t i = 0; i < F; ++i)
         for (const auto a : obszary[i])
             oferenci[a].push_back(static_cast<std::uint32_t>(i));

@@ -39,7 +39,7 @@ struct Para {
 /// Pairs above this many are not tabled (12,497,500 is every pair of 5,000 bidders, 32 bytes each).
 inline constexpr std::uint64_t kMaksLiczbaPar = 12'497'500;
 
-/// Every pair i < j of the bidders with their areas (`obszary[i]`: distinct area indices below A),
+/// Every pair i < j of the bidders with their areas (`obszary[i]`: ascending distinct area indices below A),
 /// sorted by the lower tail, then by a and b. Costs one step per pair plus one per collision, with the
 /// lower tail computed once for each distinct (k_i, k_j, s).
 std::vector<Para> LiczPary(const std::vector<std::vector<std::uint32_t>>& obszary, std::int64_t A);

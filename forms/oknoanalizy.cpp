@@ -279,6 +279,7 @@ void OknoAnalizy::Uruchom() {
     });
     zegar.start(kCoIleZdarzenMs);
     petla.exec();
+    stop = true; // the loop also ends when the application quits
     watek.join();
     dialog.reset();
 

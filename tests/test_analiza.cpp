@@ -247,6 +247,16 @@ TEST(analiza, observed_counts) {
     EXPECT_EQ(o.k, (std::vector<std::int64_t>{2, 3, 1}));
     EXPECT_EQ(o.Kolizje, 3 + 1);
     EXPECT_EQ(o.Obszary, 2);
+
+    // Nobody bids: A may be as large as the box takes, and nothing is kept per area of it.
+    OpcjeAnalizy opcje;
+    opcje.A = 2'000'000'000;
+    opcje.Proby = 10;
+    const auto w = Analizuj(Tabela({{}, {}}, 2), opcje);
+    EXPECT_EQ(w.Dane.Kolizje, 0);
+    EXPECT_EQ(w.McObszary.b, 10);
+    ASSERT_EQ(w.Pary.size(), 1u);
+    EXPECT_EQ(w.Pary[0].PDolny, 1.0);
 }
 
 TEST(analiza, exact_and_monte_carlo_tails_against_enumeration) {
