@@ -159,6 +159,9 @@ long double DokladnaWariancjaObszarow(std::int64_t A, std::int64_t F, std::int64
         const long double v = Pot(p00, F) + f * (2.0L * p10 + p11) * Pot(p00, F - 1) +
                               f * (f - 1.0L) * p10 * p10 * Pot(p00, F - 2);
         kow = v - u * u;
+        // m (1 - m) = u (1 - u), taken from u: when nearly every area is competitive, 1 - m would keep only
+        // the digits of m's rounding (m within 10^-12 of 1 leaves about seven).
+        return a * u * (1.0L - u) + mian * kow;
     } else {
         // Small F*k/A, where v and u^2 nearly cancel: P(Y_a = 1, Y_b = 1) by the number s of bidders in
         // both areas (s >= 2 suffices; s = 1 needs one more bidder in each; s = 0 two more in each).

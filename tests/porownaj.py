@@ -8,11 +8,20 @@ tallies, the statistics, the grid and the four result boxes. Its arithmetic is e
 extended format with a 64-bit significand, in which values are formed, and the double,
 in which they are stored.  Its generator is a plain MT19937 written here.
 
+For the exact distributions ("distribution") and the lower-tail test ("test") it runs its
+own dynamic programme over the bidders on whole numbers of elementary events, so every
+probability and moment is an exact fraction.  The program accumulates these in extended
+precision, so they are compared within a relative tolerance (TOLERANCJA) instead of bit
+for bit; an exact zero must be a zero, a probability must lie in [0, 1], and the lengths
+of the distributions must agree exactly.  A number text of such a value must be the text
+of some extended value within the tolerance, and equal to it wherever that leaves one text.
+
     python3 tests/porownaj.py --liczba 3000 --ziarno 7 --cli build/bin/zmowy-cli
     LC_ALL=pl_PL.UTF-8 python3 tests/porownaj.py ...      # texts with a decimal comma
+    python3 tests/porownaj.py --polecenia distribution,test ...
 
-It generates random cases, runs the program with --json on each and compares every
-number (the same double, the sign of zero included) and every text.  It prints every
+It generates random cases, runs the program (mostly with --json) on each and compares
+every number (the same double, the sign of zero included) and every text.  It prints every
 mismatch (case, field, expected, got), then "N passed, M failed" alone on a line, and
 exits with 1 if anything failed.
 """
@@ -20,11 +29,15 @@ exits with 1 if anything failed.
 from __future__ import annotations
 
 import argparse
+import functools
+import itertools
 import json
 import locale as locale_mod
 import math
 import os
 import random
+import re
+import shlex
 import subprocess
 import sys
 from fractions import Fraction
@@ -40,10 +53,13 @@ PLATFORMA = ("Invalid floating point operation", "Floating point overflow", "Inv
 class Blad(Exception):
     """A failure of a handler: the platform's message, or one of our own refusals."""
 
-    def __init__(self, tekst: str, platforma: bool):
+    def __init__(self, tekst: str, platforma: bool, dokladny: bool | None = None):
         super().__init__(tekst)
         self.tekst = tekst
-        self.platforma = platforma  # False: a refusal in Polish, compared by exit code only
+        self.platforma = platforma  # False: a refusal in Polish
+        # Whether the first line on stderr must be this text; a Polish refusal whose wording the
+        # model does not hold is compared by its exit code only.
+        self.dokladny = platforma if dokladny is None else dokladny
 
 
 def blad_fp(tekst: str) -> Blad:
@@ -537,8 +553,282 @@ def proby(A, F, k, N, gen: MT19937, kolizje, konkurencyjne):
 
 
 # ---------------------------------------------------------------------------
+# The exact distributions of one trial and the lower-tail test.
+# ---------------------------------------------------------------------------
+
+# The program accumulates probabilities and moments in extended precision: each is compared with
+# its exact value within this relative tolerance, plus the smallest subnormal double for values
+# that a double cannot hold to full precision.
+TOLERANCJA = Fraction(1, 10 ** 15)
+NAJMNIEJSZY_DOUBLE = Fraction(1, 2 ** 1074)
+
+# The longest distribution the program writes out; a longer one is refused.
+MAKS_POZYCJI = 1_000_000
+
+
+@functools.lru_cache(maxsize=None)
+def _wybory(h: tuple, k: int) -> tuple:
+    """Every way of splitting a new bidder's k areas over the occupancy levels of h (h[j] areas
+    at level j): how many are taken from each level, and how many k-subsets do exactly that."""
+    wynik = []
+    x = [0] * len(h)
+    zapas = [0] * (len(h) + 1)  # zapas[j]: areas at levels j and above
+    for j in range(len(h) - 1, -1, -1):
+        zapas[j] = zapas[j + 1] + h[j]
+
+    def dalej(j: int, zostalo: int, waga: int):
+        if zostalo == 0:
+            wynik.append((tuple(x), waga))
+            return
+        if zapas[j] < zostalo:
+            return
+        for ile in range(min(zostalo, h[j]), -1, -1):
+            x[j] = ile
+            dalej(j + 1, zostalo - ile, waga * math.comb(h[j], ile))
+        x[j] = 0
+
+    dalej(0, k, 1)
+    return tuple(wynik)
+
+
+def _programme(A: int, F: int, k: int, najwyzszy: int, odrzuc=None) -> dict:
+    """The occupancy histograms after F bidders, each with its number of elementary events
+    (F-tuples of k-subsets) out of C(A, k)**F.  h[j] is the number of areas with j bidders; the
+    level `najwyzszy` holds every area with that many bidders or more.  `odrzuc` drops a
+    histogram for good: it must judge a count that never falls as bidders are added."""
+    stany = {(A,) + (0,) * najwyzszy: 1}
+    for _ in range(F):
+        nowe: dict = {}
+        for h, n in stany.items():
+            for x, waga in _wybory(h, k):
+                g = list(h)
+                for j, ile in enumerate(x):
+                    if ile:
+                        g[j] -= ile
+                        g[min(j + 1, najwyzszy)] += ile
+                g = tuple(g)
+                if odrzuc is None or not odrzuc(g):
+                    nowe[g] = nowe.get(g, 0) + n * waga
+        stany = nowe
+    return stany
+
+
+def _kolizje_histogramu(h: tuple) -> int:
+    return sum(n * (j * (j - 1) // 2) for j, n in enumerate(h))
+
+
+def _konkurencyjne_histogramu(h: tuple) -> int:
+    return sum(h[2:])
+
+
+def dlugosci_rozkladow(A: int, F: int, k: int) -> tuple[int, int]:
+    """The numbers of entries of the two distributions the program writes out."""
+    obszary = 1 if F <= 1 or k == 0 else min(A, F * k // 2) + 1
+    return math.comb(F, 2) * k + 1, obszary
+
+
+@functools.lru_cache(maxsize=None)
+def rozklady(A: int, F: int, k: int) -> tuple[tuple, tuple]:
+    """P(collisions = i) and P(competitive areas = i), exact, over the ranges the program
+    writes out."""
+    dl_kol, dl_obs = dlugosci_rozkladow(A, F, k)
+    kol, obs = [0] * dl_kol, [0] * dl_obs
+    for h, n in _programme(A, F, k, max(F, 1)).items():
+        kol[_kolizje_histogramu(h)] += n
+        obs[_konkurencyjne_histogramu(h)] += n
+    mianownik = math.comb(A, k) ** F
+    return (tuple(Fraction(n, mianownik) for n in kol), tuple(Fraction(n, mianownik) for n in obs))
+
+
+@functools.lru_cache(maxsize=None)
+def ogon(A: int, F: int, k: int, prog: int, kolizje: bool) -> Fraction:
+    """P(collisions <= prog) or P(competitive areas <= prog), from a programme that drops every
+    histogram already past the threshold; competitive areas need only the levels 0, 1 and 2+."""
+    if prog < 0:
+        return Fraction(0)
+    if kolizje:
+        stany = _programme(A, F, k, max(F, 1), lambda g: _kolizje_histogramu(g) > prog)
+    else:
+        stany = _programme(A, F, k, 2, lambda g: g[2] > prog)
+    return Fraction(sum(stany.values()), math.comb(A, k) ** F)
+
+
+def momenty(rozklad) -> tuple[Fraction, Fraction]:
+    srednia = sum(i * p for i, p in enumerate(rozklad))
+    return srednia, sum(i * i * p for i, p in enumerate(rozklad)) - srednia * srednia
+
+
+def sprawdz_parametry_rozkladu(A: int, F: int, k: int):
+    if A < 1:
+        raise Blad(f"Liczba obszarów działania A musi wynosić co najmniej 1; podano {A}.", False, True)
+    if F < 0:
+        raise Blad(f"Liczba oferentów F nie może być ujemna (dozwolone od 0 wzwyż); podano {F}.", False, True)
+    if not 0 <= k <= A:
+        raise Blad(f"Liczba ofert składanych przez oferenta k musi należeć do przedziału od 0 do A = {A}; "
+                   f"podano {k}.", False, True)
+
+
+def czytaj_dane_rozkladu(tekst_a: str, tekst_f: str, tekst_k: str) -> tuple[int, int, int]:
+    """A, F, k as the main window stores them for its distribution window: F and k refused when negative,
+    with the window's own message."""
+    A = str_to_int(tekst_a)
+    F = czytaj_obserwowana_liczbe(tekst_f, "Liczba oferentów")
+    k = czytaj_obserwowana_liczbe(tekst_k, "Liczba ofert składanych przez oferenta")
+    sprawdz_parametry_rozkladu(A, F, k)
+    return A, F, k
+
+
+def czytaj_obserwowana_liczbe(tekst: str, nazwa: str) -> int:
+    v = str_to_int(tekst)
+    if v < 0:
+        raise Blad(f"{nazwa} musi być liczbą od 0 do 2147483647; podano {v}.", False, True)
+    return v
+
+
+class Przyblizona:
+    """A value the program accumulates in extended precision: its exact value, to be met within
+    TOLERANCJA; an exact zero must be +0."""
+
+    __slots__ = ("v",)
+
+    def __init__(self, v):
+        self.v = Fraction(v)
+
+    def zgodna(self, g: float) -> bool:
+        if self.v == 0:
+            return g == 0 and math.copysign(1, g) > 0
+        return abs(Fraction(g) - self.v) <= TOLERANCJA * abs(self.v) + NAJMNIEJSZY_DOUBLE
+
+    def __repr__(self):
+        return f"{float(self.v)!r} (within {float(TOLERANCJA)} relative)" if self.v else "0"
+
+
+class Prawdopodobienstwo(Przyblizona):
+    """A probability: also never outside [0, 1], however it was accumulated."""
+
+    def zgodna(self, g: float) -> bool:
+        return 0 <= g <= 1 and super().zgodna(g)
+
+
+_LICZBA = r"(-?[0-9]+(?:[.,][0-9]+)?(?:E-?[0-9]+)?)"
+
+
+def _wartosc_tekstu(tekst: str, sep: str) -> Fraction:
+    return Fraction(tekst.replace(sep, "."))
+
+
+def tekst_w_tolerancji(x: Fraction, tekst: str, sep: str) -> str | None:
+    """None when `tekst` is the 17-digit number text of an extended value within TOLERANCJA of x
+    (the text itself when only one text is possible); otherwise what was expected."""
+    if x == 0:
+        return None if tekst == "0" else "0"
+    d = TOLERANCJA * abs(x)
+    dol, gora = tekst_ext(ext(L(x - d)), sep), tekst_ext(ext(L(x + d)), sep)
+    if tekst in (dol, gora):
+        return None
+    if dol == gora:
+        return dol
+    opis = f"a text from {dol} to {gora}"
+    obcy = "," if sep == "." else "."
+    if obcy in tekst or not re.fullmatch(_LICZBA, tekst):
+        return opis
+    v = _wartosc_tekstu(tekst, sep)
+    if tekst_ext(L(v), sep) != tekst:  # not a text the number rule writes
+        return opis
+    a, b = sorted((_wartosc_tekstu(dol, sep), _wartosc_tekstu(gora, sep)))
+    return None if a <= v <= b else opis
+
+
+class Tekst:
+    """A text holding number texts of accumulated extended values: the literal pieces must match
+    exactly, each number piece (a Przyblizona) as tekst_w_tolerancji says."""
+
+    def __init__(self, *czesci):
+        self.czesci = czesci
+
+    def roznica(self, got, sep: str) -> str | None:
+        if not isinstance(got, str):
+            return str(self)
+        wzor = "".join(_LICZBA if isinstance(c, Przyblizona) else re.escape(c) for c in self.czesci)
+        m = re.fullmatch(wzor, got)
+        if not m:
+            return str(self)
+        liczby = [c for c in self.czesci if isinstance(c, Przyblizona)]
+        for c, t in zip(liczby, m.groups()):
+            opis = tekst_w_tolerancji(c.v, t, sep)
+            if opis is not None:
+                return f"{str(self)!r} with {opis} in place of {t}"
+        return None
+
+    def __str__(self):
+        return "".join(c if isinstance(c, str) else "<" + repr(float(c.v)) + ">" for c in self.czesci)
+
+
+def distribution(sep: str, tekst_a: str, tekst_f: str, tekst_k: str, w_json: bool):
+    """What `distribution` writes: the JSON object, or the lines of its plain output."""
+    A, F, k = czytaj_dane_rozkladu(tekst_a, tekst_f, tekst_k)
+    if max(dlugosci_rozkladow(A, F, k)) > MAKS_POZYCJI:
+        raise Blad("ponad limit obliczeń: za długi rozkład", False)
+    kol, obs = rozklady(A, F, k)
+    sk, wk = momenty(kol)
+    so, wo = momenty(obs)
+    if w_json:
+        return {
+            "A": A, "F": F, "k": k,
+            "collisions": [Prawdopodobienstwo(p) for p in kol],
+            "competitive": [Prawdopodobienstwo(p) for p in obs],
+            "mean_collisions": Przyblizona(sk), "var_collisions": Przyblizona(wk),
+            "mean_competitive": Przyblizona(so), "var_competitive": Przyblizona(wo),
+        }
+    return ([Tekst("Wartość oczekiwana liczby kolizji: ", Przyblizona(sk)),
+             Tekst("Wariancja liczby kolizji: ", Przyblizona(wk)),
+             Tekst("Wartość oczekiwana liczby obszarów konkurencyjnych: ", Przyblizona(so)),
+             Tekst("Wariancja liczby obszarów konkurencyjnych: ", Przyblizona(wo)),
+             "Rozkład liczby kolizji (liczba, prawdopodobieństwo):"]
+            + [Tekst(f"{i}\t", Prawdopodobienstwo(p)) for i, p in enumerate(kol)]
+            + ["Rozkład liczby obszarów konkurencyjnych (liczba, prawdopodobieństwo):"]
+            + [Tekst(f"{i}\t", Prawdopodobienstwo(p)) for i, p in enumerate(obs)])
+
+
+def test_podzialu(sep: str, tekst_a: str, tekst_f: str, tekst_k: str, tekst_t: str, tekst_c: str,
+                  w_json: bool):
+    """What `test` writes: the two lower tails and the sentence on what they mean. The market is taken
+    in when the window opens, before t and c are read."""
+    A, F, k = czytaj_dane_rozkladu(tekst_a, tekst_f, tekst_k)
+    t = czytaj_obserwowana_liczbe(tekst_t, "Liczba kolizji")
+    c = czytaj_obserwowana_liczbe(tekst_c, "Liczba obszarów konkurencyjnych")
+    pk = Prawdopodobienstwo(ogon(A, F, k, t, True))
+    po = Prawdopodobienstwo(ogon(A, F, k, c, False))
+    zdanie = Tekst("Jeśli oferenci wybierali obszary niezależnie, tak mało kolizji (≤ " + tekst_int64(t, sep) +
+                   ") zdarza się z prawdopodobieństwem ", pk,
+                   ", a tak mało obszarów konkurencyjnych (≤ " + tekst_int64(c, sep) + ") z prawdopodobieństwem ",
+                   po, "; im mniejsze prawdopodobieństwo, tym mocniejsza przesłanka podziału rynku.")
+    if w_json:
+        return {"p_collisions": pk, "p_competitive": po, "text": zdanie}
+    return [Tekst(f"P(liczba kolizji ≤ {t}) = ", pk),
+            Tekst(f"P(liczba obszarów konkurencyjnych ≤ {c}) = ", po),
+            zdanie]
+
+
+# ---------------------------------------------------------------------------
 # Known values: the model checks itself before it judges the program.
 # ---------------------------------------------------------------------------
+
+def _przez_wyliczenie(A: int, F: int, k: int) -> tuple[tuple, tuple]:
+    """Both distributions by visiting every elementary event: for tiny markets only."""
+    dl_kol, dl_obs = dlugosci_rozkladow(A, F, k)
+    kol, obs = [0] * dl_kol, [0] * dl_obs
+    zbiory = list(itertools.combinations(range(A), k))
+    for wybor in itertools.product(zbiory, repeat=F):
+        ile = [0] * A
+        for zbior in wybor:
+            for a in zbior:
+                ile[a] += 1
+        kol[sum(n * (n - 1) // 2 for n in ile)] += 1
+        obs[sum(1 for n in ile if n > 1)] += 1
+    m = len(zbiory) ** F
+    return tuple(Fraction(n, m) for n in kol), tuple(Fraction(n, m) for n in obs)
+
 
 def samosprawdzenie():
     bledy = []
@@ -591,6 +881,43 @@ def samosprawdzenie():
     rowne("N = -5 grid", "-0", w["grid"][3][1])
     rowne("N = -5 lower end is -0", True, w["LKonKol"].ujemne and w["LKonKol"].v == 0)
     rowne("sqrt(2) in extended", ext(L(Fraction(13043817825332782212, 2 ** 63))).v, pierwiastek_ext(L(2)).v)
+
+    # The programme over histograms against plain enumeration of every elementary event.
+    for A, F, k in [(3, 2, 1), (4, 3, 2), (5, 3, 2), (3, 3, 3), (5, 2, 0), (2, 4, 1), (4, 1, 3), (3, 0, 2),
+                    (6, 3, 3), (7, 2, 3), (1, 4, 1)]:
+        rowne(f"distributions {A} {F} {k} by enumeration", _przez_wyliczenie(A, F, k), rozklady(A, F, k))
+    rowne("distribution 4 2 2", ((Fraction(1, 6), Fraction(2, 3), Fraction(1, 6)),) * 2, rozklady(4, 2, 2))
+    # Moments against their closed forms: pairs of bidders overlap hypergeometrically and
+    # uncorrelatedly; an area is competitive unless at most one bidder took it.
+    for A, F, k in [(10, 5, 3), (12, 6, 4), (7, 4, 7), (9, 1, 2), (1, 3, 1), (11, 0, 4), (5, 6, 1)]:
+        kol, obs = rozklady(A, F, k)
+        par = math.comb(F, 2)
+        p = Fraction(k, A)
+        wariancja = par * k * k * (A - k) ** 2 / Fraction(A * A * (A - 1)) if A > 1 else 0
+        srednia_obs = A * (1 - (1 - p) ** F - F * p * (1 - p) ** (F - 1)) if F else 0
+        rowne(f"collision moments {A} {F} {k}", (par * k * k / Fraction(A), wariancja), momenty(kol))
+        rowne(f"mean competitive areas {A} {F} {k}", srednia_obs, momenty(obs)[0])
+    # The pruned programmes against sums of the whole distributions, thresholds past both ends.
+    for A, F, k in [(8, 4, 3), (6, 5, 2), (5, 3, 5), (9, 2, 4), (4, 1, 2)]:
+        kol, obs = rozklady(A, F, k)
+        for prog in range(-1, len(kol) + 2):
+            rowne(f"P(collisions <= {prog}) {A} {F} {k}", sum(kol[:prog + 1]) if prog >= 0 else 0,
+                  ogon(A, F, k, prog, True))
+        for prog in range(-1, len(obs) + 2):
+            rowne(f"P(competitive <= {prog}) {A} {F} {k}", sum(obs[:prog + 1]) if prog >= 0 else 0,
+                  ogon(A, F, k, prog, False))
+    bez_kolizji = math.prod(Fraction(math.comb(1000 - 5 * i, 5), math.comb(1000, 5)) for i in range(100))
+    rowne("P(collisions <= 0) 1000 100 5", bez_kolizji, ogon(1000, 100, 5, 0, True))
+    rowne("P(competitive <= 0) 1000 100 5", bez_kolizji, ogon(1000, 100, 5, 0, False))
+    for x, t, sep, dobry in [(Fraction(1, 6), "0.16666666666666", ".", True),
+                             (Fraction(1, 6), "0.16666666666667", ".", False),
+                             (Fraction(1, 6), "0,16666666666666", ".", False),
+                             (Fraction(1, 6), "0,16666666666666", ",", True),
+                             (Fraction(1), "1", ".", True), (Fraction(1), "0.99999999999999", ".", True),
+                             (Fraction(1), "0.9999999999999", ".", False), (Fraction(0), "0", ".", True),
+                             (Fraction(0), "1E-300", ".", False), (Fraction(1, 10 ** 70), "1E-70", ".", True),
+                             (Fraction(1, 10 ** 70), "1.00000000000001E-70", ".", False)]:
+        rowne(f"text {t!r} of {float(x)}", dobry, tekst_w_tolerancji(x, t, sep) is None)
     if bledy:
         raise SystemExit("the Python model fails its own known values:\n  " + "\n  ".join(bledy))
 
@@ -736,35 +1063,115 @@ def parametry_simulate(los: random.Random, duze: bool):
     }[edge]
 
 
+def parametry_rozkladu(los: random.Random):
+    """A, F, k for the exact distributions: mostly well within the program's budget and small
+    enough for the model, some degenerate, some refused."""
+    r = los.random()
+    if r < 0.6:
+        A = los.randint(1, 12)
+        return A, los.randint(0, 6), los.randint(0, min(A, 4))
+    if r < 0.72:
+        A = los.randint(1, 24)
+        return A, los.randint(0, 8), los.randint(0, min(A, 3))
+    if r < 0.78:  # F·k = A and its neighbours: every area may be taken
+        F, k = los.randint(2, 6), los.randint(1, 3)
+        return F * k + los.choice([0, -1, 1]), F, k
+    if r < 0.82:
+        # Nearly every area in every bid: almost surely all areas competitive, so the variance of
+        # their number is tiny beside the terms it is the difference of.
+        A = los.randint(12, 30)
+        return A, los.randint(7, 10), A - los.choice([1, 1, 2])
+    if r < 0.92:
+        A, F, k = los.randint(1, 12), los.randint(0, 6), los.randint(0, 4)
+        edge = los.choice(["F0", "F1", "k0", "kA", "A1", "F2k1", "kA1"])
+        return {
+            "F0": (A, 0, min(k, A)), "F1": (A, 1, min(k, A)), "k0": (A, F, 0), "kA": (A, min(F, 5), A),
+            "A1": (1, F, min(k, 1)), "F2k1": (A, 2, 1), "kA1": (max(A, 2), F, max(A, 2) - 1),
+        }[edge]
+    if r < 0.97:  # refused: no areas, more offers than areas, negative counts
+        A, F, k = los.randint(1, 12), los.randint(0, 6), los.randint(0, 4)
+        return los.choice([(-los.randint(0, 5), F, k), (A, F, A + los.randint(1, 3)), (A, -los.randint(1, 9), k),
+                           (A, F, -los.randint(1, 3)), (-1, -1, -1), (0, 0, 0), (A, -2 ** 31, k)])
+    # Beyond the budget: a collision distribution of more than a million entries.
+    F = los.randint(1500, 5000)
+    k = los.randint(1, 3)
+    return los.choice([k, k + 1, 1000]), F, k
+
+
+def parametry_testu(los: random.Random):
+    """A, F, k, t, c for the lower-tail test."""
+    r = los.random()
+    if r < 0.55 or r >= 0.9:
+        A, F, k = parametry_rozkladu(los) if r >= 0.9 else (0, 0, 0)
+        if r < 0.55 or F > 10:
+            A = los.randint(1, 12)
+            F, k = los.randint(0, 6), los.randint(0, min(A, 4))
+        R = math.comb(max(F, 0), 2) * max(k, 0)
+        M = max(0, min(A, max(F, 0) * max(k, 0) // 2))
+        return A, F, k, los.randint(0, R + 1), los.randint(0, M + 1)
+    if r < 0.72:
+        # Small thresholds far beyond the whole distributions: only the states within them live.
+        A = los.randint(30, 1000)
+        return A, los.randint(2, 40), los.randint(1, 5), los.randint(0, 2), los.randint(0, 2)
+    A = los.randint(1, 12)
+    F, k = los.randint(0, 6), los.randint(0, min(A, 4))
+    duzy = [2 ** 31 - 1, 10 ** 6, math.comb(F, 2) * k, math.comb(F, 2) * k + 1, min(A, F * k // 2)]
+    if r < 0.8:  # thresholds at and past the largest counts
+        return A, F, k, los.choice(duzy), los.choice(duzy)
+    # A negative threshold is refused, also before invalid A, F, k.
+    zly = [-1, -2 ** 31, -los.randint(2, 100)]
+    if los.random() < 0.3:
+        A = los.choice([0, -3, A])
+    return los.choice([(A, F, k, los.choice(zly), los.randint(0, 5)), (A, F, k, los.randint(0, 5), los.choice(zly)),
+                       (A, F, k, los.choice(zly), los.choice(zly))])
+
+
 DUZE_PROBY = [
     # Sums of i*i*tally[i] beyond 2**63: 4472 bidders all in one area, R = 9997156.
-    ("simulate", ["1", "4472", "1", "100000"], 7),
-    ("simulate", ["10000000", "2", "1", "20"], 3),
-    ("simulate", ["100", "14", "7", "20000"], 11),
+    ("simulate", ["1", "4472", "1", "100000"], 7, True),
+    ("simulate", ["10000000", "2", "1", "20"], 3, True),
+    ("simulate", ["100", "14", "7", "20000"], 11, True),
     # Rare counts: grid frequencies below 0.00001 take the exponent form.
-    ("simulate", ["2", "20", "1", "200000"], 5),
+    ("simulate", ["2", "20", "1", "200000"], 5, True),
+    # Exact distributions towards the upper end of what the program promises to answer.
+    ("distribution", ["30", "9", "4"], None, True),
+    ("distribution", ["40", "10", "4"], None, False),
+    ("test", ["1000", "100", "5", "3", "3"], None, True),
 ]
 
+POLECENIA = ("exact", "simulate", "distribution", "test")
+# The shares of the commands in the generated mix.
+UDZIALY = {"exact": 0.3, "simulate": 0.3, "distribution": 0.2, "test": 0.2}
 
-def przypadki(los: random.Random, liczba: int, duze: bool):
+
+def przypadki(los: random.Random, liczba: int, duze: bool, polecenia=POLECENIA):
+    """Cases (command, its texts, seed or None, whether with --json)."""
     wynik = []
     if duze:
-        wynik.extend(DUZE_PROBY)
+        wynik.extend(p for p in DUZE_PROBY if p[0] in polecenia)
+    udzialy = [UDZIALY[p] for p in polecenia]
     while len(wynik) < liczba:
-        r = los.random()
-        if r < 0.45:
+        polecenie = los.choices(polecenia, udzialy)[0]
+        if polecenie == "exact":
             A, F, k = parametry_exact(los)
             teksty = [tekst_liczby(los, v) for v in (A, F, k)]
             if los.random() < 0.06:
                 teksty[los.randrange(3)] = los.choice(TEKSTY_PARSERA)
-            wynik.append(("exact", teksty, None))
-        else:
+            wynik.append(("exact", teksty, None, True))
+        elif polecenie == "simulate":
             A, F, k, N = parametry_simulate(los, duze)
             teksty = [tekst_liczby(los, v) for v in (A, F, k, N)]
             if los.random() < 0.06:
                 teksty[los.randrange(4)] = los.choice(TEKSTY_PARSERA)
             ziarno = los.choice([0, 1, 2 ** 32 - 1, los.randrange(2 ** 32), los.randrange(2 ** 32)])
-            wynik.append(("simulate", teksty, ziarno))
+            wynik.append(("simulate", teksty, ziarno, True))
+        else:
+            wartosci = parametry_rozkladu(los) if polecenie == "distribution" else parametry_testu(los)
+            teksty = [tekst_liczby(los, v) for v in wartosci]
+            if los.random() < 0.05:
+                # An empty threshold is a usage error of the command line, not a number to read.
+                teksty[los.randrange(len(teksty))] = los.choice([t for t in TEKSTY_PARSERA if t])
+            wynik.append((polecenie, teksty, None, los.random() < 0.8))
     return wynik[:liczba] if not duze else wynik
 
 
@@ -783,18 +1190,30 @@ def separator_z_locale() -> str:
         return "."
 
 
-def oczekiwane(polecenie, teksty, ziarno, sep):
+def oczekiwane(polecenie, teksty, ziarno, w_json, sep):
     f = Formularz(sep)
     try:
         if polecenie == "exact":
             return f.exact(*teksty)
-        return f.simulate(*teksty, ziarno)
+        if polecenie == "simulate":
+            return f.simulate(*teksty, ziarno)
+        if polecenie == "distribution":
+            return distribution(sep, *teksty, w_json)
+        return test_podzialu(sep, *teksty, w_json)
     except Blad as b:
         return b
 
 
-def porownaj_wartosc(sciezka, ocz, got, roznice):
-    if isinstance(ocz, L):
+def porownaj_wartosc(sciezka, ocz, got, roznice, sep="."):
+    if isinstance(ocz, Przyblizona):
+        ok = isinstance(got, (int, float)) and not isinstance(got, bool)
+        if not ok or not math.isfinite(float(got)) or not ocz.zgodna(float(got)):
+            roznice.append((sciezka, repr(ocz), json.dumps(got)))
+    elif isinstance(ocz, Tekst):
+        opis = ocz.roznica(got, sep)
+        if opis is not None:
+            roznice.append((sciezka, opis, json.dumps(got, ensure_ascii=False)))
+    elif isinstance(ocz, L):
         ok = isinstance(got, (int, float)) and not isinstance(got, bool)
         if ok:
             g = float(got)
@@ -811,48 +1230,63 @@ def porownaj_wartosc(sciezka, ocz, got, roznice):
             if klucz not in got:
                 roznice.append((f"{sciezka}.{klucz}", "present", "missing"))
             else:
-                porownaj_wartosc(f"{sciezka}.{klucz}", wartosc, got[klucz], roznice)
+                porownaj_wartosc(f"{sciezka}.{klucz}", wartosc, got[klucz], roznice, sep)
     elif isinstance(ocz, list):
         if not isinstance(got, list) or len(got) != len(ocz):
             roznice.append((sciezka, f"a list of {len(ocz)}",
                             f"a list of {len(got)}" if isinstance(got, list) else json.dumps(got)[:200]))
             return
         for i, (o, g) in enumerate(zip(ocz, got)):
-            porownaj_wartosc(f"{sciezka}[{i}]", o, g, roznice)
+            porownaj_wartosc(f"{sciezka}[{i}]", o, g, roznice, sep)
     elif ocz != got or type(ocz) is not type(got):
         roznice.append((sciezka, json.dumps(ocz, ensure_ascii=False), json.dumps(got, ensure_ascii=False)))
 
 
-def uruchom_cli(cli, polecenie, teksty, ziarno):
-    argumenty = [cli, polecenie, "--json"]
+def argumenty_cli(polecenie, teksty, ziarno, w_json):
+    """The command line of a case, after the program's name."""
+    argumenty = [polecenie] + (["--json"] if w_json else [])
     if ziarno is not None:
         argumenty += ["--seed", str(ziarno)]
-    argumenty += ["--"] + list(teksty)
-    p = subprocess.run(argumenty, capture_output=True, timeout=900, stdin=subprocess.DEVNULL)
+    if polecenie == "test":
+        # "=" keeps a threshold that starts with "-" a value.
+        argumenty += ["--collisions=" + teksty[3], "--competitive=" + teksty[4]]
+        teksty = teksty[:3]
+    return argumenty + ["--"] + list(teksty)
+
+
+def uruchom_cli(cli, argumenty):
+    p = subprocess.run([cli] + argumenty, capture_output=True, timeout=900, stdin=subprocess.DEVNULL)
     return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
 
 
 def sprawdz(cli, przypadek, sep):
-    polecenie, teksty, ziarno = przypadek
-    ocz = oczekiwane(polecenie, teksty, ziarno, sep)
-    kod, out, err = uruchom_cli(cli, polecenie, teksty, ziarno)
+    polecenie, teksty, ziarno, w_json = przypadek
+    ocz = oczekiwane(polecenie, teksty, ziarno, w_json, sep)
+    kod, out, err = uruchom_cli(cli, argumenty_cli(*przypadek))
     pierwsza = err.split("\n", 1)[0]
     roznice = []
     if isinstance(ocz, Blad):
         if kod != 1:
             roznice.append(("exit code", f"1 ({ocz.tekst})", f"{kod} {pierwsza!r}"))
-        elif ocz.platforma and pierwsza != ocz.tekst:
+        elif ocz.dokladny and pierwsza != ocz.tekst:
             roznice.append(("stderr", ocz.tekst, pierwsza))
         elif not ocz.platforma and pierwsza.startswith(PLATFORMA):
             roznice.append(("stderr", f"a refusal ({ocz.tekst})", pierwsza))
+        if out:
+            roznice.append(("stdout", "nothing", out[:200]))
         return roznice
     if kod != 0:
         return [("exit code", "0", f"{kod} {pierwsza!r}")]
+    if not w_json:
+        if not out.endswith("\n"):
+            return [("stdout", "lines ending in a newline", repr(out[-200:]))]
+        porownaj_wartosc("line", ocz, out[:-1].split("\n"), roznice, sep)
+        return roznice
     try:
         got = json.loads(out)
     except json.JSONDecodeError as e:
         return [("json", "an object", f"{e}: {out[:200]!r}")]
-    porownaj_wartosc("", ocz, got, roznice)
+    porownaj_wartosc("", ocz, got, roznice, sep)
     return roznice
 
 
@@ -863,22 +1297,24 @@ def main():
     ap.add_argument("--cli", default=os.path.join(os.path.dirname(__file__), "..", "build", "bin", "zmowy-cli"))
     ap.add_argument("--duze", action="store_true", help="also large batches (slow)")
     ap.add_argument("--pokaz", type=int, default=20, help="mismatching fields shown per case")
+    ap.add_argument("--polecenia", default=",".join(POLECENIA),
+                    help="the commands to generate cases of, separated by commas (default: all)")
     a = ap.parse_args()
+    polecenia = tuple(p for p in a.polecenia.split(",") if p)
+    if not polecenia or any(p not in POLECENIA for p in polecenia):
+        ap.error("--polecenia takes a list of " + ", ".join(POLECENIA))
     samosprawdzenie()
     sep = separator_z_locale()
     los = random.Random(a.ziarno)
     zgodne = niezgodne = 0
-    for nr, przypadek in enumerate(przypadki(los, a.liczba, a.duze)):
+    for nr, przypadek in enumerate(przypadki(los, a.liczba, a.duze, polecenia)):
         try:
             roznice = sprawdz(a.cli, przypadek, sep)
         except subprocess.TimeoutExpired:
             roznice = [("run", "an answer", "timeout")]
         if roznice:
             niezgodne += 1
-            polecenie, teksty, ziarno = przypadek
-            opis = " ".join([polecenie] + ([f"--seed {ziarno}"] if ziarno is not None else []) + ["--"] +
-                            [json.dumps(t, ensure_ascii=False) for t in teksty])
-            print(f"case {nr}: {opis}")
+            print(f"case {nr}: zmowy-cli {shlex.join(argumenty_cli(*przypadek))}")
             for pole, o, g in roznice[:a.pokaz]:
                 print(f"  {pole}: expected {o}, got {g}")
             if len(roznice) > a.pokaz:

@@ -222,6 +222,25 @@ TEST(rozklad, degenerate_cases_are_certain) {
     }
 }
 
+TEST(rozklad, competitive_variance_when_nearly_every_area_is_competitive) {
+    // One area in A left out by every bidder and many bidders: an area is non-competitive with
+    // probability u of about 10^-13, and the variance, about A u, must keep its digits. Against the
+    // variance of the exact distribution itself, whose terms are small there.
+    for (const auto& p : {Parametry{30, 10, 29}, Parametry{23, 10, 22}, Parametry{40, 8, 38}}) {
+        const auto r = LiczRozkladObszarowKonkurencyjnych(p.A, p.F, p.k);
+        // E and Var from the distribution, about the top end so that nothing cancels.
+        long double e = 0.0L, v = 0.0L;
+        const auto top = static_cast<long double>(r.size() - 1);
+        for (std::size_t i = 0; i < r.size(); ++i)
+            e += (top - static_cast<long double>(i)) * r[i];
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const long double d = top - static_cast<long double>(i) - e;
+            v += d * d * r[i];
+        }
+        OczekujWzgl(DokladnaWariancjaObszarow(p.A, p.F, p.k), v, 1e-12L, Opis(p) + " Var[comp]");
+    }
+}
+
 TEST(rozklad, closed_form_moments_and_total_mass) {
     // Beyond enumeration: the moments of the distributions against the closed forms, across both
     // branches of the competitive variance (F*k/A above and below 1) and both blocks of the binomials

@@ -2,6 +2,7 @@
 
 #include "numbers/liczby.hpp"
 #include "behaviour/teksty_rozkladu.hpp"
+#include "tests/oczekiwania.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,9 @@ TEST_F(TekstyRozkladu, ObserwacjaCzytanaJakLiczbaCalkowita) {
     EXPECT_EQ(zmowy::CzytajObserwowanaLiczbe(" $1F", "Liczba kolizji"), 31);
     EXPECT_EQ(zmowy::CzytajObserwowanaLiczbe("2147483647", "Liczba kolizji"), 2147483647);
     EXPECT_THROW(zmowy::CzytajObserwowanaLiczbe("1,5", "Liczba kolizji"), zmowy::EConvertError);
-    try {
-        zmowy::CzytajObserwowanaLiczbe("-2147483648", "Liczba kolizji");
-        FAIL();
-    } catch (const std::exception& blad) {
-        EXPECT_STREQ(blad.what(), "Liczba kolizji musi być liczbą od 0 do 2147483647; podano -2147483648.");
-    }
+    EXPECT_EQ(
+        zmowy::testy::TekstBledu([] { zmowy::CzytajObserwowanaLiczbe("-2147483648", "Liczba kolizji"); }),
+        "Liczba kolizji musi być liczbą od 0 do 2147483647; podano -2147483648.");
 }
 
 TEST_F(TekstyRozkladu, NotaPrzerwanejPartiiIPostep) {
