@@ -55,6 +55,26 @@ int main(int argc, char** argv) {
     test->add_option("--collisions", t, "zaobserwowana liczba kolizji t")->required();
     test->add_option("--competitive", c, "zaobserwowana liczba obszarów konkurencyjnych c")->required();
 
+    zmowy::cli::OpcjeAnalyze analiza;
+    auto* analyze = app.add_subcommand(
+        "analyze",
+        "Analiza danych przetargowych z pliku (CSV/TSV w postaci długiej lub macierzy, OCDS JSON): "
+        "obserwowane kolizje i obszary konkurencyjne, dokładne i Monte Carlo P(liczba <= "
+        "obserwowana) przy niezależnym wyborze obszarów, pary oferentów");
+    analyze->add_option("FILE", analiza.plik, "plik z ofertami")->required();
+    analyze->add_option("--format", analiza.format,
+                        "postać pliku: long, matrix albo ocds; domyślnie wykrywana");
+    analyze->add_option("--areas", analiza.A, "liczba obszarów rynku A; domyślnie obszary widziane w danych");
+    analyze->add_option(
+        "--area-key", analiza.klucz,
+        "obszar oferty OCDS: lot (część lub przetarg), region (region zamawiającego) albo cpv");
+    analyze->add_option("--cpv-digits", analiza.cyfry_cpv,
+                        "pierwsze N cyfr kodu CPV (1..8); domyślnie cały kod");
+    analyze->add_option("--trials", analiza.N, "liczba prób Monte Carlo N; domyślnie 100000");
+    analyze->add_option("--seed", analiza.ziarno,
+                        "ziarno generatora (0..4294967295); domyślnie licznik milisekund");
+    analyze->add_flag("--json", json, "wynik jako obiekt JSON");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -81,6 +101,8 @@ int main(int argc, char** argv) {
             zmowy::cli::PolecenieDistribution(wyjscie, A, F, k);
         else if (test->parsed())
             zmowy::cli::PolecenieTest(wyjscie, A, F, k, t, c);
+        else if (analyze->parsed())
+            zmowy::cli::PolecenieAnalyze(wyjscie, analiza, isatty(STDERR_FILENO) != 0);
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << e.what() << '\n';

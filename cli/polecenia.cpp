@@ -1,7 +1,10 @@
 #include "cli/polecenia.hpp"
 
 #include "behaviour/formularz.hpp"
+#include "behaviour/formularz_analizy.hpp"
 #include "behaviour/formularz_rozkladu.hpp"
+#include "behaviour/teksty_rozkladu.hpp"
+#include "import/wczytywanie.hpp"
 #include "behaviour/uklad.hpp"
 #include "behaviour/widok_pamieci.hpp"
 #include "behaviour/widok_rozkladu_pamieci.hpp"
@@ -13,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <ostream>
+#include <stdexcept>
 
 namespace zmowy::cli {
 
@@ -256,6 +260,43 @@ void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F,
           << "P(liczba obszarów konkurencyjnych ≤ " << wynik.c
           << ") = " << widok.Napis(NapisRozkladu::POgonaObszarow) << '\n'
           << tekst << '\n';
+}
+
+void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
+    OpcjeWczytywania wczytywanie;
+    if (!o.format.empty())
+        wczytywanie.Format = CzytajFormatDanych(o.format);
+    if (!o.klucz.empty())
+        wczytywanie.Klucz = CzytajKluczObszaru(o.klucz);
+    wczytywanie.CyfryCpv = o.cyfry_cpv;
+    SprawdzOpcje(wczytywanie);
+
+    WidokAnalizyPamieci widok;
+    FormularzAnalizy formularz(widok);
+    const auto Blad = [&] { return std::runtime_error(widok.Komunikaty().back()); };
+    if (!formularz.Otworz(o.plik, wczytywanie))
+        throw Blad();
+    widok.UstawTekst(PoleAnalizy::Obszary, o.A);
+    widok.UstawTekst(PoleAnalizy::Proby, o.N);
+    widok.UstawTekst(PoleAnalizy::Ziarno, o.ziarno);
+
+    PostepAnalizy raport;
+    int ostatni = -1;
+    if (postep)
+        raport = [&](std::int64_t wykonane, std::int64_t wszystkie) {
+            const int procent = static_cast<int>(100 * wykonane / wszystkie);
+            if (procent != ostatni) {
+                ostatni = procent;
+                w.err << "\rPróby: " << procent << " %" << std::flush;
+            }
+            return true;
+        };
+    const bool gotowe = formularz.Uruchom(raport);
+    if (ostatni >= 0)
+        w.err << (gotowe ? "\rPróby: 100 %\n" : "\n");
+    if (!gotowe)
+        throw Blad();
+    w.out << (w.json ? formularz.Json() : formularz.Podsumowanie());
 }
 
 } // namespace zmowy::cli

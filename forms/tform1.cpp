@@ -199,6 +199,16 @@ void TForm1::MenuItem2Click() {
     Obsluz([this] { PokazRozklad(); });
 }
 
+void TForm1::MenuItem3Click() {
+    Obsluz([this] {
+        if (!okno_analizy_)
+            okno_analizy_ = new OknoAnalizy(this);
+        okno_analizy_->show();
+        okno_analizy_->raise();
+        okno_analizy_->activateWindow();
+    });
+}
+
 void TForm1::Losuj() {
     const ModelZmowy& m = formularz_.Model();
     ostatnia_partia_.reset();
@@ -348,6 +358,9 @@ QAction* TForm1::MenuItem1() const {
 }
 QAction* TForm1::MenuItem2() const {
     return ui_->MenuItem2;
+}
+QAction* TForm1::MenuItem3() const {
+    return ui_->MenuItem3;
 }
 
 std::string TForm1::Tekst(Pole pole) const {

@@ -2,6 +2,7 @@
 // The main window: the layout of TForm1.ui over the handlers of Formularz.
 
 #include "behaviour/formularz.hpp"
+#include "forms/oknoanalizy.hpp"
 #include "forms/oknorozkladu.hpp"
 
 #include <QMainWindow>
@@ -83,6 +84,10 @@ public:
     QAction* MenuItem1() const;
     /// "Rozkład dokładny": opens the distribution window.
     QAction* MenuItem2() const;
+    /// "Analiza danych przetargowych": opens the analysis window.
+    QAction* MenuItem3() const;
+    /// The analysis window, once the menu entry has opened it.
+    OknoAnalizy* OknoAnalizy_() const { return okno_analizy_; }
     /// The distribution window, once the menu entry has opened it.
     OknoRozkladu* OknoRozkladu_() const { return okno_rozkladu_; }
     /// True while a batch runs.
@@ -107,6 +112,8 @@ public slots:
     /// Opens (or brings up to date) the distribution window for the stored data; data the exact
     /// computation refuses go to a message box with the refusal.
     void MenuItem2Click();
+    /// Opens (or brings up) the analysis window; it keeps its file and result while the program runs.
+    void MenuItem3Click();
 
 protected:
     bool eventFilter(QObject* obiekt, QEvent* zdarzenie) override;
@@ -143,6 +150,7 @@ private:
     };
     std::optional<OpisPartii> ostatnia_partia_;
     QPointer<OknoRozkladu> okno_rozkladu_;
+    QPointer<OknoAnalizy> okno_analizy_;
     QPointer<QMessageBox> nota_przerwania_;
 };
 

@@ -202,6 +202,114 @@ TEST(cli, exact_distribution_and_the_lower_tail_test) {
     }
 }
 
+namespace {
+
+/// A data file of its own for one test, removed at the end.
+class Plik {
+public:
+    Plik(const std::string& nazwa, const std::string& tresc)
+        : sciezka_(::testing::TempDir() + std::to_string(::getpid()) + "_" + nazwa) {
+        if (FILE* f = std::fopen(sciezka_.c_str(), "wb")) {
+            std::fwrite(tresc.data(), 1, tresc.size(), f);
+            std::fclose(f);
+        }
+    }
+    ~Plik() { std::remove(sciezka_.c_str()); }
+    const std::string& Sciezka() const { return sciezka_; }
+
+private:
+    std::string sciezka_;
+};
+
+// Windows-1250: "Łódź" is A3 F3 64 9F, "Gdańsk" has F1 for "ń"; ";" separators, no header.
+const std::string kDlugi1250 = "Alfa;\xA3\xF3"
+                               "d\x9F\r\nAlfa;Gda\xF1sk\r\nBeta;Radom\r\nGamma;Gda\xF1sk\r\n"
+                               "Gamma;Radom\r\nBeta;Radom\r\n";
+
+} // namespace
+
+TEST(cli, analyze_json_and_summary) {
+    const Plik plik("dlugi.csv", kDlugi1250);
+    const auto j = Json("analyze '" + plik.Sciezka() + "' --areas 5 --trials 2000 --seed 9");
+    EXPECT_EQ(j["A"], 5);
+    EXPECT_EQ(j["F"], 3);
+    EXPECT_EQ(j["bidders"], nlohmann::json({"Alfa", "Beta", "Gamma"}));
+    EXPECT_EQ(j["areas"], nlohmann::json({"Łódź", "Gdańsk", "Radom"}));
+    EXPECT_EQ(j["k"], nlohmann::json({2, 1, 2}));
+    EXPECT_EQ(j["duplicates"], 1);
+    EXPECT_EQ(j["encoding"], "Windows-1250");
+    EXPECT_EQ(j["collisions"], 2);
+    EXPECT_EQ(j["competitive"], 2);
+    EXPECT_TRUE(j["exact"]["p_collisions"].is_number());
+    EXPECT_EQ(j["mc"]["trials"], 2000);
+    EXPECT_EQ(j["mc"]["seed"], 9);
+    EXPECT_EQ(j["pairs"].size(), 3u);
+    for (const char* klucz : {"a", "b", "k_a", "k_b", "shared", "expected", "p_low", "q_low"})
+        EXPECT_TRUE(j["pairs"][0].contains(klucz)) << klucz;
+    EXPECT_TRUE(j["warnings"].is_array());
+    // The same seed, the same numbers.
+    EXPECT_EQ(Json("analyze '" + plik.Sciezka() + "' --areas 5 --trials 2000 --seed 9"), j);
+
+    const auto w = Uruchom("analyze '" + plik.Sciezka() + "' --trials 2000 --seed 9", "pl_PL.UTF-8");
+    EXPECT_EQ(w.kod, 0) << w.err;
+    EXPECT_NE(w.out.find("A = 3, F = 3; kolizje: 2; obszary konkurencyjne: 2."), std::string::npos) << w.out;
+    EXPECT_NE(w.out.find("P(liczba kolizji ≤ 2): dokładnie "), std::string::npos);
+    EXPECT_NE(w.out.find("nie dowód zmowy"), std::string::npos);
+    EXPECT_EQ(w.err, "") << "no progress when stderr is not a terminal";
+}
+
+TEST(cli, analyze_failures_and_usage_errors) {
+    const Plik plik("zly.csv", "Alfa;Kraków\nBeta\n");
+    const Plik dobry("dobry.csv", kDlugi1250);
+    struct Przypadek {
+        std::string argumenty;
+        int kod;
+        std::string poczatek_bledu; // "" when only the code matters
+    };
+    for (const auto& [argumenty, kod, poczatek] : std::vector<Przypadek>{
+             {"analyze '" + plik.Sciezka() + "'", 1, "Plik „"},
+             {"analyze /nie/ma/takiego.csv", 1, "Plik „takiego.csv”"},
+             {"analyze '" + dobry.Sciezka() + "' --areas 2", 1, "Liczba obszarów A musi być liczbą od 3 do "},
+             {"analyze '" + dobry.Sciezka() + "' --trials 0", 1, "Liczba prób N musi być liczbą od 1 do "},
+             {"analyze '" + dobry.Sciezka() + "' --seed -5", 1, "Ziarno musi być liczbą od 0 do 4294967295"},
+             {"analyze '" + dobry.Sciezka() + "' --format xml", 1, ""},
+             {"analyze '" + dobry.Sciezka() + "' --area-key miasto", 1, ""},
+             {"analyze", 2, ""},
+             {"analyze '" + dobry.Sciezka() + "' --trails 5", 2, ""},
+             {"analyze '" + dobry.Sciezka() + "' --cpv-digits x", 2, ""},
+         }) {
+        const auto w = Uruchom(argumenty);
+        EXPECT_EQ(w.kod, kod) << argumenty << ": " << w.err;
+        EXPECT_EQ(w.out, "") << argumenty;
+        EXPECT_FALSE(w.err.empty()) << argumenty;
+        EXPECT_EQ(w.err.rfind(poczatek, 0), 0u) << argumenty << ": " << w.err;
+    }
+}
+
+TEST(cli, analyze_flags_the_planted_split_sample_and_not_the_random_one) {
+    const std::string katalog = ZMOWY_PRZYKLADY;
+    // The planted split uses 29 of its 30 CPV codes; the random market all of its 28 areas.
+    const auto p = Json("analyze '" + katalog + "/podzial_dlugi.tsv' --areas 30 --trials 20000 --seed 1");
+    const auto l = Json("analyze '" + katalog + "/losowy_dlugi.csv' --trials 20000 --seed 1");
+    EXPECT_EQ(p["A"], 30);
+    EXPECT_LT(p["exact"]["p_collisions"].get<double>(), 0.01);
+    EXPECT_LT(p["mc"]["p_collisions_interval"][1].get<double>(), 0.01);
+    EXPECT_GT(l["exact"]["p_collisions"].get<double>(), 0.05);
+    EXPECT_GT(l["mc"]["p_collisions_interval"][0].get<double>(), 0.05);
+    // The pairs that meet least often under the split are firms of different groups: they share nothing.
+    for (std::size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(p["pairs"][i]["shared"], 0) << i;
+    // The same market in all three forms gives the same counts.
+    for (const auto& [plik, opcje] : std::vector<std::pair<std::string, std::string>>{
+             {"podzial_macierz.csv", ""}, {"podzial.json", " --area-key cpv"}}) {
+        const auto j =
+            Json("analyze '" + katalog + "/" + plik + "'" + opcje + " --areas 30 --trials 100 --seed 1");
+        EXPECT_EQ(j["collisions"], p["collisions"]) << plik;
+        EXPECT_EQ(j["competitive"], p["competitive"]) << plik;
+        EXPECT_EQ(j["exact"], p["exact"]) << plik;
+    }
+}
+
 TEST(cli, negative_bidders_or_offers_refused_alike_by_every_command) {
     // Every command reads F and k as the window's confirmation does, so the refusal is one text.
     const char* polecenia[] = {"exact --", "simulate --seed 1 --", "distribution --",

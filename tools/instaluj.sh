@@ -5,7 +5,7 @@ set -euo pipefail
 
 pakiety=(
   cmake ninja-build g++ pkg-config git clang-format
-  libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+  libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libboost-dev
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
   locales xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-urw-base35
 )

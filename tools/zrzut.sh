@@ -2,11 +2,14 @@
 # Starts the window under a virtual X server, confirms the default data and runs one batch through the
 # keyboard, and saves a picture of the window.
 #
-#   tools/zrzut.sh [--puste | --rozklad] [PROGRAM] [PNG]
+#   tools/zrzut.sh [--puste | --rozklad | --analiza] [PROGRAM] [PNG]
 #
 #   --puste   the window as it opens, nothing pressed
 #   --rozklad confirms A = 20, F = 5, k = 3, runs 100000 trials, opens "Rozkład dokładny" from the menu,
 #             types t = 3 and c = 3 and saves that window (default PNG docs/rozklad.png)
+#   --analiza opens "Analiza danych przetargowych" from the menu, reads docs/przyklady/podzial_dlugi.tsv
+#             through the file dialog, runs the analysis with seed 1 and saves that window (default PNG
+#             docs/analiza.png)
 #   PROGRAM   the window program (default build/bin/zmowy)
 #   PNG       where the picture goes (default docs/zrzut.png)
 #
@@ -24,7 +27,12 @@ elif [[ "${1:-}" == "--rozklad" ]]; then
   dane=2
   domyslny=docs/rozklad.png
   shift
+elif [[ "${1:-}" == "--analiza" ]]; then
+  dane=3
+  domyslny=docs/analiza.png
+  shift
 fi
+przyklad=$(realpath -m docs/przyklady/podzial_dlugi.tsv)
 program=$(realpath "${1:-build/bin/zmowy}")
 wynik=${2:-$domyslny}
 
@@ -49,7 +57,7 @@ trap 'rm -rf "$robocze"' EXIT
 cat >"$robocze/w_x.sh" <<'WEWNATRZ'
 #!/usr/bin/env bash
 set -euo pipefail
-program=$1 dane=$2 zrzut=$3 okno_txt=$4
+program=$1 dane=$2 zrzut=$3 okno_txt=$4 przyklad=$5
 "$program" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
@@ -83,13 +91,33 @@ elif [[ $dane == 2 ]]; then
   xdotool type --delay 40 3
   xdotool key Return
   sleep 1
+elif [[ $dane == 3 ]]; then
+  xdotool windowfocus --sync "$okno"
+  # The second entry of the menu bar, right of "Rozkład dokładny".
+  xdotool mousemove --window "$okno" 150 10 click 1
+  okno=$(timeout 30 xdotool search --sync --onlyvisible --name '^Analiza danych' | head -n1)
+  sleep 1
+  xdotool windowfocus --sync "$okno"
+  # Focus starts on "Otwórz plik…"; the dialog's file name box takes the path.
+  xdotool key space
+  sleep 1.5
+  xdotool type --delay 20 "$przyklad"
+  xdotool key Return
+  sleep 1.5
+  okno=$(xdotool search --onlyvisible --name '^Analiza danych' | head -n1)
+  xdotool windowfocus --sync "$okno"
+  # Otwórz plik, postać, obszar OCDS, cyfry CPV, oferenci, A, N, ziarno.
+  xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab
+  xdotool type --delay 40 1
+  xdotool key --delay 80 Tab space
+  sleep 4
 fi
 xdotool getwindowgeometry --shell "$okno" >"$okno_txt"
 import -window root "$zrzut"
 WEWNATRZ
 chmod +x "$robocze/w_x.sh"
 
-xvfb-run -a -s "-screen 0 1280x800x24" "$robocze/w_x.sh" "$program" "$dane" "$robocze/ekran.png" "$robocze/okno.txt"
+xvfb-run -a -s "-screen 0 1280x800x24" "$robocze/w_x.sh" "$program" "$dane" "$robocze/ekran.png" "$robocze/okno.txt" "$przyklad"
 
 # shellcheck disable=SC1091
 source "$robocze/okno.txt"

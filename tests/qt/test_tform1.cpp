@@ -4,6 +4,7 @@
 #include "behaviour/formularz.hpp"
 #include "behaviour/teksty_okna.hpp"
 #include "behaviour/teksty_rozkladu.hpp"
+#include "behaviour/teksty_analizy.hpp"
 #include "behaviour/uklad.hpp"
 #include "behaviour/widok_pamieci.hpp"
 #include "tests/qt/okno_testowe.hpp"
@@ -195,13 +196,16 @@ void TestTForm1::oknoIMenu() {
     QCOMPARE(o.w.centralWidget()->y(), o.w.MainMenu1()->height());
 
     QCOMPARE(o.w.menuBar(), o.w.MainMenu1());
-    // "Rozkład dokładny" first, then "O programie": both top-level entries without a drop-down.
+    // "Rozkład dokładny", "Analiza danych przetargowych", then "O programie": top-level entries without a
+    // drop-down.
     const QList<QAction*> wpisy = o.w.MainMenu1()->actions();
-    QCOMPARE(wpisy.size(), 2);
+    QCOMPARE(wpisy.size(), 3);
     QCOMPARE(wpisy[0], o.w.MenuItem2());
     QCOMPARE(wpisy[0]->text(), QString::fromUtf8(zmowy::kTytulOknaRozkladu));
-    QCOMPARE(wpisy[1], o.w.MenuItem1());
-    QCOMPARE(wpisy[1]->text(), Q(zmowy::uklad::kMenu));
+    QCOMPARE(wpisy[1], o.w.MenuItem3());
+    QCOMPARE(wpisy[1]->text(), QString::fromUtf8(zmowy::kTytulOknaAnalizy));
+    QCOMPARE(wpisy[2], o.w.MenuItem1());
+    QCOMPARE(wpisy[2]->text(), Q(zmowy::uklad::kMenu));
     for (QAction* wpis : wpisy) {
         QVERIFY(wpis->menu() == nullptr);
         QVERIFY(wpis->shortcut().isEmpty());

@@ -1,0 +1,81 @@
+#pragma once
+// The analysis of observed bids: who bid where, tested against independent bidding (each bidder's k_i
+// areas a uniform k_i-subset of A, bidders independent) for too few collisions and competitive areas, and
+// pair by pair for too few shared areas.
+
+#include "analysis/monte_carlo.hpp"
+#include "analysis/pary.hpp"
+#include "import/tabela_ofert.hpp"
+#include "model/rozklad.hpp"
+#include "model/rynek.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zmowy {
+
+/// What the user chooses.
+struct OpcjeAnalizy {
+    std::int64_t A = 0;           ///< areas in the market, at least the areas seen; 0: the areas seen
+    std::int64_t Proby = 100'000; ///< N, Monte Carlo trials, 1 .. 2^31 - 1
+    std::uint32_t Ziarno = 5489;  ///< the generator's seed
+    LimitRozkladu Limit;          ///< the exact engine's budget
+};
+
+/// The counts of the data themselves.
+struct Obserwacja {
+    std::int64_t A = 0;
+    std::int64_t F = 0;
+    std::vector<std::int64_t> k; ///< k_i, in the table's bidder order
+    std::int64_t Kolizje = 0;    ///< sum over areas of C(n_a, 2)
+    std::int64_t Obszary = 0;    ///< areas with n_a >= 2
+};
+
+/// Collision counts a Monte Carlo tally is kept for at most (one 32-bit entry each).
+inline constexpr std::int64_t kMaksKolizjiMonteCarlo = 10'000'000;
+
+struct WynikAnalizy {
+    Obserwacja Dane;
+    /// Exact P(collisions <= observed) and P(competitive <= observed); empty when beyond the budget.
+    std::optional<long double> DokladneKolizje, DokladneObszary;
+    std::int64_t ZamowioneProby = 0; ///< N asked for; the p-values say how many ran
+    std::uint32_t Ziarno = 0;
+    /// Empty when the observed collisions exceed kMaksKolizjiMonteCarlo.
+    std::optional<PWartoscMonteCarlo> McKolizje;
+    PWartoscMonteCarlo McObszary;
+    bool Przerwana = false; ///< stopped before N trials
+    std::vector<Para> Pary; ///< sorted by the lower tail; empty when skipped
+    bool ParyPominiete = false;
+    std::vector<std::string> Ostrzezenia; ///< the reader's notes, then the analysis's own (Polish)
+};
+
+/// Told how far the trials have come; returns false to stop after the trials done so far.
+using PostepAnalizy = std::function<bool(std::int64_t wykonane, std::int64_t wszystkie)>;
+
+/// The Monte Carlo part on its own: N trials over a checked market, as a batch draws them, in pieces of
+/// about a million draws with `postep` called between them; b counts the trials with at most `kolizje`
+/// collisions (tallied only up to kMaksKolizjiMonteCarlo) and at most `obszary` competitive areas.
+struct PWartosciMonteCarlo {
+    std::optional<PWartoscMonteCarlo> Kolizje;
+    PWartoscMonteCarlo Obszary;
+    bool Przerwana = false;
+};
+PWartosciMonteCarlo LosujPWartosci(const Rynek& rynek, std::int64_t kolizje, std::int64_t obszary,
+                                   std::int64_t N, std::uint32_t ziarno, const PostepAnalizy& postep = {});
+
+/// Refuses (BladDanych, Polish message naming the field and its range) an A below the areas seen (saying
+/// how many were seen) or above 2^31 - 1, and N outside 1 .. 2^31 - 1.
+void SprawdzOpcjeAnalizy(const TabelaOfert& tabela, const OpcjeAnalizy& opcje);
+
+/// The observed counts over A areas (A >= the areas seen).
+Obserwacja Obserwuj(const TabelaOfert& tabela, std::int64_t A);
+
+/// The whole analysis: observed counts, the exact tails within the budget, N trials drawn as a batch
+/// draws them (in pieces, `postep` called after each), the pairs unless there are more than
+/// kMaksLiczbaPar. A stopped run reports the trials that ran.
+WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, const PostepAnalizy& postep = {});
+
+} // namespace zmowy

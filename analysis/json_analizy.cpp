@@ -1,0 +1,89 @@
+#include "analysis/json_analizy.hpp"
+
+#include "generated/wersja.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+
+namespace zmowy {
+
+namespace {
+
+using nlohmann::json;
+
+json Liczba(const std::optional<long double>& p) {
+    return p ? json(static_cast<double>(*p)) : json(nullptr);
+}
+
+json Przedzial(const PWartoscMonteCarlo& p) {
+    return json::array({p.Dolna, p.Gorna});
+}
+
+} // namespace
+
+void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,
+                       const std::string& plik) {
+    const Obserwacja& o = wynik.Dane;
+    json j;
+    j["version"] = kWersja;
+    j["file"] = plik;
+    j["format"] = tabela.Format;
+    j["encoding"] = tabela.Kodowanie;
+    j["separator"] = tabela.Separator ? json(std::string(1, tabela.Separator)) : json(nullptr);
+    j["header"] = tabela.Naglowek;
+    j["A"] = o.A;
+    j["F"] = o.F;
+    j["bidders"] = tabela.Oferenci;
+    j["bidder_ids"] = tabela.Identyfikatory;
+    j["k"] = o.k;
+    j["areas"] = tabela.Obszary;
+    j["duplicates"] = tabela.Duplikaty;
+    j["bids"] = tabela.Oferty;
+    j["collisions"] = o.Kolizje;
+    j["competitive"] = o.Obszary;
+    j["exact"] = {{"p_collisions", Liczba(wynik.DokladneKolizje)},
+                  {"p_competitive", Liczba(wynik.DokladneObszary)}};
+    json mc;
+    mc["trials"] = wynik.McObszary.N;
+    mc["trials_requested"] = wynik.ZamowioneProby;
+    mc["stopped"] = wynik.Przerwana;
+    mc["seed"] = wynik.Ziarno;
+    if (wynik.McKolizje) {
+        mc["p_collisions"] = wynik.McKolizje->p;
+        mc["p_collisions_interval"] = Przedzial(*wynik.McKolizje);
+        mc["b_collisions"] = wynik.McKolizje->b;
+    } else {
+        mc["p_collisions"] = nullptr;
+        mc["p_collisions_interval"] = nullptr;
+        mc["b_collisions"] = nullptr;
+    }
+    mc["p_competitive"] = wynik.McObszary.p;
+    mc["p_competitive_interval"] = Przedzial(wynik.McObszary);
+    mc["b_competitive"] = wynik.McObszary.b;
+    j["mc"] = std::move(mc);
+    j["pairs_skipped"] = wynik.ParyPominiete;
+    j["warnings"] = wynik.Ostrzezenia;
+
+    // The object without its closing brace, then the pairs one by one.
+    std::string poczatek = j.dump();
+    poczatek.pop_back();
+    out << poczatek << ",\"pairs\":[";
+    bool pierwsza = true;
+    for (const Para& p : wynik.Pary) {
+        const std::int64_t ka = o.k[p.a], kb = o.k[p.b];
+        const json para = {{"a", tabela.Oferenci[p.a]},
+                           {"b", tabela.Oferenci[p.b]},
+                           {"k_a", ka},
+                           {"k_b", kb},
+                           {"shared", p.Wspolne},
+                           {"expected", static_cast<double>(OczekiwaneWspolne(ka, kb, o.A))},
+                           {"p_low", p.PDolny},
+                           {"q_low", p.QDolny}};
+        out << (pierwsza ? "" : ",") << para.dump();
+        pierwsza = false;
+    }
+    out << "]}\n";
+}
+
+} // namespace zmowy

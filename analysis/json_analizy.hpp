@@ -1,0 +1,22 @@
+#pragma once
+// The analysis as one JSON object: what the command line prints and the window saves.
+
+#include "analysis/analiza.hpp"
+
+#include <iosfwd>
+#include <string>
+
+namespace zmowy {
+
+/// Writes the object and a line break. Keys: `A`, `F`, `bidders`, `bidder_ids`, `k`, `areas`,
+/// `duplicates`, `bids`, `collisions`, `competitive`, `exact` {`p_collisions`, `p_competitive`: a number or
+/// null}, `mc` {`trials` (run), `trials_requested`, `stopped`, `seed`, `p_collisions` (null when not
+/// tallied), `p_collisions_interval`, `b_collisions`, `p_competitive`, `p_competitive_interval`,
+/// `b_competitive`}, `pairs` [{`a`, `b`, `k_a`, `k_b`, `shared`, `expected`, `p_low`, `q_low`}],
+/// `pairs_skipped`, `warnings`, and `file`, `format`, `encoding`, `separator`, `header`, `version`.
+/// Numbers are doubles that read back to themselves. The pairs are streamed one at a time, so millions of
+/// them are never held as JSON values.
+void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,
+                       const std::string& plik);
+
+} // namespace zmowy

@@ -1,0 +1,23 @@
+#include "analysis/monte_carlo.hpp"
+
+#include <boost/math/special_functions/beta.hpp>
+
+namespace zmowy {
+
+void PrzedzialClopperaPearsona(std::int64_t b, std::int64_t N, double& dolna, double& gorna) {
+    const auto bd = static_cast<double>(b), Nd = static_cast<double>(N);
+    dolna = b == 0 ? 0.0 : boost::math::ibeta_inv(bd, Nd - bd + 1, 0.025);
+    gorna = b == N ? 1.0 : boost::math::ibeta_inv(bd + 1, Nd - bd, 0.975);
+}
+
+PWartoscMonteCarlo PWartosc(std::int64_t b, std::int64_t N) {
+    PWartoscMonteCarlo w;
+    w.b = b;
+    w.N = N;
+    // Both counts are below 2^31, so the quotient is formed once from exact operands.
+    w.p = static_cast<double>(static_cast<long double>(b + 1) / static_cast<long double>(N + 1));
+    PrzedzialClopperaPearsona(b, N, w.Dolna, w.Gorna);
+    return w;
+}
+
+} // namespace zmowy

@@ -1,0 +1,103 @@
+#include "behaviour/formularz_analizy.hpp"
+
+#include "analysis/json_analizy.hpp"
+#include "behaviour/teksty_analizy.hpp"
+#include "model/arytmetyka.hpp"
+#include "model/generator.hpp"
+#include "numbers/liczby.hpp"
+
+#include <sstream>
+
+namespace zmowy {
+
+void FormularzAnalizy::UstawDane(TabelaOfert tabela, const std::string& nazwa) {
+    tabela_ = std::move(tabela);
+    plik_ = nazwa;
+    wynik_.reset();
+    widok_.UstawNapis(NapisAnalizy::Plik, "Plik: " + plik_);
+    widok_.UstawNapis(NapisAnalizy::Wczytane, TekstWczytanych(*tabela_));
+    std::vector<WierszOferenta> wiersze;
+    wiersze.reserve(tabela_->Oferenci.size());
+    for (std::size_t i = 0; i < tabela_->Oferenci.size(); ++i)
+        wiersze.push_back({tabela_->Oferenci[i],
+                           FloatToStr(static_cast<std::int64_t>(tabela_->ObszaryOferenta[i].size()))});
+    widok_.UstawOferentow(wiersze);
+    widok_.UstawTekst(PoleAnalizy::Obszary, FloatToStr(static_cast<std::int64_t>(tabela_->Obszary.size())));
+    for (const auto n : {NapisAnalizy::Obserwacja, NapisAnalizy::TestKolizji, NapisAnalizy::TestObszarow,
+                         NapisAnalizy::Pary})
+        widok_.UstawNapis(n, "");
+    widok_.UstawNapis(NapisAnalizy::Uwagi, "");
+    widok_.ParyZmienione();
+    widok_.UstawWynikDostepny(false);
+}
+
+bool FormularzAnalizy::Uruchom(const PostepAnalizy& postep) {
+    const auto opcje = CzytajOpcje();
+    if (!opcje)
+        return false;
+    try {
+        PokazWynik(Analizuj(*tabela_, *opcje, postep));
+    } catch (const std::exception& e) {
+        PokazBlad(e);
+        return false;
+    }
+    return true;
+}
+
+std::optional<OpcjeAnalizy> FormularzAnalizy::CzytajOpcje() {
+    if (!tabela_) {
+        widok_.PokazKomunikat("Najpierw otwórz plik z danymi przetargowymi.");
+        return std::nullopt;
+    }
+    const auto Puste = [](const std::string& t) { return t.find_first_not_of(" \t") == std::string::npos; };
+    try {
+        OpcjeAnalizy opcje;
+        const std::string A = widok_.Tekst(PoleAnalizy::Obszary);
+        opcje.A = Puste(A) ? 0 : StrToInt(A);
+        opcje.Proby = StrToInt(widok_.Tekst(PoleAnalizy::Proby));
+        const std::string ziarno = widok_.Tekst(PoleAnalizy::Ziarno);
+        opcje.Ziarno = Puste(ziarno) ? LicznikMilisekund() : CzytajZiarno(ziarno);
+        SprawdzOpcjeAnalizy(*tabela_, opcje);
+        widok_.UstawTekst(PoleAnalizy::Ziarno, FloatToStr(static_cast<std::int64_t>(opcje.Ziarno)));
+        return opcje;
+    } catch (const std::exception& e) {
+        PokazBlad(e);
+        return std::nullopt;
+    }
+}
+
+void FormularzAnalizy::PokazBlad(const std::exception& blad) {
+    widok_.PokazKomunikat(blad.what());
+}
+
+void FormularzAnalizy::PokazWynik(WynikAnalizy wynik) {
+    wynik_ = std::move(wynik);
+    const WynikAnalizy& w = *wynik_;
+    widok_.UstawTekst(PoleAnalizy::Obszary, FloatToStr(w.Dane.A));
+    widok_.UstawNapis(NapisAnalizy::Obserwacja, TekstObserwacji(w.Dane));
+    widok_.UstawNapis(NapisAnalizy::TestKolizji, TekstTestuKolizji(w));
+    widok_.UstawNapis(NapisAnalizy::TestObszarow, TekstTestuObszarow(w));
+    widok_.UstawNapis(NapisAnalizy::Pary, TekstPar(w));
+    const std::string uwagi = TekstUwag(w);
+    widok_.UstawNapis(NapisAnalizy::Uwagi, (uwagi.empty() ? "" : uwagi + "\n") + kZastrzezenie);
+    widok_.ParyZmienione();
+    widok_.UstawWynikDostepny(true);
+}
+
+std::string FormularzAnalizy::Json() const {
+    if (!wynik_)
+        return {};
+    std::ostringstream out;
+    ZapiszJsonAnalizy(out, *tabela_, *wynik_, plik_);
+    return out.str();
+}
+
+std::string FormularzAnalizy::Csv() const {
+    return wynik_ ? CsvPar(*tabela_, *wynik_) : std::string();
+}
+
+std::string FormularzAnalizy::Podsumowanie() const {
+    return wynik_ ? TekstPodsumowania(*tabela_, *wynik_, plik_) : std::string();
+}
+
+} // namespace zmowy

@@ -1,0 +1,227 @@
+#include "behaviour/teksty_analizy.hpp"
+
+#include "model/arytmetyka.hpp"
+#include "numbers/liczby.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zmowy {
+
+namespace {
+
+std::string Calkowita(std::int64_t v) {
+    return FloatToStr(v);
+}
+
+std::string NazwaFormatu(const std::string& f) {
+    if (f == "long")
+        return "długi (oferent, obszar)";
+    if (f == "matrix")
+        return "macierz obecności";
+    if (f == "ocds")
+        return "OCDS";
+    return f;
+}
+
+std::string NazwaSeparatora(char s) {
+    switch (s) {
+    case ';':
+        return "„;”";
+    case ',':
+        return "„,”";
+    case '\t':
+        return "tabulator";
+    default:
+        return std::string(1, s);
+    }
+}
+
+/// A number text with a decimal comma whatever the locale.
+std::string ZPrzecinkiem(std::string tekst) {
+    const std::string& s = SeparatorDziesietny();
+    if (s != ",")
+        if (const auto i = tekst.find(s); i != std::string::npos)
+            return std::string(tekst, 0, i).append(",").append(tekst, i + s.size());
+    return tekst;
+}
+
+std::string PoleCsv(const std::string& tekst) {
+    if (tekst.find_first_of(";\"\r\n") == std::string::npos)
+        return tekst;
+    std::string w = "\"";
+    for (const char c : tekst) {
+        if (c == '"')
+            w += '"';
+        w += c;
+    }
+    return w + "\"";
+}
+
+} // namespace
+
+std::string TekstP(double p) {
+    char bufor[40];
+    std::snprintf(bufor, sizeof bufor, "%.4g", p);
+    return FloatToStr(std::strtod(bufor, nullptr));
+}
+
+std::string TekstWczytanych(const TabelaOfert& t) {
+    // "label: number" throughout, so that no count needs its Polish plural form.
+    const auto Ile = [](std::size_t n) { return Calkowita(static_cast<std::int64_t>(n)); };
+    std::string s = "Wczytane oferty: " + Ile(t.Oferty) + "; oferenci: " + Ile(t.Oferenci.size()) +
+                    "; obszary: " + Ile(t.Obszary.size()) +
+                    "; powtórzone oferty złożone w jedną: " + Ile(t.Duplikaty) +
+                    ".\nFormat: " + NazwaFormatu(t.Format);
+    if (t.Separator)
+        s += ", separator " + NazwaSeparatora(t.Separator);
+    s += ", kodowanie " + t.Kodowanie;
+    if (t.Format != "ocds")
+        s += std::string(", wiersz nagłówka: ") + (t.Naglowek ? "rozpoznany" : "brak");
+    return s + ".";
+}
+
+std::string TekstObserwacji(const Obserwacja& o) {
+    return "A = " + Calkowita(o.A) + ", F = " + Calkowita(o.F) + "; kolizje: " + Calkowita(o.Kolizje) +
+           "; obszary konkurencyjne: " + Calkowita(o.Obszary) + ".";
+}
+
+std::string TekstTestu(const char* co, std::int64_t obserwowana, const std::optional<long double>& dokladne,
+                       const std::optional<PWartoscMonteCarlo>& mc, std::uint32_t ziarno) {
+    std::string s = std::string("P(") + co + " ≤ " + Calkowita(obserwowana) + "): dokładnie ";
+    s += dokladne ? TekstP(static_cast<double>(*dokladne))
+                  : "nie do policzenia w budżecie obliczeń dokładnych";
+    s += "; Monte Carlo ";
+    if (mc)
+        s += TekstP(mc->p) + ", przedział 95 % [" + TekstP(mc->Dolna) + "; " + TekstP(mc->Gorna) + "] (" +
+             Calkowita(mc->b) + " z " + Calkowita(mc->N) + " prób, ziarno " + Calkowita(ziarno) + ")";
+    else
+        s += "nie policzono";
+    return s + ".";
+}
+
+std::string TekstTestuKolizji(const WynikAnalizy& w) {
+    return TekstTestu("liczba kolizji", w.Dane.Kolizje, w.DokladneKolizje, w.McKolizje, w.Ziarno);
+}
+
+std::string TekstTestuObszarow(const WynikAnalizy& w) {
+    return TekstTestu("liczba obszarów konkurencyjnych", w.Dane.Obszary, w.DokladneObszary, w.McObszary,
+                      w.Ziarno);
+}
+
+std::string TekstPar(const WynikAnalizy& w) {
+    if (w.ParyPominiete)
+        return "Tabeli par nie policzono: oferentów jest zbyt wielu.";
+    std::int64_t podejrzane = 0;
+    for (const Para& p : w.Pary)
+        podejrzane += Podejrzana(p) ? 1 : 0;
+    return "Par oferentów: " + Calkowita(static_cast<std::int64_t>(w.Pary.size())) + "; podejrzanych (q < " +
+           FloatToStr(kProgPodejrzanejPary) + "): " + Calkowita(podejrzane) + ".";
+}
+
+std::string TekstUwag(const WynikAnalizy& w) {
+    std::string s;
+    for (const auto& u : w.Ostrzezenia)
+        s.append(s.empty() ? "" : "\n").append(u);
+    return s;
+}
+
+std::string TekstKomorkiPary(const TabelaOfert& t, const WynikAnalizy& w, const Para& p, KolumnaPary k,
+                             bool pelna) {
+    switch (k) {
+    case KolumnaPary::OferentA:
+        return t.Oferenci[p.a];
+    case KolumnaPary::OferentB:
+        return t.Oferenci[p.b];
+    case KolumnaPary::Podejrzana:
+        return Podejrzana(p) ? "tak" : "";
+    default:
+        break;
+    }
+    const double v = WartoscKomorkiPary(w, p, k);
+    if (k == KolumnaPary::KA || k == KolumnaPary::KB || k == KolumnaPary::Wspolne)
+        return Calkowita(static_cast<std::int64_t>(v));
+    return pelna ? FloatToStr(v) : TekstP(v);
+}
+
+double WartoscKomorkiPary(const WynikAnalizy& w, const Para& p, KolumnaPary k) {
+    const auto& kk = w.Dane.k;
+    switch (k) {
+    case KolumnaPary::KA:
+        return static_cast<double>(kk[p.a]);
+    case KolumnaPary::KB:
+        return static_cast<double>(kk[p.b]);
+    case KolumnaPary::Wspolne:
+        return p.Wspolne;
+    case KolumnaPary::Oczekiwane:
+        return static_cast<double>(OczekiwaneWspolne(kk[p.a], kk[p.b], w.Dane.A));
+    case KolumnaPary::PDolny:
+        return p.PDolny;
+    case KolumnaPary::QDolny:
+        return p.QDolny;
+    default:
+        return 0;
+    }
+}
+
+std::string CsvPar(const TabelaOfert& t, const WynikAnalizy& w) {
+    std::string s = "\xEF\xBB\xBF";
+    for (int c = 0; c < kLiczbaKolumnPar; ++c)
+        s.append(c ? ";" : "").append(PoleCsv(kNaglowkiPar[static_cast<std::size_t>(c)]));
+    s += "\r\n";
+    for (const Para& p : w.Pary) {
+        for (int c = 0; c < kLiczbaKolumnPar; ++c)
+            s.append(c ? ";" : "")
+                .append(PoleCsv(ZPrzecinkiem(TekstKomorkiPary(t, w, p, static_cast<KolumnaPary>(c), true))));
+        s += "\r\n";
+    }
+    return s;
+}
+
+std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const std::string& plik) {
+    std::string s = "Plik: " + plik + "\n" + TekstWczytanych(t) + "\n" + TekstObserwacji(w.Dane) + "\n" +
+                    TekstTestuKolizji(w) + "\n" + TekstTestuObszarow(w) + "\n" + TekstPar(w) + "\n";
+    // The suspicious pairs, or the ten with the smallest tails when none is.
+    const auto podejrzane = static_cast<std::size_t>(std::count_if(w.Pary.begin(), w.Pary.end(), Podejrzana));
+    const std::size_t ile = std::min<std::size_t>(w.Pary.size(), podejrzane > 0 ? podejrzane : 10);
+    if (ile > 0) {
+        s += podejrzane > 0 ? "Pary podejrzane:\n" : "Pary o najmniejszym P (żadna nie jest podejrzana):\n";
+        for (int c = 0; c < kLiczbaKolumnPar; ++c)
+            s.append(c ? "\t" : "").append(kNaglowkiPar[static_cast<std::size_t>(c)]);
+        s += "\n";
+    }
+    for (std::size_t i = 0; i < ile; ++i) {
+        for (int c = 0; c < kLiczbaKolumnPar; ++c)
+            s.append(c ? "\t" : "").append(TekstKomorkiPary(t, w, w.Pary[i], static_cast<KolumnaPary>(c)));
+        s += "\n";
+    }
+    if (const auto uwagi = TekstUwag(w); !uwagi.empty())
+        s += "Uwagi:\n" + uwagi + "\n";
+    return s + kZastrzezenie + "\n";
+}
+
+std::string TekstPostepuAnalizy(std::int64_t wykonane, std::int64_t wszystkie) {
+    return "Próby: " + Calkowita(wykonane) + " z " + Calkowita(wszystkie) + ".";
+}
+
+std::string TekstBleduZapisu(const std::string& plik, const std::string& powod) {
+    return "Nie zapisano pliku „" + plik + "”: " + powod +
+           ". Poprzednia zawartość pliku, jeśli był, "
+           "pozostała bez zmian.";
+}
+
+std::uint32_t CzytajZiarno(const std::string& tekst) {
+    const auto od = tekst.find_first_not_of(" \t");
+    const auto do_ = tekst.find_last_not_of(" \t");
+    std::uint64_t v = 0;
+    const char* p = od == std::string::npos ? tekst.data() : tekst.data() + od;
+    const char* k = od == std::string::npos ? tekst.data() : tekst.data() + do_ + 1;
+    const auto [koniec, blad] = std::from_chars(p, k, v);
+    if (p == k || blad != std::errc() || koniec != k || v > 0xffffffffu)
+        throw BladDanych("Ziarno musi być liczbą od 0 do 4294967295; podano „" + tekst + "”.");
+    return static_cast<std::uint32_t>(v);
+}
+
+} // namespace zmowy

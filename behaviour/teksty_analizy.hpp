@@ -1,0 +1,104 @@
+#pragma once
+// The analysis window's texts, shared with the command line's summary: what was read, the observed
+// counts, the p-values with their intervals, the pair table's cells and the pairs CSV.
+
+#include "analysis/analiza.hpp"
+#include "import/tabela_ofert.hpp"
+
+#include <array>
+#include <string>
+
+namespace zmowy {
+
+inline constexpr const char* kTytulOknaAnalizy = "Analiza danych przetargowych";
+
+/// A pair is marked suspicious when its adjusted lower tail is below this.
+inline constexpr double kProgPodejrzanejPary = 0.05;
+/// Whether a pair shares so few areas that it survives the false-discovery adjustment at 5 %.
+inline bool Podejrzana(const Para& p) {
+    return p.QDolny < kProgPodejrzanejPary;
+}
+
+/// A probability for reading: rounded to four significant digits, then the number text.
+std::string TekstP(double p);
+
+/// What the reader found: bids, bidders, areas, folded duplicates, format, encoding and the header
+/// decision.
+std::string TekstWczytanych(const TabelaOfert& tabela);
+
+/// "A = 30, F = 12; kolizje: 14; obszary konkurencyjne: 9."
+std::string TekstObserwacji(const Obserwacja& o);
+
+/// One market-wide test: P(<co> <= observed), exact (or why not) and Monte Carlo with its interval.
+/// `mc` empty when the trials did not tally that count.
+std::string TekstTestu(const char* co, std::int64_t obserwowana, const std::optional<long double>& dokladne,
+                       const std::optional<PWartoscMonteCarlo>& mc, std::uint32_t ziarno);
+std::string TekstTestuKolizji(const WynikAnalizy& w);
+std::string TekstTestuObszarow(const WynikAnalizy& w);
+
+/// How many pairs and how many marked suspicious, or that the table was skipped.
+std::string TekstPar(const WynikAnalizy& w);
+
+/// The notes of the reader and of the analysis, one a line.
+std::string TekstUwag(const WynikAnalizy& w);
+
+/// The caveat shown under every result.
+inline constexpr const char* kZastrzezenie =
+    "Mała p-wartość to powód, by przyjrzeć się danym bliżej, a nie dowód zmowy.";
+
+/// The columns of the pair table and of the pairs CSV.
+enum class KolumnaPary { OferentA, OferentB, KA, KB, Wspolne, Oczekiwane, PDolny, QDolny, Podejrzana };
+inline constexpr int kLiczbaKolumnPar = 9;
+inline const std::array<std::string, kLiczbaKolumnPar> kNaglowkiPar = {
+    "Oferent A",  "Oferent B",           "k A",    "k B",       "Wspólne obszary",
+    "Oczekiwane", "P(wspólnych ≤ obs.)", "q (BH)", "Podejrzana"};
+
+/// A cell's text (numbers through the number texts, in the user's locale): fractions to four significant
+/// digits for reading, or with `pelna` every digit the number text gives (the CSV).
+std::string TekstKomorkiPary(const TabelaOfert& t, const WynikAnalizy& w, const Para& p, KolumnaPary k,
+                             bool pelna = false);
+/// A numeric cell's value, for sorting by number; 0 for the name and mark columns.
+double WartoscKomorkiPary(const WynikAnalizy& w, const Para& p, KolumnaPary k);
+
+/// The pairs as a CSV a Polish spreadsheet opens directly: UTF-8 with a BOM, ";" between fields, a
+/// decimal comma whatever the locale, CRLF line ends, fields with ";", quotes or line breaks quoted.
+std::string CsvPar(const TabelaOfert& t, const WynikAnalizy& w);
+
+/// The command line's summary: the lines of the window's labels and the suspicious pairs.
+std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const std::string& plik);
+
+/// The progress of the trials: "Próby: 8192 z 100000."
+std::string TekstPostepuAnalizy(std::int64_t wykonane, std::int64_t wszystkie);
+
+/// The window's captions.
+namespace podpisy_analizy {
+inline constexpr const char* kOtworz = "Otwórz plik…";
+inline constexpr const char* kPostac = "Postać pliku:";
+inline const std::array<std::string, 4> kPostaci = {"wykryj", "długa (oferent, obszar)", "macierz obecności",
+                                                    "OCDS JSON"};
+inline constexpr const char* kKlucz = "Obszar w OCDS:";
+inline const std::array<std::string, 3> kKlucze = {"część (lub przetarg)", "region zamawiającego", "kod CPV"};
+inline constexpr const char* kCyfryCpv = "Cyfry CPV (0 = cały kod):";
+inline constexpr const char* kObszary = "Liczba obszarów A:";
+inline constexpr const char* kProby = "Liczba prób N:";
+inline constexpr const char* kZiarno = "Ziarno (puste = zegar):";
+inline constexpr const char* kUruchom = "Analizuj";
+inline constexpr const char* kZapiszJson = "Zapisz wynik (JSON)…";
+inline constexpr const char* kZapiszCsv = "Zapisz pary (CSV)…";
+inline const std::array<std::string, 2> kNaglowkiOferentow = {"Oferent", "k"};
+inline constexpr const char* kBrakPliku = "Otwórz plik z danymi przetargowymi albo upuść go na to okno.";
+inline constexpr const char* kPostep = "Analiza danych…";
+inline constexpr const char* kPrzerwij = "Przerwij";
+inline constexpr const char* kFiltrDanych =
+    "Dane przetargowe (*.csv *.tsv *.txt *.json *.jsonl);;Wszystkie pliki (*)";
+inline constexpr const char* kFiltrJson = "JSON (*.json)";
+inline constexpr const char* kFiltrCsv = "CSV (*.csv)";
+} // namespace podpisy_analizy
+
+/// A save that failed: which file and why (the system's reason as Qt words it).
+std::string TekstBleduZapisu(const std::string& plik, const std::string& powod);
+
+/// Reads the seed field: decimal digits for 0 .. 4294967295, blanks around allowed (BladDanych).
+std::uint32_t CzytajZiarno(const std::string& tekst);
+
+} // namespace zmowy

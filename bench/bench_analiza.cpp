@@ -1,0 +1,156 @@
+// The analysis's Monte Carlo p-values per trial over a market with unequal offers, against the batch of
+// the main window over the market with the same bidders and the same total offers, all bidders equal.
+// At the end a table of the ratios per parameter set (medians when repeated), measured in the same run.
+
+#include "analysis/analiza.hpp"
+#include "model/generator.hpp"
+#include "model/rozklad.hpp"
+#include "model/rynek.hpp"
+#include "model/symulacja.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zmowy;
+
+constexpr std::uint32_t kZiarno = 20261216u;
+
+/// A, F, the mean k and the spread: bidder i has k - d or k + d offers, alternately (F even, so the
+/// total is F k either way).
+struct Uklad {
+    std::int64_t A, F, k, d;
+};
+
+Uklad Parametry(const benchmark::State& st) {
+    return {st.range(0), st.range(1), st.range(2), st.range(3)};
+}
+
+Rynek Nierowny(const Uklad& u) {
+    std::vector<std::int64_t> oferty;
+    for (std::int64_t i = 0; i < u.F; ++i)
+        oferty.push_back(i % 2 ? u.k + u.d : u.k - u.d);
+    return Rynek(u.A, oferty);
+}
+
+/// Trials per benchmark iteration: about 64 thousand offers, at least 16 trials.
+std::int64_t ProbNaIteracje(const Uklad& u) {
+    return std::max<std::int64_t>(16, 65536 / (u.F * u.k));
+}
+
+void Liczniki(benchmark::State& st, std::int64_t proby) {
+    // The inverse of a rate: seconds per trial.
+    st.counters["time_per_trial"] =
+        benchmark::Counter(static_cast<double>(proby),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    st.SetItemsProcessed(st.iterations() * proby);
+}
+
+/// The p-values as the analysis draws them, the observed counts at their expectations (so the collision
+/// tally has the length a real analysis gives it).
+void BM_PWartosciAnalizy(benchmark::State& st) {
+    const Uklad u = Parametry(st);
+    const Rynek r = Nierowny(u);
+    SprawdzParametryLosowania(r);
+    const auto kolizje =
+        static_cast<std::int64_t>(std::llround(static_cast<double>(DokladnaSredniaKolizji(r))));
+    const std::int64_t obszary = std::min(u.A, u.F * u.k / 2) / 2;
+    const std::int64_t proby = ProbNaIteracje(u);
+    std::uint32_t ziarno = kZiarno;
+    for (auto _ : st) {
+        auto w = LosujPWartosci(r, kolizje, obszary, proby, ziarno++);
+        benchmark::DoNotOptimize(w);
+    }
+    Liczniki(st, proby);
+}
+
+/// The main window's batch over A, F, k with the same total offers.
+void BM_PartiaRowna(benchmark::State& st) {
+    const Uklad u = Parametry(st);
+    const Rynek r(u.A, u.F, u.k);
+    SprawdzParametryLosowania(r);
+    const std::int64_t proby = ProbNaIteracje(u);
+    std::vector<std::int32_t> kolizje(static_cast<std::size_t>(u.F * (u.F - 1) / 2 * u.k + 1), 0), obszary;
+    Generator g(kZiarno);
+    Partia partia(r, kolizje, obszary);
+    std::int64_t wykonane = 0;
+    for (auto _ : st) {
+        partia.Wykonaj(g, proby);
+        wykonane += proby;
+        if (wykonane > (std::int64_t{1} << 30)) { // keeps the 32-bit tallies from overflowing
+            std::fill(kolizje.begin(), kolizje.end(), 0);
+            std::fill(obszary.begin(), obszary.end(), 0);
+            wykonane = 0;
+        }
+    }
+    benchmark::DoNotOptimize(kolizje.data());
+    Liczniki(st, proby);
+}
+
+void Uklady(benchmark::internal::Benchmark* b) {
+    b->Args({9, 4, 3, 1})->Args({100, 10, 5, 3})->Args({1000, 100, 20, 15})->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_PWartosciAnalizy)->Apply(Uklady);
+BENCHMARK(BM_PartiaRowna)->Apply(Uklady);
+
+/// Shows what the default reporter shows, and at the end the ratio per parameter set.
+class ZIlorazami : public benchmark::BenchmarkReporter {
+public:
+    explicit ZIlorazami(benchmark::BenchmarkReporter* wlasciwy) : wlasciwy_(wlasciwy) {}
+
+    bool ReportContext(const Context& kontekst) override {
+        wlasciwy_->SetOutputStream(&GetOutputStream());
+        wlasciwy_->SetErrorStream(&GetErrorStream());
+        return wlasciwy_->ReportContext(kontekst);
+    }
+
+    void ReportRuns(const std::vector<Run>& przebiegi) override {
+        wlasciwy_->ReportRuns(przebiegi);
+        for (const auto& p : przebiegi) {
+            const bool mediana = p.run_type == Run::RT_Aggregate && p.aggregate_name == "median";
+            const bool pojedynczy = p.run_type == Run::RT_Iteration && p.repetitions <= 1;
+            const auto licznik = p.counters.find("time_per_trial");
+            if ((mediana || pojedynczy) && !p.error_occurred && licznik != p.counters.end())
+                czasy_[p.run_name.args][p.run_name.function_name] = licznik->second.value * 1e9;
+        }
+    }
+
+    void Finalize() override {
+        wlasciwy_->Finalize();
+        auto& out = GetErrorStream();
+        out << "\nns per trial (medians when repeated), A/F/k/d:\n";
+        char wiersz[200];
+        std::snprintf(wiersz, sizeof wiersz, "%-16s %14s %14s %16s\n", "A/F/k/d", "analysis p",
+                      "equal-k batch", "analysis/batch");
+        out << wiersz;
+        for (const auto& [uklad, czasy] : czasy_) {
+            const auto jest = [&](const char* n) { return czasy.count(n) ? czasy.at(n) : std::nan(""); };
+            const double a = jest("BM_PWartosciAnalizy"), p = jest("BM_PartiaRowna");
+            std::snprintf(wiersz, sizeof wiersz, "%-16s %14.1f %14.1f %16.3f\n", uklad.c_str(), a, p, a / p);
+            out << wiersz;
+        }
+    }
+
+private:
+    benchmark::BenchmarkReporter* wlasciwy_;
+    std::map<std::string, std::map<std::string, double>> czasy_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ZIlorazami reporter(benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The analysis window: OknoAnalizy.ui over FormularzAnalizy. Opens a data file (dialog or drop), shows
+// what was read, runs the analysis with a progress dialog and "Przerwij", shows the pairs in a table
+// sorted by number, and saves the result JSON and the pairs CSV through QSaveFile.
+
+#include "behaviour/formularz_analizy.hpp"
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class OknoAnalizy;
+}
+
+namespace zmowy {
+
+/// The pairs of the last result as a table model. Sorting permutes an index over the pairs by the
+/// column's number (or name), so millions of rows sort without a proxy model's copies.
+class ModelPar : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit ModelPar(const FormularzAnalizy& formularz, QObject* rodzic = nullptr);
+
+    /// The behaviour's result changed: rows anew in the result's order (by the lower tail).
+    void Odswiez();
+
+    int rowCount(const QModelIndex& rodzic = {}) const override;
+    int columnCount(const QModelIndex& rodzic = {}) const override;
+    QVariant data(const QModelIndex& indeks, int rola = Qt::DisplayRole) const override;
+    QVariant headerData(int sekcja, Qt::Orientation orientacja, int rola = Qt::DisplayRole) const override;
+    void sort(int kolumna, Qt::SortOrder kolejnosc = Qt::AscendingOrder) override;
+
+    /// The pair shown in a row.
+    const Para& ParaWiersza(int wiersz) const;
+
+private:
+    const FormularzAnalizy& formularz_;
+    std::vector<std::uint32_t> kolejnosc_;
+};
+
+class OknoAnalizy : public QWidget, public WidokAnalizy {
+    Q_OBJECT
+
+public:
+    using OknoKomunikatu = std::function<void(QWidget*, const QString&, const QString&)>;
+    /// A file dialog: (parent, caption, filter, whether to save) -> the path chosen, empty when cancelled.
+    using WyborPliku = std::function<QString(QWidget*, const QString&, const QString&, bool)>;
+
+    /// The progress dialog shows after this many milliseconds of work.
+    static constexpr int kProgPostepuMs = 500;
+    /// While the analysis runs, the window looks at its progress this often (milliseconds).
+    static constexpr int kCoIleZdarzenMs = 50;
+
+    explicit OknoAnalizy(QWidget* rodzic = nullptr);
+    ~OknoAnalizy() override;
+
+    /// Where messages and file dialogs go (tests replace them).
+    void UstawOknoKomunikatu(OknoKomunikatu okno) { okno_komunikatu_ = std::move(okno); }
+    void UstawWyborPliku(WyborPliku wybor) { wybor_pliku_ = std::move(wybor); }
+
+    FormularzAnalizy& Formularz() { return formularz_; }
+    Ui::OknoAnalizy& Ui_() { return *ui_; }
+    ModelPar& Pary() { return *model_par_; }
+    bool AnalizaTrwa() const { return trwa_; }
+
+    /// Reads a file with the chosen form, OCDS area key and CPV digits.
+    bool OtworzPlik(const QString& sciezka);
+    /// Writes `tresc` to `sciezka` through QSaveFile; a failure is a message saying why, the old file kept.
+    bool Zapisz(const QString& sciezka, const std::string& tresc);
+
+    // WidokAnalizy
+    std::string Tekst(PoleAnalizy pole) const override;
+    void UstawTekst(PoleAnalizy pole, const std::string& tekst) override;
+    void UstawNapis(NapisAnalizy napis, const std::string& tekst) override;
+    void UstawOferentow(const std::vector<WierszOferenta>& wiersze) override;
+    void ParyZmienione() override;
+    void UstawWynikDostepny(bool dostepny) override;
+    void PokazKomunikat(const std::string& tekst) override;
+
+public slots:
+    void Otworz();
+    void Uruchom();
+    void ZapiszJson();
+    void ZapiszCsv();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* zdarzenie) override;
+    void dropEvent(QDropEvent* zdarzenie) override;
+    /// Closing the window during a run stops the trials after their current piece.
+    void closeEvent(QCloseEvent* zdarzenie) override;
+
+private:
+    void Zablokuj(bool zablokowane);
+
+    std::unique_ptr<Ui::OknoAnalizy> ui_;
+    FormularzAnalizy formularz_;
+    ModelPar* model_par_;
+    OknoKomunikatu okno_komunikatu_;
+    WyborPliku wybor_pliku_;
+    bool trwa_ = false;
+    bool przerwij_ = false;
+    bool wynik_dostepny_ = false;
+};
+
+} // namespace zmowy

@@ -1,0 +1,300 @@
+// The analysis window's wiring: its captions, opening a file by dialog and by drop, a run with the same
+// answer as the behaviour over an in-memory view, the pair table's numeric sorting and marks, a stopped
+// run, saving through QSaveFile, and the main window's menu entry.
+
+#include "behaviour/formularz_analizy.hpp"
+#include "behaviour/teksty_analizy.hpp"
+#include "forms/oknoanalizy.hpp"
+#include "forms/tform1.hpp"
+#include "numbers/liczby.hpp"
+#include "ui_OknoAnalizy.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+using zmowy::OknoAnalizy;
+
+namespace {
+
+QString Q(const std::string& t) {
+    return QString::fromStdString(t);
+}
+
+/// Two large bidders splitting 40 areas between them, and five small ones bidding at random in 6 .. 10
+/// areas: a long-form CSV with a few suspicious pairs and small exact tails.
+QByteArray Dane() {
+    std::mt19937 g(1);
+    QByteArray csv = "oferent;obszar\n";
+    for (int a = 0; a < 40; ++a)
+        csv += (a < 20 ? "Duży 1;Obszar " : "Duży 2;Obszar ") + QByteArray::number(a) + "\n";
+    for (int f = 0; f < 5; ++f) {
+        std::vector<int> obszary(40);
+        std::iota(obszary.begin(), obszary.end(), 0);
+        for (int j = 0; j < 6 + f; ++j) {
+            std::swap(obszary[static_cast<std::size_t>(j)],
+                      obszary[static_cast<std::size_t>(j) + g() % (40 - j)]);
+            csv += "Firma " + QByteArray::number(f) + ";Obszar " +
+                   QByteArray::number(obszary[static_cast<std::size_t>(j)]) + "\n";
+        }
+    }
+    return csv;
+}
+
+/// The window with its messages recorded and its file dialogs answered from `odpowiedz`.
+struct Okno {
+    OknoAnalizy w;
+    QStringList komunikaty;
+    QString odpowiedz;
+    QTemporaryDir katalog;
+
+    Okno() {
+        w.UstawOknoKomunikatu([this](QWidget*, const QString&, const QString& t) { komunikaty << t; });
+        w.UstawWyborPliku([this](QWidget*, const QString&, const QString&, bool) { return odpowiedz; });
+    }
+    QString Plik(const QString& nazwa, const QByteArray& tresc) {
+        const QString sciezka = katalog.filePath(nazwa);
+        QFile f(sciezka);
+        f.open(QIODevice::WriteOnly);
+        f.write(tresc);
+        return sciezka;
+    }
+    QString Czytaj(const QString& sciezka) {
+        QFile f(sciezka);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll());
+    }
+    Ui::OknoAnalizy& ui() { return w.Ui_(); }
+};
+
+} // namespace
+
+class TestOknoAnalizy : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { zmowy::UstawSeparatorDziesietny(","); }
+
+    void podpisyIStanPoczatkowy() {
+        Okno o;
+        namespace p = zmowy::podpisy_analizy;
+        QCOMPARE(o.w.windowTitle(), QString::fromUtf8(zmowy::kTytulOknaAnalizy));
+        QCOMPARE(o.ui().PrzyciskOtworz->text(), QString::fromUtf8(p::kOtworz));
+        QCOMPARE(o.ui().PrzyciskUruchom->text(), QString::fromUtf8(p::kUruchom));
+        QCOMPARE(o.ui().PolePostaci->count(), 4);
+        QCOMPARE(o.ui().PoleKlucza->count(), 3);
+        QCOMPARE(o.ui().PoleProb->text(), QStringLiteral("100000"));
+        QCOMPARE(o.ui().NapisPlik->text(), QString::fromUtf8(p::kBrakPliku));
+        QVERIFY(!o.ui().PrzyciskZapiszJson->isEnabled());
+        QVERIFY(!o.ui().PrzyciskZapiszCsv->isEnabled());
+        QVERIFY(o.w.acceptDrops());
+        // Analizuj with no file says what to do.
+        QTest::mouseClick(o.ui().PrzyciskUruchom, Qt::LeftButton);
+        QCOMPARE(o.komunikaty.size(), 1);
+    }
+
+    void otwarcieIWynikJakWZachowaniu() {
+        Okno o;
+        o.odpowiedz = o.Plik(QStringLiteral("dane.csv"), Dane());
+        QTest::mouseClick(o.ui().PrzyciskOtworz, Qt::LeftButton);
+        QVERIFY(o.komunikaty.isEmpty());
+        QCOMPARE(o.ui().NapisPlik->text(), QStringLiteral("Plik: dane.csv"));
+        QVERIFY(o.ui().NapisWczytane->text().contains(QStringLiteral("oferenci: 7")));
+        QCOMPARE(o.ui().TabelaOferentow->rowCount(), 7);
+        QCOMPARE(o.ui().TabelaOferentow->item(0, 0)->text(), QStringLiteral("Duży 1"));
+        QCOMPARE(o.ui().TabelaOferentow->item(0, 1)->text(), QStringLiteral("20"));
+        QCOMPARE(o.ui().PoleObszarow->text(), QStringLiteral("40"));
+
+        o.ui().PoleProb->setText(QStringLiteral("3000"));
+        o.ui().PoleZiarna->setText(QStringLiteral("5"));
+        QTest::mouseClick(o.ui().PrzyciskUruchom, Qt::LeftButton);
+        QVERIFY(o.komunikaty.isEmpty());
+        QVERIFY(o.ui().PrzyciskZapiszJson->isEnabled());
+        QCOMPARE(o.w.Pary().rowCount(), 21);
+
+        // The behaviour over an in-memory view, given the same file and boxes, shows the same.
+        zmowy::WidokAnalizyPamieci widok;
+        zmowy::FormularzAnalizy f(widok);
+        QVERIFY(f.Otworz(o.odpowiedz.toStdString()));
+        widok.UstawTekst(zmowy::PoleAnalizy::Proby, "3000");
+        widok.UstawTekst(zmowy::PoleAnalizy::Ziarno, "5");
+        QVERIFY(f.Uruchom());
+        QCOMPARE(o.ui().NapisTestKolizji->text(), Q(widok.Napis(zmowy::NapisAnalizy::TestKolizji)));
+        QCOMPARE(o.ui().NapisTestObszarow->text(), Q(widok.Napis(zmowy::NapisAnalizy::TestObszarow)));
+        QCOMPARE(o.ui().NapisPary->text(), Q(widok.Napis(zmowy::NapisAnalizy::Pary)));
+        QCOMPARE(o.w.Formularz().Json(), f.Json());
+
+        // The top row is the two large bidders, marked; the marks are the suspicious pairs exactly.
+        for (int r = 0; r < o.w.Pary().rowCount(); ++r) {
+            const auto& p = o.w.Pary().ParaWiersza(r);
+            const QVariant tlo = o.w.Pary().data(o.w.Pary().index(r, 0), Qt::BackgroundRole);
+            QCOMPARE(tlo.isValid(), zmowy::Podejrzana(p));
+        }
+        QVERIFY(zmowy::Podejrzana(o.w.Pary().ParaWiersza(0)));
+        QCOMPARE(o.w.Pary().data(o.w.Pary().index(0, 1)).toString(), QStringLiteral("Duży 2"));
+    }
+
+    void sortowaniePoLiczbie_data() {
+        QTest::addColumn<int>("kolumna");
+        QTest::addColumn<int>("kolejnosc");
+        for (const auto k :
+             {zmowy::KolumnaPary::Wspolne, zmowy::KolumnaPary::PDolny, zmowy::KolumnaPary::QDolny})
+            for (const auto kol : {Qt::AscendingOrder, Qt::DescendingOrder})
+                QTest::newRow((std::to_string(static_cast<int>(k)) +
+                               (kol == Qt::AscendingOrder ? " rosnąco" : " malejąco"))
+                                  .c_str())
+                    << static_cast<int>(k) << static_cast<int>(kol);
+    }
+    void sortowaniePoLiczbie() {
+        QFETCH(int, kolumna);
+        QFETCH(int, kolejnosc);
+        Okno o;
+        QVERIFY(o.w.OtworzPlik(o.Plik(QStringLiteral("dane.csv"), Dane())));
+        o.ui().PoleProb->setText(QStringLiteral("100"));
+        o.ui().PoleZiarna->setText(QStringLiteral("1"));
+        o.w.Uruchom();
+        o.ui().TabelaPar->sortByColumn(kolumna, static_cast<Qt::SortOrder>(kolejnosc));
+        auto& m = o.w.Pary();
+        QCOMPARE(m.rowCount(), 21);
+        // By number, not by text ("10" before "9" as text).
+        bool roznica = false;
+        for (int r = 1; r < m.rowCount(); ++r) {
+            const double a = m.data(m.index(r - 1, kolumna), Qt::UserRole).toDouble();
+            const double b = m.data(m.index(r, kolumna), Qt::UserRole).toDouble();
+            if (kolejnosc == Qt::AscendingOrder)
+                QVERIFY(a <= b);
+            else
+                QVERIFY(a >= b);
+            roznica = roznica || a != b;
+            QCOMPARE(m.data(m.index(r, kolumna)).toString(),
+                     Q(zmowy::TekstKomorkiPary(*o.w.Formularz().Tabela(), *o.w.Formularz().Wynik(),
+                                               m.ParaWiersza(r), static_cast<zmowy::KolumnaPary>(kolumna))));
+        }
+        QVERIFY(roznica);
+    }
+
+    void upuszczeniePliku() {
+        Okno o;
+        const QString sciezka = o.Plik(QStringLiteral("upuszczony.csv"), "A;x\nB;y\nC;x\n");
+        QMimeData dane;
+        dane.setUrls({QUrl::fromLocalFile(sciezka)});
+        QDragEnterEvent wejscie(QPoint(5, 5), Qt::CopyAction, &dane, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&o.w, &wejscie);
+        QVERIFY(wejscie.isAccepted());
+        QDropEvent upuszczenie(QPointF(5, 5), Qt::CopyAction, &dane, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&o.w, &upuszczenie);
+        QCOMPARE(o.ui().NapisPlik->text(), QStringLiteral("Plik: upuszczony.csv"));
+        QCOMPARE(o.ui().TabelaOferentow->rowCount(), 3);
+
+        // Text without a file is refused.
+        QMimeData tekst;
+        tekst.setText(QStringLiteral("nie plik"));
+        QDragEnterEvent zly(QPoint(5, 5), Qt::CopyAction, &tekst, Qt::LeftButton, Qt::NoModifier);
+        zly.setAccepted(false);
+        QApplication::sendEvent(&o.w, &zly);
+        QVERIFY(!zly.isAccepted());
+    }
+
+    void plikNieczytelny() {
+        Okno o;
+        QVERIFY(o.w.OtworzPlik(o.Plik(QStringLiteral("dobry.csv"), "A;x\nB;y\n")));
+        QVERIFY(!o.w.OtworzPlik(o.katalog.filePath(QStringLiteral("nie_ma.csv"))));
+        QCOMPARE(o.komunikaty.size(), 1);
+        QVERIFY(o.komunikaty[0].contains(QStringLiteral("nie_ma.csv")));
+        QCOMPARE(o.ui().NapisPlik->text(), QStringLiteral("Plik: dobry.csv")); // the last file stays
+    }
+
+    void przerwanieZachowujeOknoZywe() {
+        Okno o;
+        o.w.show();
+        QVERIFY(o.w.OtworzPlik(o.Plik(QStringLiteral("maly.csv"), "A;x\nA;y\nB;y\nC;z\n")));
+        o.ui().PoleProb->setText(QStringLiteral("2000000000"));
+        o.ui().PoleZiarna->setText(QStringLiteral("3"));
+        bool zablokowany = false;
+        QTimer zegar;
+        // The timer's own firing shows that the window takes its events during the run.
+        QObject::connect(&zegar, &QTimer::timeout, [&] {
+            zablokowany = zablokowany || !o.ui().PrzyciskUruchom->isEnabled();
+            if (auto* dialog = o.w.findChild<QProgressDialog*>(QStringLiteral("PostepAnalizy"))) {
+                QCOMPARE(dialog->findChild<QPushButton*>()->text(),
+                         QString::fromUtf8(zmowy::podpisy_analizy::kPrzerwij));
+                dialog->cancel();
+            }
+        });
+        zegar.start(100);
+        o.w.Uruchom();
+        zegar.stop();
+        QVERIFY(zablokowany);
+        QVERIFY(o.ui().PrzyciskUruchom->isEnabled());
+        QVERIFY(!o.w.AnalizaTrwa());
+        QVERIFY(o.w.Formularz().Wynik()->Przerwana);
+        QVERIFY(o.ui().NapisUwagi->text().contains(QStringLiteral("Losowanie przerwano po ")));
+        QVERIFY(o.ui().PrzyciskZapiszJson->isEnabled());
+    }
+
+    void zapisPrzezQSaveFile() {
+        Okno o;
+        QVERIFY(o.w.OtworzPlik(o.Plik(QStringLiteral("dane.csv"), "A;x\nA;y\nB;y\nC;z\n")));
+        o.ui().PoleProb->setText(QStringLiteral("100"));
+        o.w.Uruchom();
+
+        o.odpowiedz = o.Plik(QStringLiteral("wynik.json"), "stara treść");
+        QTest::mouseClick(o.ui().PrzyciskZapiszJson, Qt::LeftButton);
+        QCOMPARE(o.Czytaj(o.odpowiedz), Q(o.w.Formularz().Json()));
+        o.odpowiedz = o.katalog.filePath(QStringLiteral("pary.csv"));
+        QTest::mouseClick(o.ui().PrzyciskZapiszCsv, Qt::LeftButton);
+        QFile csv(o.odpowiedz);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll(), QByteArray::fromStdString(o.w.Formularz().Csv()));
+        QVERIFY(o.komunikaty.isEmpty());
+
+        // Into a folder that does not exist, and onto a folder: a message saying why, nothing else changed.
+        o.odpowiedz = o.katalog.filePath(QStringLiteral("nie/ma/wynik.json"));
+        QTest::mouseClick(o.ui().PrzyciskZapiszJson, Qt::LeftButton);
+        QCOMPARE(o.komunikaty.size(), 1);
+        QVERIFY(o.komunikaty[0].startsWith(QStringLiteral("Nie zapisano pliku „wynik.json”: ")));
+        QVERIFY(!QFile::exists(o.odpowiedz));
+        QDir(o.katalog.path()).mkdir(QStringLiteral("folder"));
+        o.odpowiedz = o.katalog.filePath(QStringLiteral("folder"));
+        QTest::mouseClick(o.ui().PrzyciskZapiszCsv, Qt::LeftButton);
+        QCOMPARE(o.komunikaty.size(), 2);
+        QVERIFY(QFileInfo(o.odpowiedz).isDir());
+        // A cancelled dialog saves nothing and says nothing.
+        o.odpowiedz.clear();
+        QTest::mouseClick(o.ui().PrzyciskZapiszJson, Qt::LeftButton);
+        QCOMPARE(o.komunikaty.size(), 2);
+    }
+
+    void wpisMenuGlownegoOkna() { TForm1Okno(); }
+
+private:
+    static void TForm1Okno() {
+        zmowy::TForm1 w;
+        QVERIFY(w.OknoAnalizy_() == nullptr);
+        w.MenuItem3()->trigger();
+        QVERIFY(w.OknoAnalizy_() != nullptr);
+        QVERIFY(w.OknoAnalizy_()->isVisible());
+        QCOMPARE(w.OknoAnalizy_()->windowTitle(), QString::fromUtf8(zmowy::kTytulOknaAnalizy));
+        OknoAnalizy* pierwsze = w.OknoAnalizy_();
+        w.MenuItem3()->trigger();
+        QCOMPARE(w.OknoAnalizy_(), pierwsze); // the same window, with its file and result
+    }
+};
+
+QTEST_MAIN(TestOknoAnalizy)
+#include "test_oknoanalizy.moc"

@@ -1,0 +1,190 @@
+// The analysis window's behaviour over an in-memory view: what it shows after a table is read, the
+// refusals of the boxes, a run, a stopped run, the JSON and the CSV it saves, and its texts.
+
+#include "analysis/json_analizy.hpp"
+#include "behaviour/formularz_analizy.hpp"
+#include "behaviour/teksty_analizy.hpp"
+#include "model/arytmetyka.hpp"
+#include "numbers/liczby.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+using namespace zmowy;
+
+namespace {
+
+/// Four bidders over five seen areas, one name with a separator and a quote in it.
+TabelaOfert Dane() {
+    TabelaOfert t;
+    t.Oferenci = {"Alfa", "Beta; \"B\"", "Gamma", "Delta"};
+    t.Identyfikatory = t.Oferenci;
+    t.Obszary = {"Kraków", "Gdańsk", "Łódź", "Poznań", "Wrocław"};
+    t.ObszaryOferenta = {{0, 1}, {2, 3}, {0, 1, 4}, {2}};
+    t.Duplikaty = 1;
+    t.Oferty = 9;
+    t.Format = "long";
+    t.Kodowanie = "Windows-1250";
+    t.Separator = ';';
+    t.Naglowek = true;
+    return t;
+}
+
+class FormularzAnalizyTest : public ::testing::Test {
+protected:
+    void SetUp() override { UstawSeparatorDziesietny("."); }
+    void TearDown() override { UstawSeparatorDziesietny("."); }
+
+    /// The table read, then a run with the given boxes.
+    bool Uruchom(const std::string& A, const std::string& N, const std::string& ziarno,
+                 const PostepAnalizy& postep = {}) {
+        f.UstawDane(Dane(), "dane.csv");
+        w.UstawTekst(PoleAnalizy::Obszary, A);
+        w.UstawTekst(PoleAnalizy::Proby, N);
+        w.UstawTekst(PoleAnalizy::Ziarno, ziarno);
+        return f.Uruchom(postep);
+    }
+
+    WidokAnalizyPamieci w;
+    FormularzAnalizy f{w};
+};
+
+} // namespace
+
+TEST_F(FormularzAnalizyTest, a_table_read_shows_what_was_read) {
+    f.UstawDane(Dane(), "dane.csv");
+    EXPECT_EQ(w.Napis(NapisAnalizy::Plik), "Plik: dane.csv");
+    EXPECT_EQ(w.Napis(NapisAnalizy::Wczytane),
+              "Wczytane oferty: 9; oferenci: 4; obszary: 5; powtórzone oferty złożone w jedną: 1.\n"
+              "Format: długi (oferent, obszar), separator „;”, kodowanie Windows-1250, wiersz nagłówka: "
+              "rozpoznany.");
+    ASSERT_EQ(w.Oferenci().size(), 4u);
+    EXPECT_EQ(w.Oferenci()[2].Nazwa, "Gamma");
+    EXPECT_EQ(w.Oferenci()[2].Oferty, "3");
+    EXPECT_EQ(w.Tekst(PoleAnalizy::Obszary), "5");
+    EXPECT_FALSE(w.WynikDostepny());
+    EXPECT_EQ(f.Json(), "");
+    EXPECT_EQ(f.Csv(), "");
+}
+
+TEST_F(FormularzAnalizyTest, refusals_are_messages_and_keep_the_last_result) {
+    FormularzAnalizy pusty(w);
+    EXPECT_FALSE(pusty.Uruchom());
+    EXPECT_EQ(w.Komunikaty().back(), "Najpierw otwórz plik z danymi przetargowymi.");
+
+    ASSERT_TRUE(Uruchom("7", "1000", "5"));
+    const std::string json = f.Json();
+    struct Przypadek {
+        std::string A, N, ziarno, komunikat;
+    };
+    for (const auto& [A, N, ziarno, komunikat] : std::vector<Przypadek>{
+             {"4", "1000", "1",
+              "Liczba obszarów A musi być liczbą od 5 do 2147483647: w danych jest 5 obszarów, "
+              "a każdy z nich należy do rynku; podano 4."},
+             {"5", "0", "1", "Liczba prób N musi być liczbą od 1 do 2147483647; podano 0."},
+             {"5x", "10", "1", "\"5x\" is an invalid integer"},
+             {"5", "10", "-1", "Ziarno musi być liczbą od 0 do 4294967295; podano „-1”."},
+             {"5", "10", "4294967296", "Ziarno musi być liczbą od 0 do 4294967295; podano „4294967296”."},
+         }) {
+        w.UstawTekst(PoleAnalizy::Obszary, A);
+        w.UstawTekst(PoleAnalizy::Proby, N);
+        w.UstawTekst(PoleAnalizy::Ziarno, ziarno);
+        EXPECT_FALSE(f.Uruchom());
+        EXPECT_EQ(w.Komunikaty().back(), komunikat);
+        EXPECT_EQ(f.Json(), json) << "the last result stays";
+    }
+}
+
+TEST_F(FormularzAnalizyTest, a_run_shows_the_results_and_gives_the_same_json_as_the_analysis) {
+    ASSERT_TRUE(Uruchom(" ", "2000", "77"));
+    ASSERT_TRUE(w.WynikDostepny());
+    EXPECT_EQ(w.Tekst(PoleAnalizy::Obszary), "5"); // empty A: the areas seen
+    EXPECT_EQ(w.Napis(NapisAnalizy::Obserwacja), "A = 5, F = 4; kolizje: 3; obszary konkurencyjne: 3.");
+    const WynikAnalizy& wynik = *f.Wynik();
+    EXPECT_EQ(w.Napis(NapisAnalizy::TestKolizji),
+              "P(liczba kolizji ≤ 3): dokładnie " + TekstP(static_cast<double>(*wynik.DokladneKolizje)) +
+                  "; Monte Carlo " + TekstP(wynik.McKolizje->p) + ", przedział 95 % [" +
+                  TekstP(wynik.McKolizje->Dolna) + "; " + TekstP(wynik.McKolizje->Gorna) + "] (" +
+                  std::to_string(wynik.McKolizje->b) + " z 2000 prób, ziarno 77).");
+    EXPECT_EQ(w.Napis(NapisAnalizy::Pary), "Par oferentów: 6; podejrzanych (q < 0.05): 0.");
+    EXPECT_EQ(w.Napis(NapisAnalizy::Uwagi), kZastrzezenie);
+    EXPECT_GE(w.ZmianyPar(), 2);
+
+    std::ostringstream out;
+    ZapiszJsonAnalizy(out, *f.Tabela(), wynik, "dane.csv");
+    EXPECT_EQ(f.Json(), out.str());
+    EXPECT_EQ(nlohmann::json::parse(f.Json())["mc"]["seed"], 77);
+
+    // An empty seed box takes the tick count and shows it.
+    w.UstawTekst(PoleAnalizy::Ziarno, "");
+    ASSERT_TRUE(f.Uruchom());
+    EXPECT_EQ(w.Tekst(PoleAnalizy::Ziarno), std::to_string(f.Wynik()->Ziarno));
+}
+
+TEST_F(FormularzAnalizyTest, a_stopped_run_says_so) {
+    int wywolania = 0;
+    ASSERT_TRUE(Uruchom("5", "1000000", "1", [&](std::int64_t, std::int64_t wszystkie) {
+        EXPECT_EQ(wszystkie, 1'000'000);
+        return ++wywolania < 2;
+    }));
+    EXPECT_EQ(wywolania, 2);
+    EXPECT_TRUE(f.Wynik()->Przerwana);
+    EXPECT_NE(w.Napis(NapisAnalizy::Uwagi).find("Losowanie przerwano po "), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(f.Json())["mc"]["stopped"], true);
+}
+
+TEST_F(FormularzAnalizyTest, pairs_csv_for_a_polish_spreadsheet) {
+    ASSERT_TRUE(Uruchom("8", "100", "1"));
+    const std::string csv = f.Csv();
+    ASSERT_EQ(csv.rfind("\xEF\xBB\xBFOferent A;Oferent B;k A;k B;Wspólne obszary;Oczekiwane;", 0), 0u);
+    // Seven lines, each ending in CRLF and no bare LF.
+    std::size_t crlf = 0;
+    for (std::size_t i = csv.find('\n'); i != std::string::npos; i = csv.find('\n', i + 1)) {
+        EXPECT_EQ(csv[i - 1], '\r');
+        ++crlf;
+    }
+    EXPECT_EQ(crlf, 7u);
+    // The pair of Beta and Delta shares area 2: k 2 and 1, expected 2 * 1 / 8 = 0,25 with a comma whatever
+    // the locale; the name with a separator is quoted, its quotes doubled.
+    EXPECT_NE(csv.find("\"Beta; \"\"B\"\"\";Delta;2;1;1;0,25;1;1;\r\n"), std::string::npos) << csv;
+    UstawSeparatorDziesietny(",");
+    EXPECT_EQ(f.Csv(), csv);
+}
+
+TEST(teksty_analizy, tests_pairs_and_seeds) {
+    UstawSeparatorDziesietny(",");
+    PWartoscMonteCarlo mc{0, 99, 0.01, 0, 0.0366};
+    EXPECT_EQ(
+        TekstTestu("liczba kolizji", 0, std::nullopt, mc, 3),
+        "P(liczba kolizji ≤ 0): dokładnie nie do policzenia w budżecie obliczeń dokładnych; Monte Carlo "
+        "0,01, przedział 95 % [0; 0,0366] (0 z 99 prób, ziarno 3).");
+    EXPECT_EQ(TekstTestu("liczba kolizji", 2, 0.123456789L, std::nullopt, 3),
+              "P(liczba kolizji ≤ 2): dokładnie 0,1235; Monte Carlo nie policzono.");
+    EXPECT_EQ(TekstP(1.0), "1");
+    EXPECT_EQ(TekstP(0.012345678), "0,01235");
+    EXPECT_EQ(TekstP(2.5e-7), "2,5E-7");
+    UstawSeparatorDziesietny(".");
+
+    WynikAnalizy w;
+    // Expected 1 * 1 / 3 shared areas: four digits in the table, every digit in the CSV.
+    TabelaOfert t;
+    t.Oferenci = {"A", "B"};
+    w.Dane.A = 3;
+    w.Dane.k = {1, 1};
+    const Para para{0, 1, 0, 2.0 / 3.0, 2.0 / 3.0};
+    EXPECT_EQ(TekstKomorkiPary(t, w, para, KolumnaPary::Oczekiwane), "0.3333");
+    EXPECT_EQ(TekstKomorkiPary(t, w, para, KolumnaPary::Oczekiwane, true), FloatToStr(1.0 / 3.0));
+    EXPECT_EQ(TekstKomorkiPary(t, w, para, KolumnaPary::OferentB), "B");
+    w.ParyPominiete = true;
+    EXPECT_EQ(TekstPar(w), "Tabeli par nie policzono: oferentów jest zbyt wielu.");
+    EXPECT_TRUE(Podejrzana(Para{0, 1, 0, 0.001, 0.049}));
+    EXPECT_FALSE(Podejrzana(Para{0, 1, 0, 0.001, 0.05}));
+
+    for (const auto& [tekst, ziarno] : std::vector<std::pair<std::string, std::uint32_t>>{
+             {"0", 0}, {" 42 ", 42}, {"4294967295", 4294967295u}})
+        EXPECT_EQ(CzytajZiarno(tekst), ziarno);
+    for (const std::string zly : {"", "x", "1 2", "+3", "99999999999999999999"})
+        EXPECT_THROW(CzytajZiarno(zly), BladDanych) << zly;
+}
