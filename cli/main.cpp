@@ -72,7 +72,7 @@ bool BledyNaTerminal() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const WyjscieUtf8 utf8;
+    [[maybe_unused]] const WyjscieUtf8 utf8;
     zmowy::WczytajSeparatorDziesietny();
 
     CLI::App app{"Dokładne wielkości modelu zmów cenowych i serie losowych prób, tak jak pokazuje je okno "
