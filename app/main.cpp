@@ -13,6 +13,7 @@ int main(int argc, char* argv[]) {
     // Qt takes the user's locale for the C library; the number texts keep their own separator.
     std::setlocale(LC_NUMERIC, "C");
     zmowy::WczytajSeparatorDziesietny();
+    zmowy::UstawCzcionkeAplikacji();
 
     QIcon ikona;
     for (const int rozmiar : {16, 32, 48, 64, 128, 256})

@@ -25,14 +25,6 @@ void Formularz::FormCreate(std::uint32_t ziarno) {
     generator_.UstawZiarno(ziarno);
 }
 
-std::int64_t Formularz::CzytajNieujemna(const std::string& tekst, const char* nazwa) {
-    const std::int32_t v = StrToInt(tekst);
-    if (v < 0)
-        throw BladDanych(std::string(nazwa) + " musi być liczbą od 0 do 2147483647; podano " + IntToStr(v) +
-                         ".");
-    return v;
-}
-
 void Formularz::PokazWartosc(Etykieta wartosc, Etykieta podpis, const std::function<std::string()>& tekst) {
     widok_.Pokaz(wartosc);
     widok_.UstawLewa(wartosc, widok_.Lewa(podpis) + widok_.SzerokoscBazowa(podpis) + 10);

@@ -84,8 +84,6 @@ private:
     void LiczSrednieIWariancje();
     /// Stores LKonKol, PKonKol, LKonObs, PKonObs: mean -+ 1.645 * sqrt(variance / N), in this order.
     void LiczPrzedzialy();
-    /// F and k: a negative value is refused before it is stored.
-    static std::int64_t CzytajNieujemna(const std::string& tekst, const char* nazwa);
 
     Widok& widok_;
     ModelZmowy m_;

@@ -6,6 +6,14 @@
 
 namespace zmowy {
 
+std::int64_t CzytajNieujemna(const std::string& tekst, const char* nazwa) {
+    const std::int32_t v = StrToInt(tekst);
+    if (v < 0)
+        throw BladDanych(std::string(nazwa) + " musi być liczbą od 0 do 2147483647; podano " + IntToStr(v) +
+                         ".");
+    return v;
+}
+
 std::string TekstTrzyMiejsca(double x) {
     // 1000 * x is exact in the 64-bit significand; the rounded thousandths go back through extended.
     const long double tysieczne = static_cast<long double>(x) * 1000.0L;

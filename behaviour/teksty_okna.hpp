@@ -2,9 +2,15 @@
 // The window's own texts: its compositions of the number texts, and its fixed Polish captions.
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace zmowy {
+
+/// A typed number that may not be negative (F, k, an observed count): a 32-bit integer text as StrToInt
+/// reads it (EConvertError otherwise), not negative (BladDanych with a Polish message naming `nazwa`,
+/// which starts with a capital letter, and the allowed range).
+std::int64_t CzytajNieujemna(const std::string& tekst, const char* nazwa);
 
 /// x to thousandths (halves to even) in the general number text of an extended value: 0.0625 -> "0.062".
 std::string TekstTrzyMiejsca(double x);

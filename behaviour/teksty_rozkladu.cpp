@@ -13,14 +13,6 @@ std::string TekstTestuPodzialu(std::int64_t t, std::int64_t c, long double pKoli
            "; im mniejsze prawdopodobieństwo, tym mocniejsza przesłanka podziału rynku.";
 }
 
-std::int64_t CzytajObserwowanaLiczbe(const std::string& tekst, const char* nazwa) {
-    const std::int32_t v = StrToInt(tekst);
-    if (v < 0)
-        throw BladDanych(std::string(nazwa) + " musi być liczbą od 0 do 2147483647; podano " + IntToStr(v) +
-                         ".");
-    return v;
-}
-
 std::string TekstPostepuPartii(std::int64_t wykonane, std::int64_t wszystkie) {
     return "Wykonano " + FloatToStr(wykonane) + " z " + FloatToStr(wszystkie) + " prób.";
 }

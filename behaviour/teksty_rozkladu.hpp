@@ -11,11 +11,6 @@ namespace zmowy {
 /// number texts (FloatToStr), so they carry the user's decimal separator.
 std::string TekstTestuPodzialu(std::int64_t t, std::int64_t c, long double pKolizji, long double pObszarow);
 
-/// An observed count typed by the user (collisions or competitive areas): a 32-bit integer text as
-/// StrToInt reads it (EConvertError otherwise), not negative (BladDanych with a Polish message naming
-/// `nazwa`, which starts with a capital letter).
-std::int64_t CzytajObserwowanaLiczbe(const std::string& tekst, const char* nazwa);
-
 /// The progress of a running batch: "Wykonano 8192 z 100000 prób."
 std::string TekstPostepuPartii(std::int64_t wykonane, std::int64_t wszystkie);
 

@@ -1,12 +1,14 @@
 #include "cli/polecenia.hpp"
 
 #include "behaviour/formularz.hpp"
-#include "model/model_zmowy.hpp"
-#include "numbers/liczby.hpp"
-#include "model/rozklad.hpp"
-#include "behaviour/teksty_rozkladu.hpp"
+#include "behaviour/formularz_rozkladu.hpp"
 #include "behaviour/uklad.hpp"
 #include "behaviour/widok_pamieci.hpp"
+#include "behaviour/widok_rozkladu_pamieci.hpp"
+#include "model/arytmetyka.hpp"
+#include "model/model_zmowy.hpp"
+#include "model/rozklad.hpp"
+#include "numbers/liczby.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -171,13 +173,17 @@ void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string
 
 namespace {
 
-struct Parametry {
-    std::int64_t A, F, k;
-};
-
-/// A, F and k read as the window reads typed numbers.
-Parametry CzytajParametry(const std::string& A, const std::string& F, const std::string& k) {
-    return {StrToInt(A), StrToInt(F), StrToInt(k)};
+/// A fresh main window with A, F, k stored (read as it reads them, without the exact counts, which a
+/// market beyond a double's reach would not have) and its distribution window given them; returns them
+/// as JSON.
+json OtworzRozklad(FormularzRozkladu& rozklad, const std::string& A, const std::string& F,
+                   const std::string& k) {
+    WidokPamieci okno;
+    Formularz glowny(okno);
+    glowny.UstawParametry(A, F, k);
+    const auto& m = glowny.Model();
+    rozklad.UstawRynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
+    return JsonParametrow(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
 }
 
 /// Probabilities as JSON numbers: each rounded to the nearest double, which reads back to itself.
@@ -198,27 +204,30 @@ void WypiszRozklad(std::ostream& out, const char* tytul, const std::vector<long 
 
 void PolecenieDistribution(const Wyjscie& w, const std::string& A, const std::string& F,
                            const std::string& k) {
-    const auto p = CzytajParametry(A, F, k);
-    const auto rozklad = LiczRozklad(p.A, p.F, p.k);
-    const long double sk = DokladnaSredniaKolizji(p.A, p.F, p.k);
-    const long double wk = DokladnaWariancjaKolizji(p.A, p.F, p.k);
-    const long double so = DokladnaSredniaObszarow(p.A, p.F, p.k);
-    const long double wo = DokladnaWariancjaObszarow(p.A, p.F, p.k);
+    WidokRozkladuPamieci widok;
+    FormularzRozkladu okno(widok);
+    json j = OtworzRozklad(okno, A, F, k);
+    okno.LiczRozklady();
+    // The window would show the refusal in place of the charts; here it is the command's failure.
+    if (!okno.Odmowa().empty())
+        throw BladDanych(okno.Odmowa());
+    const auto& rozklad = okno.Rozklad();
     if (w.json) {
-        json j = JsonParametrow(p.A, p.F, p.k);
         j["collisions"] = Liczby(rozklad.Kolizje);
         j["competitive"] = Liczby(rozklad.ObszaryKonkurencyjne);
-        j["mean_collisions"] = static_cast<double>(sk);
-        j["var_collisions"] = static_cast<double>(wk);
-        j["mean_competitive"] = static_cast<double>(so);
-        j["var_competitive"] = static_cast<double>(wo);
+        j["mean_collisions"] = static_cast<double>(okno.SredniaKolizji());
+        j["var_collisions"] = static_cast<double>(okno.WariancjaKolizji());
+        j["mean_competitive"] = static_cast<double>(okno.SredniaObszarow());
+        j["var_competitive"] = static_cast<double>(okno.WariancjaObszarow());
         w.out << j.dump() << '\n';
         return;
     }
-    w.out << "Wartość oczekiwana liczby kolizji: " << FloatToStr(sk) << '\n'
-          << "Wariancja liczby kolizji: " << FloatToStr(wk) << '\n'
-          << "Wartość oczekiwana liczby obszarów konkurencyjnych: " << FloatToStr(so) << '\n'
-          << "Wariancja liczby obszarów konkurencyjnych: " << FloatToStr(wo) << '\n';
+    const auto napis = [&](NapisRozkladu n) { return widok.Napis(n); };
+    w.out << "Wartość oczekiwana liczby kolizji: " << napis(NapisRozkladu::SredniaKolizji) << '\n'
+          << "Wariancja liczby kolizji: " << napis(NapisRozkladu::WariancjaKolizji) << '\n'
+          << "Wartość oczekiwana liczby obszarów konkurencyjnych: " << napis(NapisRozkladu::SredniaObszarow)
+          << '\n'
+          << "Wariancja liczby obszarów konkurencyjnych: " << napis(NapisRozkladu::WariancjaObszarow) << '\n';
     WypiszRozklad(w.out, "Rozkład liczby kolizji (liczba, prawdopodobieństwo):", rozklad.Kolizje);
     WypiszRozklad(w.out, "Rozkład liczby obszarów konkurencyjnych (liczba, prawdopodobieństwo):",
                   rozklad.ObszaryKonkurencyjne);
@@ -226,22 +235,26 @@ void PolecenieDistribution(const Wyjscie& w, const std::string& A, const std::st
 
 void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k,
                    const std::string& t, const std::string& c) {
-    const auto p = CzytajParametry(A, F, k);
-    const std::int64_t kolizje = CzytajObserwowanaLiczbe(t, "Liczba kolizji");
-    const std::int64_t obszary = CzytajObserwowanaLiczbe(c, "Liczba obszarów konkurencyjnych");
-    const auto wynik = TestPodzialuRynku(p.A, p.F, p.k, kolizje, obszary);
-    const std::string tekst = TekstTestuPodzialu(kolizje, obszary, wynik.PKolizji, wynik.PObszarow);
+    // The test alone, as "Oblicz" computes it: the whole distributions are not needed for it.
+    WidokRozkladuPamieci widok;
+    FormularzRozkladu okno(widok);
+    OtworzRozklad(okno, A, F, k);
+    widok.UstawTekst(PoleRozkladu::PoleKolizji, t);
+    widok.UstawTekst(PoleRozkladu::PoleObszarow, c);
+    okno.Oblicz();
+    const ObliczonyTest& wynik = *okno.WynikTestu();
+    const std::string& tekst = widok.Napis(NapisRozkladu::TekstTestu);
     if (w.json) {
         json j;
-        j["p_collisions"] = static_cast<double>(wynik.PKolizji);
-        j["p_competitive"] = static_cast<double>(wynik.PObszarow);
+        j["p_collisions"] = static_cast<double>(wynik.p.PKolizji);
+        j["p_competitive"] = static_cast<double>(wynik.p.PObszarow);
         j["text"] = tekst;
         w.out << j.dump() << '\n';
         return;
     }
-    w.out << "P(liczba kolizji ≤ " << kolizje << ") = " << FloatToStr(wynik.PKolizji) << '\n'
-          << "P(liczba obszarów konkurencyjnych ≤ " << obszary << ") = " << FloatToStr(wynik.PObszarow)
-          << '\n'
+    w.out << "P(liczba kolizji ≤ " << wynik.t << ") = " << widok.Napis(NapisRozkladu::POgonaKolizji) << '\n'
+          << "P(liczba obszarów konkurencyjnych ≤ " << wynik.c
+          << ") = " << widok.Napis(NapisRozkladu::POgonaObszarow) << '\n'
           << tekst << '\n';
 }
 

@@ -22,11 +22,14 @@ void PolecenieExact(const Wyjscie& w, const std::string& A, const std::string& F
 void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k,
                        const std::string& N, std::optional<std::uint32_t> ziarno, bool postep);
 
-/// Both exact distributions of one trial, their means and variances.
+/// A fresh window with A, F, k stored, then its distribution window: both exact distributions of one
+/// trial, their means and variances; the refusal when they are beyond the budget.
 void PolecenieDistribution(const Wyjscie& w, const std::string& A, const std::string& F,
                            const std::string& k);
 
-/// The lower-tail test: P(collisions <= t) and P(competitive areas <= c) under independent bidding.
+/// The distribution window's test for the stored A, F, k with t and c typed: P(collisions <= t) and
+/// P(competitive areas <= c) under independent bidding, whether or not the whole distributions fit the
+/// budget.
 void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k,
                    const std::string& t, const std::string& c);
 

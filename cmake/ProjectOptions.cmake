@@ -13,6 +13,13 @@ if(ZMOWY_SANITIZE)
   target_link_options(zmowy_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Fuzzing: every target gets libFuzzer's coverage and the sanitizers; only the fuzz targets link libFuzzer.
+if(ZMOWY_FUZZ)
+  target_compile_options(zmowy_sanitizers INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                    -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(zmowy_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()
+
 add_library(zmowy_options INTERFACE)
 target_link_libraries(zmowy_options INTERFACE zmowy_warnings zmowy_sanitizers)
 # One include root for every layer: the source tree, and the generated headers beside it.

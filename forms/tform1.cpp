@@ -4,7 +4,6 @@
 #include "forms/etykiety.hpp"
 #include "numbers/liczby.hpp"
 #include "forms/oknorozkladu.hpp"
-#include "model/rozklad.hpp"
 #include "behaviour/teksty_okna.hpp"
 #include "behaviour/teksty_rozkladu.hpp"
 #include "forms/tlabelededit.hpp"
@@ -32,15 +31,6 @@ namespace {
 
 /// The property in which a caption label keeps the width the layout gives it.
 constexpr const char* kSzerokoscBazowa = "szerokoscBazowa";
-
-/// The wait cursor for as long as it lives.
-class KursorCzekania {
-public:
-    KursorCzekania() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~KursorCzekania() { QApplication::restoreOverrideCursor(); }
-    KursorCzekania(const KursorCzekania&) = delete;
-    KursorCzekania& operator=(const KursorCzekania&) = delete;
-};
 
 } // namespace
 
@@ -135,6 +125,11 @@ QFont CzcionkaOkna(const QFont& domyslna) {
 #endif
 }
 
+void UstawCzcionkeAplikacji() {
+    // Without a class name this replaces the platform's per-class fonts as well (message boxes, menus).
+    QApplication::setFont(CzcionkaOkna(QApplication::font()));
+}
+
 QMessageBox::StandardButton PokazBladAplikacji(QWidget* rodzic, const QString& tytul, const QString& tekst) {
     // A carriage return breaks the line in the box; Qt's labels break at line feeds only.
     QString wiersze = tekst;
@@ -161,7 +156,6 @@ TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TForm1>()), formularz_(*this),
       okno_bledu_(PokazBladAplikacji), okno_komunikatu_(PokazKomunikatAplikacji),
       zakonczenie_([] { std::_Exit(0); }) {
-    setFont(CzcionkaOkna(font()));
     ui_->setupUi(this);
 
     for (int numer = 1; numer <= 9; ++numer) {
@@ -218,13 +212,13 @@ void TForm1::Losuj() {
             });
         } catch (...) {
             if (okno_rozkladu_)
-                okno_rozkladu_->UstawPartie(std::nullopt);
+                okno_rozkladu_->Formularz_().UstawPartie(std::nullopt);
             throw;
         }
     }
-    ostatnia_partia_ = OpisPartii{m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme, m.LiczbaPowtorzen};
+    ostatnia_partia_ = OpisPartii{Rynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme), m.LiczbaPowtorzen};
     if (okno_rozkladu_)
-        okno_rozkladu_->UstawPartie(OstatniaPartia());
+        okno_rozkladu_->Formularz_().UstawPartie(OstatniaPartia());
 
     const std::int64_t wykonane = formularz_.PrzerwanaPo();
     if (wykonane >= 0) {
@@ -253,28 +247,29 @@ std::optional<PartiaRozkladu> TForm1::OstatniaPartia() const {
     if (!ostatnia_partia_)
         return std::nullopt;
     const ModelZmowy& m = formularz_.Model();
-    return PartiaRozkladu{ostatnia_partia_->A, ostatnia_partia_->F, ostatnia_partia_->k,
-                          ostatnia_partia_->N, &m.Kolizje,          &m.ObszaryKonkurencyjne};
+    return PartiaRozkladu{ostatnia_partia_->rynek, ostatnia_partia_->N, &m.Kolizje, &m.ObszaryKonkurencyjne};
 }
 
 void TForm1::PokazRozklad() {
     const ModelZmowy& m = formularz_.Model();
-    RozkladDokladny rozklad;
-    try {
-        SprawdzParametryRozkladu(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
-        const KursorCzekania kursor;
-        rozklad = LiczRozklad(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
-    } catch (const BladDanych& blad) {
-        okno_komunikatu_(this, TytulAplikacjiQt(), QString::fromUtf8(blad.what()));
-        return;
-    }
-    if (!okno_rozkladu_)
+    if (!okno_rozkladu_) {
         okno_rozkladu_ =
             new OknoRozkladu(this, [this](QWidget* rodzic, const QString& tytul, const QString& tekst) {
                 okno_komunikatu_(rodzic, tytul, tekst);
             });
-    okno_rozkladu_->UstawRozklad(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme, std::move(rozklad));
-    okno_rozkladu_->UstawPartie(OstatniaPartia());
+        // The distributions come after the window opened: the last batch's frequencies with them.
+        connect(okno_rozkladu_, &OknoRozkladu::RozkladyPrzyjete, this,
+                [this] { okno_rozkladu_->Formularz_().UstawPartie(OstatniaPartia()); });
+    }
+    FormularzRozkladu& rozklad = okno_rozkladu_->Formularz_();
+    try {
+        rozklad.UstawRynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
+    } catch (const BladDanych& blad) {
+        // No exact computation takes these data: the window stays as it was.
+        okno_komunikatu_(this, TytulAplikacjiQt(), QString::fromUtf8(blad.what()));
+        return;
+    }
+    okno_rozkladu_->LiczRozklady();
     okno_rozkladu_->show();
     okno_rozkladu_->PoleKolizji()->setFocus();
     okno_rozkladu_->raise();
@@ -316,9 +311,10 @@ bool TForm1::eventFilter(QObject* obiekt, QEvent* zdarzenie) {
 }
 
 void TForm1::UlozSiatke() {
-    // Aligned to the bottom: the full client width, the layout's height.
+    // Aligned to the bottom: the full client width, the layout's height, taller by the scroll bar when
+    // there is one, so that it never covers the last row.
     const QWidget* klient = ui_->centralwidget;
-    const int wysokosc = uklad::Kontrolka_("StringGrid1").wysokosc;
+    const int wysokosc = ui_->StringGrid1->WysokoscDla(klient->width());
     ui_->StringGrid1->setGeometry(0, klient->height() - wysokosc, klient->width(), wysokosc);
 }
 
@@ -387,6 +383,8 @@ void TForm1::UstawNapis(Etykieta etykieta, const std::string& tekst) {
 
 void TForm1::SiatkaZmieniona() {
     ui_->StringGrid1->SiatkaZmieniona();
+    // A scroll bar may have come or gone with the columns, and the grid's height with it.
+    UlozSiatke();
 }
 
 void TForm1::PokazKomunikat(const std::string& tekst) {

@@ -29,6 +29,9 @@ class TStringGrid;
 
 /// The font of the window's controls, from the platform's default font.
 QFont CzcionkaOkna(const QFont& domyslna);
+/// Sets CzcionkaOkna once on the application, so the message boxes and the second window use the main
+/// window's font. Call it after the QApplication exists and before any window is made.
+void UstawCzcionkeAplikacji();
 /// The application's error box: caption, text, OK and Cancel with the error icon; returns the button
 /// pressed. The text's carriage returns are shown as line breaks.
 QMessageBox::StandardButton PokazBladAplikacji(QWidget* rodzic, const QString& tytul, const QString& tekst);
@@ -133,9 +136,10 @@ private:
     bool partia_trwa_ = false;
     /// Set by closing the window during a batch.
     bool przerwij_ = false;
-    /// A, F, k and N of the last batch that ran to a result; its tallies are the model's.
+    /// The market and N of the last batch that ran to a result; its tallies are the model's.
     struct OpisPartii {
-        std::int64_t A, F, k, N;
+        Rynek rynek;
+        std::int64_t N;
     };
     std::optional<OpisPartii> ostatnia_partia_;
     QPointer<OknoRozkladu> okno_rozkladu_;

@@ -11,6 +11,8 @@ namespace zmowy {
 TLabeledEdit::TLabeledEdit(QWidget* parent) : QLineEdit(parent), EditLabel_(new QLabel(parent)) {
     EditLabel_->setObjectName(QStringLiteral("EditLabel"));
     EditLabel_->setTextFormat(Qt::PlainText);
+    // The caption names the box for a screen reader too.
+    EditLabel_->setBuddy(this);
     EditLabel_->resize(EditLabel_->width(), kWysokoscEtykiety);
     UlozPodpis();
 }

@@ -124,6 +124,8 @@ TStringGrid::TStringGrid(QWidget* parent)
     setModel(model_);
 
     tytuly_->setObjectName(QStringLiteral("KolumnaTytulow"));
+    tytuly_->setAccessibleName(QStringLiteral("Tytuły wierszy siatki"));
+    tytuly_->setAccessibleDescription(QStringLiteral("Stała kolumna z tytułami pięciu wierszy siatki."));
     tytuly_->setFocusPolicy(Qt::NoFocus);
     tytuly_->setFrameShape(QFrame::NoFrame);
     tytuly_->setEditTriggers(NoEditTriggers);
@@ -145,6 +147,7 @@ TStringGrid::TStringGrid(QWidget* parent)
     connect(tytuly_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
             &QAbstractSlider::setValue);
     connect(model_, &QAbstractItemModel::modelReset, this, &TStringGrid::UstawSzerokosci);
+    connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, &TStringGrid::WyrownajPrzewiniecie);
 
     UstawSzerokosci();
     viewport()->stackUnder(tytuly_);
@@ -177,9 +180,19 @@ void TStringGrid::UstawSzerokosci() {
     // Only column 0 differs from the default width: no loop over the columns, whatever their number.
     setColumnWidth(0, uklad::kSzerokoscTytulow);
     tytuly_->setColumnWidth(0, uklad::kSzerokoscTytulow);
+    // The cursor starts in the first count cell, current but not selected: nothing is chosen yet.
     if (model_->columnCount() > 1)
-        setCurrentIndex(model_->index(1, 1));
+        selectionModel()->setCurrentIndex(model_->index(1, 1), QItemSelectionModel::NoUpdate);
     UlozKolumneTytulow();
+}
+
+int TStringGrid::WysokoscDla(int szerokosc) const {
+    const std::int64_t kolumny =
+        uklad::kSzerokoscTytulow + (ColCount() - 1) * std::int64_t{uklad::kSzerokoscKolumny};
+    const int ramka = 2 * frameWidth();
+    const int pasek = kolumny > szerokosc - ramka ? horizontalScrollBar()->sizeHint().height() : 0;
+    const int wiersze = RowCount() * verticalHeader()->defaultSectionSize();
+    return std::max(uklad::Kontrolka_("StringGrid1").wysokosc, wiersze + ramka + pasek);
 }
 
 void TStringGrid::UlozKolumneTytulow() {
@@ -194,7 +207,25 @@ void TStringGrid::resizeEvent(QResizeEvent* event) {
 
 void TStringGrid::updateGeometries() {
     QTableView::updateGeometries();
+    // Whole columns only: the scroll range grows to a multiple of the column width, so the last column
+    // can come fully into view with every position aligned (see WyrownajPrzewiniecie).
+    QScrollBar* pasek = horizontalScrollBar();
+    const int krok = uklad::kSzerokoscKolumny;
+    if (pasek->maximum() > 0)
+        pasek->setMaximum((pasek->maximum() + krok - 1) / krok * krok);
+    pasek->setSingleStep(krok);
+    pasek->setPageStep(std::max(krok, (viewport()->width() - uklad::kSzerokoscTytulow) / krok * krok));
     UlozKolumneTytulow();
+}
+
+void TStringGrid::WyrownajPrzewiniecie(int wartosc) {
+    // A column that starts under the title column would show as a strip without its text beside it:
+    // the positions are multiples of the column width, so a column starts right at the titles' edge.
+    // Up, not down, so that scrolling to the right brings a cell fully into view.
+    const int krok = uklad::kSzerokoscKolumny;
+    const int wyrownana = std::min((wartosc + krok - 1) / krok * krok, horizontalScrollBar()->maximum());
+    if (wyrownana != wartosc)
+        horizontalScrollBar()->setValue(wyrownana);
 }
 
 QModelIndex TStringGrid::moveCursor(CursorAction akcja, Qt::KeyboardModifiers modyfikatory) {

@@ -44,7 +44,7 @@ private:
 /// StringGrid1: 5 rows, column 0 of the title width and every other column of the default width, no
 /// cell editing, a horizontal scroll bar only when the columns are wider than the grid and never a
 /// vertical one. A second view of the title column lies over the left edge and stays there while the
-/// other columns scroll beneath it.
+/// other columns scroll beneath it, by whole columns.
 class TStringGrid : public QTableView {
     Q_OBJECT
 
@@ -60,6 +60,9 @@ public:
     int RowCount() const;
     QString Cells(int kolumna, int wiersz) const;
     QTableView* KolumnaTytulow() const { return tytuly_; }
+    /// The height that shows all rows at this width: the layout's height, or more by the horizontal
+    /// scroll bar's height when the columns are wider than the grid and the rows would not fit above it.
+    int WysokoscDla(int szerokosc) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -69,6 +72,7 @@ protected:
 
 private:
     void UstawSzerokosci();
+    void WyrownajPrzewiniecie(int wartosc);
     void UlozKolumneTytulow();
 
     ModelSiatki* model_;

@@ -10,6 +10,8 @@ namespace zmowy {
 struct GrupaFirm {
     std::int64_t OfertNaFirme; ///< k of each bidder of the group
     std::int64_t LiczbaFirm;   ///< bidders in the group, at least 1
+
+    bool operator==(const GrupaFirm&) const = default;
 };
 
 /// A areas and F bidders, bidder i bidding in k_i distinct areas, all k_i-subsets equally likely and the

@@ -668,6 +668,16 @@ def sprawdz_parametry_rozkladu(A: int, F: int, k: int):
                    f"podano {k}.", False, True)
 
 
+def czytaj_dane_rozkladu(tekst_a: str, tekst_f: str, tekst_k: str) -> tuple[int, int, int]:
+    """A, F, k as the main window stores them for its distribution window: F and k refused when negative,
+    with the window's own message."""
+    A = str_to_int(tekst_a)
+    F = czytaj_obserwowana_liczbe(tekst_f, "Liczba oferentów")
+    k = czytaj_obserwowana_liczbe(tekst_k, "Liczba ofert składanych przez oferenta")
+    sprawdz_parametry_rozkladu(A, F, k)
+    return A, F, k
+
+
 def czytaj_obserwowana_liczbe(tekst: str, nazwa: str) -> int:
     v = str_to_int(tekst)
     if v < 0:
@@ -756,8 +766,7 @@ class Tekst:
 
 def distribution(sep: str, tekst_a: str, tekst_f: str, tekst_k: str, w_json: bool):
     """What `distribution` writes: the JSON object, or the lines of its plain output."""
-    A, F, k = str_to_int(tekst_a), str_to_int(tekst_f), str_to_int(tekst_k)
-    sprawdz_parametry_rozkladu(A, F, k)
+    A, F, k = czytaj_dane_rozkladu(tekst_a, tekst_f, tekst_k)
     if max(dlugosci_rozkladow(A, F, k)) > MAKS_POZYCJI:
         raise Blad("ponad limit obliczeń: za długi rozkład", False)
     kol, obs = rozklady(A, F, k)
@@ -783,11 +792,11 @@ def distribution(sep: str, tekst_a: str, tekst_f: str, tekst_k: str, w_json: boo
 
 def test_podzialu(sep: str, tekst_a: str, tekst_f: str, tekst_k: str, tekst_t: str, tekst_c: str,
                   w_json: bool):
-    """What `test` writes: the two lower tails and the sentence on what they mean."""
-    A, F, k = str_to_int(tekst_a), str_to_int(tekst_f), str_to_int(tekst_k)
+    """What `test` writes: the two lower tails and the sentence on what they mean. The market is taken
+    in when the window opens, before t and c are read."""
+    A, F, k = czytaj_dane_rozkladu(tekst_a, tekst_f, tekst_k)
     t = czytaj_obserwowana_liczbe(tekst_t, "Liczba kolizji")
     c = czytaj_obserwowana_liczbe(tekst_c, "Liczba obszarów konkurencyjnych")
-    sprawdz_parametry_rozkladu(A, F, k)
     pk = Prawdopodobienstwo(ogon(A, F, k, t, True))
     po = Prawdopodobienstwo(ogon(A, F, k, c, False))
     zdanie = Tekst("Jeśli oferenci wybierali obszary niezależnie, tak mało kolizji (≤ " + tekst_int64(t, sep) +

@@ -326,6 +326,7 @@ TEST(cli, exact_distribution_and_the_lower_tail_test) {
         {"distribution 1000 2000 30", 1}, // beyond the exact computation's budget
         {"test 4 2 2 --collisions x --competitive 1", 1},
         {"test 4 2 2 --collisions 1", 2},
+        {"test 4 2 2 --collisions 0 --competitive -1", 1}, // refused as typed into the window
     };
     for (const auto& p : bledy) {
         const auto w = Uruchom(p.argumenty);
@@ -333,4 +334,41 @@ TEST(cli, exact_distribution_and_the_lower_tail_test) {
         EXPECT_FALSE(w.err.empty()) << p.argumenty;
         EXPECT_EQ(w.out, "") << p.argumenty;
     }
+}
+
+TEST(cli, negative_bidders_or_offers_refused_alike_by_every_command) {
+    // Every command reads F and k as the window's confirmation does, so the refusal is one text.
+    const char* polecenia[] = {"exact --", "simulate --seed 1 --", "distribution --",
+                               "test --collisions 0 --competitive 0 --"};
+    struct Przypadek {
+        const char* dane;
+        const char* err;
+    };
+    const Przypadek dane[] = {
+        {"9 -3 3", "Liczba oferentów musi być liczbą od 0 do 2147483647; podano -3.\n"},
+        {"9 3 -1", "Liczba ofert składanych przez oferenta musi być liczbą od 0 do 2147483647; podano -1.\n"},
+    };
+    for (const char* polecenie : polecenia)
+        for (const auto& d : dane) {
+            std::string argumenty = std::string(polecenie) + " " + d.dane;
+            if (argumenty.rfind("simulate", 0) == 0)
+                argumenty += " 10";
+            const auto w = Uruchom(argumenty);
+            EXPECT_EQ(w.kod, 1) << argumenty;
+            EXPECT_EQ(w.err, d.err) << argumenty;
+            EXPECT_EQ(w.out, "") << argumenty;
+        }
+}
+
+TEST(cli, test_answers_far_beyond_the_whole_distribution) {
+    // No collision and no competitive area are one event: the bidders' areas are pairwise disjoint, with
+    // probability prod_{i<F} C(A - i k, k) / C(A, k), each factor prod_{j<k} (A - i k - j) / (A - j).
+    const auto t = Json("test 1000 100 5 --collisions 0 --competitive 0");
+    long double p = 1.0L;
+    for (int i = 0; i < 100; ++i)
+        for (int j = 0; j < 5; ++j)
+            p *= static_cast<long double>(1000 - 5 * i - j) / static_cast<long double>(1000 - j);
+    const double oczekiwane = static_cast<double>(p);
+    EXPECT_NEAR(t["p_collisions"].get<double>(), oczekiwane, oczekiwane * 1e-12);
+    EXPECT_EQ(t["p_competitive"], t["p_collisions"]);
 }

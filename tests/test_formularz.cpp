@@ -14,7 +14,7 @@ using namespace zmowy;
 
 namespace {
 
-class Okno : public ::testing::Test {
+class formularz : public ::testing::Test {
 protected:
     void SetUp() override {
         UstawSeparatorDziesietny(".");
@@ -54,7 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(Okno, start_state) {
+TEST_F(formularz, start_state) {
     EXPECT_EQ(w.Tekst(Pole::LabeledEdit1), "9");
     EXPECT_EQ(w.Tekst(Pole::LabeledEdit2), "3");
     EXPECT_EQ(w.Tekst(Pole::LabeledEdit3), "3");
@@ -72,7 +72,7 @@ TEST_F(Okno, start_state) {
     EXPECT_EQ(f.Model().LiczbaKolizji, 0.0);
 }
 
-TEST_F(Okno, confirmation_texts_and_placements) {
+TEST_F(formularz, confirmation_texts_and_placements) {
     struct Przypadek {
         const char *A, *F, *k, *omega, *prawdopodobienstwo, *kolizje, *obszary;
     };
@@ -103,7 +103,7 @@ TEST_F(Okno, confirmation_texts_and_placements) {
     EXPECT_EQ(f.Model().LiczbaObszarowKonkurencyjnych, 2.0); // the field keeps the unrounded F*k/2
 }
 
-TEST_F(Okno, confirmation_failures_leave_their_state) {
+TEST_F(formularz, confirmation_failures_leave_their_state) {
     Potwierdz("9", "3", "3");
     const ModelZmowy przed = f.Model();
 
@@ -142,7 +142,7 @@ TEST_F(Okno, confirmation_failures_leave_their_state) {
     EXPECT_EQ(f.Model().Omega, przed.Omega);
 }
 
-TEST_F(Okno, more_offers_than_areas_shows_label4_placed_with_its_old_text) {
+TEST_F(formularz, more_offers_than_areas_shows_label4_placed_with_its_old_text) {
     EXPECT_EQ(Blad([&] { Potwierdz("3", "2", "5"); }), kInvalidOperation);
     EXPECT_TRUE(w.Stan(Etykieta::Label4).widoczna);
     EXPECT_EQ(w.Stan(Etykieta::Label4).lewa, 724);
@@ -154,7 +154,7 @@ TEST_F(Okno, more_offers_than_areas_shows_label4_placed_with_its_old_text) {
     EXPECT_EQ(f.Model().OfertNaFirme, 5);
 }
 
-TEST_F(Okno, batch_before_any_confirmation) {
+TEST_F(formularz, batch_before_any_confirmation) {
     Partia("100");
     EXPECT_EQ(f.Siatka().LiczbaKolumn(), 2);
     EXPECT_EQ(Wiersz(0)[1], "0");
@@ -168,7 +168,7 @@ TEST_F(Okno, batch_before_any_confirmation) {
     EXPECT_EQ(w.Tekst(Pole::LabeledEdit8), "[0 ; 0]");
 }
 
-TEST_F(Okno, batch_where_every_trial_is_alike) {
+TEST_F(formularz, batch_where_every_trial_is_alike) {
     Potwierdz("3", "2", "3");
     Partia("100");
     EXPECT_EQ(Wiersz(0), (std::vector<std::string>{"", "0", "1", "2", "3"}));
@@ -181,7 +181,7 @@ TEST_F(Okno, batch_where_every_trial_is_alike) {
     EXPECT_EQ(w.Tekst(Pole::LabeledEdit8), "[3 ; 3]");
 }
 
-TEST_F(Okno, batch_with_no_trials_stops_at_the_first_quotient) {
+TEST_F(formularz, batch_with_no_trials_stops_at_the_first_quotient) {
     Potwierdz("9", "3", "3");
     Partia("50");
     const auto poprzedni1 = Wiersz(1), poprzedni3 = Wiersz(3), poprzedni4 = Wiersz(4);
@@ -200,7 +200,7 @@ TEST_F(Okno, batch_with_no_trials_stops_at_the_first_quotient) {
     EXPECT_EQ(std::accumulate(f.Model().Kolizje.begin(), f.Model().Kolizje.end(), 0), 0);
 }
 
-TEST_F(Okno, negative_batch_runs_nothing_and_shows_negative_zeros) {
+TEST_F(formularz, negative_batch_runs_nothing_and_shows_negative_zeros) {
     Potwierdz("9", "3", "3");
     Partia("-5");
     for (std::int64_t c = 1; c < f.Siatka().LiczbaKolumn(); ++c) {
@@ -212,7 +212,7 @@ TEST_F(Okno, negative_batch_runs_nothing_and_shows_negative_zeros) {
     EXPECT_EQ(w.Tekst(Pole::LabeledEdit8), "[0 ; 0]");
 }
 
-TEST_F(Okno, refused_trial_count_keeps_the_cells_that_remain) {
+TEST_F(formularz, refused_trial_count_keeps_the_cells_that_remain) {
     Potwierdz("9", "3", "3");
     Partia("40");
     const auto wiersz1 = Wiersz(1);
@@ -229,7 +229,7 @@ TEST_F(Okno, refused_trial_count_keeps_the_cells_that_remain) {
     EXPECT_EQ(f.Siatka().Komorka(4, 1), ""); // dropped when the grid had 4 columns
 }
 
-TEST_F(Okno, batch_uses_the_last_confirmed_data) {
+TEST_F(formularz, batch_uses_the_last_confirmed_data) {
     Potwierdz("3", "2", "3");
     Dane("50", "9", "1"); // typed, not confirmed
     Partia("30");
@@ -244,7 +244,7 @@ TEST_F(Okno, batch_uses_the_last_confirmed_data) {
     EXPECT_EQ(f.Siatka().LiczbaKolumn(), 5);
 }
 
-TEST_F(Okno, batch_that_cannot_be_drawn_is_refused_before_any_draw) {
+TEST_F(formularz, batch_that_cannot_be_drawn_is_refused_before_any_draw) {
     EXPECT_THROW(Potwierdz("3", "2", "5"), BladArytmetyki);
     const auto komunikat = Blad([&] { Partia("10"); });
     EXPECT_EQ(komunikat.rfind("Nie można wylosować prób", 0), 0u) << komunikat;
@@ -252,7 +252,7 @@ TEST_F(Okno, batch_that_cannot_be_drawn_is_refused_before_any_draw) {
     EXPECT_EQ(w.Tekst(Pole::LabeledEdit5), "");
 }
 
-TEST_F(Okno, batches_start_from_zero_and_replace_everything) {
+TEST_F(formularz, batches_start_from_zero_and_replace_everything) {
     Potwierdz("9", "3", "3");
     Partia("100");
     Partia("100");
@@ -274,7 +274,7 @@ TEST_F(Okno, batches_start_from_zero_and_replace_everything) {
     EXPECT_EQ(w2.Tekst(Pole::LabeledEdit7), w.Tekst(Pole::LabeledEdit7));
 }
 
-TEST_F(Okno, decimal_comma) {
+TEST_F(formularz, decimal_comma) {
     UstawSeparatorDziesietny(",");
     Potwierdz("4", "2", "2");
     EXPECT_EQ(Napis(Etykieta::Label4), "0,16666666666666");
@@ -284,7 +284,7 @@ TEST_F(Okno, decimal_comma) {
     EXPECT_EQ(w.Tekst(Pole::LabeledEdit7).find('.'), std::string::npos);
 }
 
-TEST_F(Okno, cancelled_batch_describes_the_trials_it_ran) {
+TEST_F(formularz, cancelled_batch_describes_the_trials_it_ran) {
     Potwierdz("9", "3", "3");
     w.UstawTekst(Pole::LabeledEdit4, "100000");
     int wywolania = 0;
@@ -299,7 +299,7 @@ TEST_F(Okno, cancelled_batch_describes_the_trials_it_ran) {
     EXPECT_EQ(suma, N);
 }
 
-TEST_F(Okno, about_message) {
+TEST_F(formularz, about_message) {
     f.MenuItem1Click();
     ASSERT_EQ(w.Komunikaty().size(), 1u);
     EXPECT_NE(w.Komunikaty()[0].find("zmowy"), std::string::npos);

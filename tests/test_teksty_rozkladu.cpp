@@ -1,19 +1,21 @@
 // The shared texts of the exact-distribution test and of a stopped batch.
 
 #include "numbers/liczby.hpp"
+#include "behaviour/teksty_okna.hpp"
 #include "behaviour/teksty_rozkladu.hpp"
+#include "tests/oczekiwania.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class TekstyRozkladu : public ::testing::Test {
+class teksty_rozkladu : public ::testing::Test {
 protected:
     void SetUp() override { zmowy::UstawSeparatorDziesietny(","); }
     void TearDown() override { zmowy::UstawSeparatorDziesietny("."); }
 };
 
-TEST_F(TekstyRozkladu, ZdanieTestuNiesieLiczbyWTekstachLiczbowych) {
+TEST_F(teksty_rozkladu, test_sentence_carries_its_numbers_as_number_texts) {
     const long double szosta = 1.0L / 6.0L;
     const std::string zdanie = zmowy::TekstTestuPodzialu(0, 12, szosta, 1.0L);
     EXPECT_EQ(zdanie, "Jeśli oferenci wybierali obszary niezależnie, tak mało kolizji (≤ 0) zdarza się z "
@@ -30,20 +32,16 @@ TEST_F(TekstyRozkladu, ZdanieTestuNiesieLiczbyWTekstachLiczbowych) {
               std::string::npos);
 }
 
-TEST_F(TekstyRozkladu, ObserwacjaCzytanaJakLiczbaCalkowita) {
-    EXPECT_EQ(zmowy::CzytajObserwowanaLiczbe("0", "Liczba kolizji"), 0);
-    EXPECT_EQ(zmowy::CzytajObserwowanaLiczbe(" $1F", "Liczba kolizji"), 31);
-    EXPECT_EQ(zmowy::CzytajObserwowanaLiczbe("2147483647", "Liczba kolizji"), 2147483647);
-    EXPECT_THROW(zmowy::CzytajObserwowanaLiczbe("1,5", "Liczba kolizji"), zmowy::EConvertError);
-    try {
-        zmowy::CzytajObserwowanaLiczbe("-2147483648", "Liczba kolizji");
-        FAIL();
-    } catch (const std::exception& blad) {
-        EXPECT_STREQ(blad.what(), "Liczba kolizji musi być liczbą od 0 do 2147483647; podano -2147483648.");
-    }
+TEST_F(teksty_rozkladu, observed_count_is_read_as_a_typed_integer) {
+    EXPECT_EQ(zmowy::CzytajNieujemna("0", "Liczba kolizji"), 0);
+    EXPECT_EQ(zmowy::CzytajNieujemna(" $1F", "Liczba kolizji"), 31);
+    EXPECT_EQ(zmowy::CzytajNieujemna("2147483647", "Liczba kolizji"), 2147483647);
+    EXPECT_THROW(zmowy::CzytajNieujemna("1,5", "Liczba kolizji"), zmowy::EConvertError);
+    EXPECT_EQ(zmowy::testy::TekstBledu([] { zmowy::CzytajNieujemna("-2147483648", "Liczba kolizji"); }),
+              "Liczba kolizji musi być liczbą od 0 do 2147483647; podano -2147483648.");
 }
 
-TEST_F(TekstyRozkladu, NotaPrzerwanejPartiiIPostep) {
+TEST_F(teksty_rozkladu, stopped_batch_note_and_progress) {
     EXPECT_EQ(zmowy::TekstPostepuPartii(8192, 100000), "Wykonano 8192 z 100000 prób.");
     EXPECT_EQ(zmowy::TekstPrzerwanejPartii(12288, 2000000000),
               "Losowanie przerwano po 12288 próbach z 2000000000 zamówionych. Siatka, średnie i przedziały "

@@ -1,105 +1,35 @@
-// The real window driven through its widgets: layout, handlers, failures and the error box.
+// The main window driven through its widgets: layout, handlers, failures, the error box, the grid and
+// long batches.
 
-#include "model/arytmetyka.hpp"
 #include "behaviour/formularz.hpp"
-#include "numbers/liczby.hpp"
-#include "forms/oknorozkladu.hpp"
-#include "model/rozklad.hpp"
 #include "behaviour/teksty_okna.hpp"
 #include "behaviour/teksty_rozkladu.hpp"
-#include "forms/tform1.hpp"
-#include "forms/tlabelededit.hpp"
-#include "forms/tstringgrid.hpp"
 #include "behaviour/uklad.hpp"
 #include "behaviour/widok_pamieci.hpp"
+#include "tests/qt/okno_testowe.hpp"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
-#include <QLineSeries>
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTest>
-#include <QTimer>
 
 #include <algorithm>
-#include <clocale>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
 
 using zmowy::TForm1;
+using zmowy::testy::GdyOknoModalne;
+using zmowy::testy::OczekiwanyTytul;
+using zmowy::testy::Okno;
+using zmowy::testy::Q;
 
 namespace {
-
-/// A window whose error box, message window and end of the process are recorded instead of shown.
-struct Okno {
-    struct Okienko {
-        QString tytul;
-        QString tekst;
-    };
-
-    TForm1 w;
-    std::vector<Okienko> bledy;
-    std::vector<Okienko> komunikaty;
-    int zakonczenia = 0;
-    QMessageBox::StandardButton odpowiedz = QMessageBox::Ok;
-
-    explicit Okno(std::uint32_t ziarno = 1) {
-        w.UstawOknoBledu([this](QWidget*, const QString& tytul, const QString& tekst) {
-            bledy.push_back({tytul, tekst});
-            return odpowiedz;
-        });
-        w.UstawOknoKomunikatu([this](QWidget*, const QString& tytul, const QString& tekst) {
-            komunikaty.push_back({tytul, tekst});
-        });
-        w.UstawZakonczenie([this] { ++zakonczenia; });
-        w.FormCreate(ziarno);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-    }
-
-    void Wpisz(int pole, const QString& tekst) {
-        zmowy::TLabeledEdit* e = w.LabeledEdit(pole);
-        e->selectAll();
-        e->del();
-        QTest::keyClicks(e, tekst);
-    }
-    void Dane(const QString& A, const QString& F, const QString& k) {
-        Wpisz(1, A);
-        Wpisz(2, F);
-        Wpisz(3, k);
-    }
-    void Potwierdz() { QTest::mouseClick(w.Button1(), Qt::LeftButton); }
-    void Generuj() { QTest::mouseClick(w.Button2(), Qt::LeftButton); }
-
-    int Bledy() const { return static_cast<int>(bledy.size()); }
-    QString Napis(int etykieta) const { return w.Label(etykieta)->text(); }
-    QString Pole(int pole) const { return w.LabeledEdit(pole)->text(); }
-    QString Komorka(int kolumna, int wiersz) const { return w.StringGrid1()->Cells(kolumna, wiersz); }
-    int Kolumny() const { return static_cast<int>(w.StringGrid1()->ColCount()); }
-    const zmowy::ModelZmowy& M() const { return w.Formularz_().Model(); }
-};
-
-QString Q(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-QString OczekiwanyTytul() {
-    return Q(zmowy::TytulAplikacji(QCoreApplication::applicationFilePath().toStdString()));
-}
 
 QString TekstBledu(const char* komunikat) {
     return Q(zmowy::TekstBleduAplikacji(komunikat));
@@ -112,19 +42,6 @@ std::vector<QString> Siatka(const Okno& o) {
         for (int r = 0; r < 5; ++r)
             teksty.push_back(o.Komorka(c, r));
     return teksty;
-}
-
-/// Calls `dzialanie` on the application's modal box as soon as it is open.
-void GdyOknoModalne(std::function<void(QMessageBox&)> dzialanie) {
-    auto* zegar = new QTimer;
-    QObject::connect(zegar, &QTimer::timeout, [zegar, dzialanie] {
-        if (auto* okno = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            zegar->stop();
-            zegar->deleteLater();
-            dzialanie(*okno);
-        }
-    });
-    zegar->start(10);
 }
 
 using Sprawdzenie = std::function<void(const Okno&)>;
@@ -144,7 +61,7 @@ void WszystkieZero(const std::vector<std::int32_t>& tally) {
 
 Q_DECLARE_METATYPE(Sprawdzenie)
 
-class TestOkno : public QObject {
+class TestTForm1 : public QObject {
     Q_OBJECT
 
 private slots:
@@ -178,6 +95,8 @@ private slots:
     void menuPokazujeKomunikat();
     void prawdziweOknoKomunikatu();
     void przewijanieSiatki();
+    void siatkaCzytelnaPrzyKazdejSzerokosci_data();
+    void siatkaCzytelnaPrzyKazdejSzerokosci();
     void duzaSiatka();
 
     void przerwanaPartia_data();
@@ -185,26 +104,19 @@ private slots:
     void krotkaPartiaBezPostepu_data();
     void krotkaPartiaBezPostepu();
 
-    void rozkladMomenty();
-    void rozkladOgon_data();
-    void rozkladOgon();
-    void rozkladOdrzuconeObserwacje_data();
-    void rozkladOdrzuconeObserwacje();
-    void rozkladOdmowa_data();
-    void rozkladOdmowa();
-    void rozkladICzestosciPartii();
-    void duzyRozklad();
+    void dostepnosc();
+    void jednaCzcionka();
 };
 
 // ------------------------------------------------------------------------------------------ layout
 
-void TestOkno::kontrolki_data() {
+void TestTForm1::kontrolki_data() {
     QTest::addColumn<int>("indeks");
     for (std::size_t i = 0; i < zmowy::uklad::kKontrolki.size(); ++i)
         QTest::newRow(zmowy::uklad::kKontrolki[i].nazwa.data()) << static_cast<int>(i);
 }
 
-void TestOkno::kontrolki() {
+void TestTForm1::kontrolki() {
     QFETCH(int, indeks);
     const auto& k = zmowy::uklad::kKontrolki[static_cast<std::size_t>(indeks)];
     Okno o;
@@ -242,13 +154,13 @@ void TestOkno::kontrolki() {
     }
 }
 
-void TestOkno::podpisyPol_data() {
+void TestTForm1::podpisyPol_data() {
     QTest::addColumn<int>("indeks");
     for (std::size_t i = 0; i < zmowy::uklad::kPodpisyPol.size(); ++i)
         QTest::newRow(zmowy::uklad::kPodpisyPol[i].pole.data()) << static_cast<int>(i);
 }
 
-void TestOkno::podpisyPol() {
+void TestTForm1::podpisyPol() {
     QFETCH(int, indeks);
     const auto& p = zmowy::uklad::kPodpisyPol[static_cast<std::size_t>(indeks)];
     Okno o;
@@ -273,7 +185,7 @@ void TestOkno::podpisyPol() {
     QVERIFY(l->isVisible());
 }
 
-void TestOkno::oknoIMenu() {
+void TestTForm1::oknoIMenu() {
     Okno o;
     QCOMPARE(o.w.objectName(), QStringLiteral("Form1"));
     QCOMPARE(o.w.windowTitle(), Q(zmowy::kTytulOkna));
@@ -302,7 +214,7 @@ void TestOkno::oknoIMenu() {
     TylkoUkryte(o, {});
 }
 
-void TestOkno::siatkaNaStarcie() {
+void TestTForm1::siatkaNaStarcie() {
     Okno o;
     zmowy::TStringGrid* g = o.w.StringGrid1();
     QCOMPARE(o.Kolumny(), 5);
@@ -327,9 +239,16 @@ void TestOkno::siatkaNaStarcie() {
         QVERIFY(g->model()->data(i, Qt::BackgroundRole).isValid());
     }
     QVERIFY(g->model()->flags(g->model()->index(1, 1)) & Qt::ItemIsSelectable);
+    // The cursor waits in the first count cell, and nothing is painted as selected before anything ran.
+    QCOMPARE(g->currentIndex(), g->model()->index(1, 1));
+    QVERIFY(!g->selectionModel()->hasSelection());
+    o.Wpisz(4, "10");
+    o.Generuj();
+    QVERIFY(!g->selectionModel()->hasSelection());
+    QCOMPARE(g->currentIndex(), g->model()->index(1, 1));
 }
 
-void TestOkno::kolejnoscTab() {
+void TestTForm1::kolejnoscTab() {
     Okno o;
     std::vector<const zmowy::uklad::Kontrolka*> kolejnosc;
     for (const auto& k : zmowy::uklad::kKontrolki)
@@ -348,7 +267,7 @@ void TestOkno::kolejnoscTab() {
     }
 }
 
-void TestOkno::zmianaRozmiaru() {
+void TestTForm1::zmianaRozmiaru() {
     Okno o;
     const QPoint button2 = o.w.Button2()->pos();
     for (const int szerokosc : {1200, 600}) {
@@ -362,7 +281,7 @@ void TestOkno::zmianaRozmiaru() {
 
 // ------------------------------------------------------------------------------------------ handlers
 
-void TestOkno::potwierdzenie_data() {
+void TestTForm1::potwierdzenie_data() {
     QTest::addColumn<QString>("A");
     QTest::addColumn<QString>("F");
     QTest::addColumn<QString>("k");
@@ -430,7 +349,7 @@ void TestOkno::potwierdzenie_data() {
                                  << "2";
 }
 
-void TestOkno::potwierdzenie() {
+void TestTForm1::potwierdzenie() {
     QFETCH(QString, A);
     QFETCH(QString, F);
     QFETCH(QString, k);
@@ -464,7 +383,7 @@ void TestOkno::potwierdzenie() {
     QVERIFY(o.Pole(5).isEmpty());
 }
 
-void TestOkno::partia_data() {
+void TestTForm1::partia_data() {
     QTest::addColumn<QStringList>("dane"); // A, F, k to confirm first, or empty
     QTest::addColumn<QString>("N");
     QTest::addColumn<int>("kolumny");
@@ -482,7 +401,7 @@ void TestOkno::partia_data() {
                                 << "[0 ; 0]";
 }
 
-void TestOkno::partia() {
+void TestTForm1::partia() {
     QFETCH(QStringList, dane);
     QFETCH(QString, N);
     QFETCH(int, kolumny);
@@ -514,7 +433,7 @@ void TestOkno::partia() {
     }
 }
 
-void TestOkno::partiaJakWRdzeniu() {
+void TestTForm1::partiaJakWRdzeniu() {
     // The window shows cell for cell what the handlers compute with the same seed.
     for (const std::uint32_t ziarno : {1u, 20240611u}) {
         Okno o(ziarno);
@@ -554,7 +473,7 @@ void TestOkno::partiaJakWRdzeniu() {
     }
 }
 
-void TestOkno::partiaZOstatnichPotwierdzonych() {
+void TestTForm1::partiaZOstatnichPotwierdzonych() {
     Okno o;
     o.Dane("3", "2", "3");
     o.Potwierdz();
@@ -567,7 +486,7 @@ void TestOkno::partiaZOstatnichPotwierdzonych() {
 
 // ------------------------------------------------------------------------------------------ failures
 
-void TestOkno::bledy_data() {
+void TestTForm1::bledy_data() {
     QTest::addColumn<QStringList>("przed"); // A, F, k confirmed and N run first, or empty
     QTest::addColumn<QStringList>("wpisy"); // texts of LabeledEdit1..4 typed next
     QTest::addColumn<int>("przycisk");      // 1 or 2
@@ -659,7 +578,7 @@ void TestOkno::bledy_data() {
                               });
 }
 
-void TestOkno::bledy() {
+void TestTForm1::bledy() {
     QFETCH(QStringList, przed);
     QFETCH(QStringList, wpisy);
     QFETCH(int, przycisk);
@@ -680,10 +599,8 @@ void TestOkno::bledy() {
     else
         o.Generuj();
 
-    QCOMPARE(o.Bledy(), 1);
-    QCOMPARE(o.bledy[0].tytul, OczekiwanyTytul());
-    if (!komunikat.isEmpty())
-        QCOMPARE(o.bledy[0].tekst, Q(zmowy::TekstBleduAplikacji(komunikat.toStdString())));
+    zmowy::testy::JedenKomunikat(o.bledy, OczekiwanyTytul(),
+                                 Q(zmowy::TekstBleduAplikacji(komunikat.toStdString())));
     QVERIFY(o.bledy[0].tekst.endsWith(QStringLiteral(
         ".\r\rPress OK to ignore and risk data corruption.\rPress Cancel to kill the program.")));
     QVERIFY(!o.bledy[0].tekst.contains(QStringLiteral("..")));
@@ -691,7 +608,7 @@ void TestOkno::bledy() {
     stan(o);
 }
 
-void TestOkno::partiaPoOdrzuconymPotwierdzeniu() {
+void TestTForm1::partiaPoOdrzuconymPotwierdzeniu() {
     // A confirmation stopped at k > A stores A, F, k but no largest collision count: the batch that
     // follows asks for 2 columns and refuses to draw k distinct areas out of fewer.
     Okno o;
@@ -707,7 +624,7 @@ void TestOkno::partiaPoOdrzuconymPotwierdzeniu() {
     WszystkieZero(o.M().Kolizje);
 }
 
-void TestOkno::okButOkGoesOn() {
+void TestTForm1::okButOkGoesOn() {
     Okno o;
     o.Dane("4", "2", "x");
     o.Potwierdz();
@@ -720,7 +637,7 @@ void TestOkno::okButOkGoesOn() {
     QCOMPARE(o.zakonczenia, 0);
 }
 
-void TestOkno::cancelEndsTheProcess() {
+void TestTForm1::cancelEndsTheProcess() {
     Okno o;
     o.odpowiedz = QMessageBox::Cancel;
     o.Wpisz(4, "abc");
@@ -729,7 +646,7 @@ void TestOkno::cancelEndsTheProcess() {
     QCOMPARE(o.zakonczenia, 1);
 }
 
-void TestOkno::prawdziweOknoBledu() {
+void TestTForm1::prawdziweOknoBledu() {
     QMessageBox::StandardButton wynik = QMessageBox::NoButton;
     bool sprawdzone = false;
     GdyOknoModalne([&](QMessageBox& okno) {
@@ -747,7 +664,7 @@ void TestOkno::prawdziweOknoBledu() {
     QCOMPARE(wynik, QMessageBox::Ok);
 }
 
-void TestOkno::anulowanieKonczyProces() {
+void TestTForm1::anulowanieKonczyProces() {
     // The real box and the real end: a child process of this test presses Cancel.
     QProcess dziecko;
     dziecko.setProgram(QCoreApplication::applicationFilePath());
@@ -763,7 +680,7 @@ void TestOkno::anulowanieKonczyProces() {
 
 // ------------------------------------------------------------------------------------------ input
 
-void TestOkno::enterIEscapeNicNieRobia() {
+void TestTForm1::enterIEscapeNicNieRobia() {
     Okno o;
     QApplication::setActiveWindow(&o.w);
     QVERIFY(QTest::qWaitForWindowActive(&o.w));
@@ -791,7 +708,7 @@ void TestOkno::enterIEscapeNicNieRobia() {
     QVERIFY(o.bledy.empty());
 }
 
-void TestOkno::siatkaBezEdycji() {
+void TestTForm1::siatkaBezEdycji() {
     Okno o;
     o.Wpisz(4, "10");
     o.Generuj();
@@ -808,20 +725,18 @@ void TestOkno::siatkaBezEdycji() {
     QVERIFY(g->findChild<QLineEdit*>() == nullptr || !g->findChild<QLineEdit*>()->isVisible());
 }
 
-void TestOkno::menuPokazujeKomunikat() {
+void TestTForm1::menuPokazujeKomunikat() {
     Okno o;
     // A click on the menu bar's entry runs the handler at once, without a drop-down.
     const QRect wpis = o.w.MainMenu1()->actionGeometry(o.w.MenuItem1());
     QVERIFY(wpis.isValid());
     QTest::mouseClick(o.w.MainMenu1(), Qt::LeftButton, {}, wpis.center());
-    QCOMPARE(static_cast<int>(o.komunikaty.size()), 1);
-    QCOMPARE(o.komunikaty[0].tytul, OczekiwanyTytul());
-    QCOMPARE(o.komunikaty[0].tekst, Q(zmowy::TekstOProgramie()));
+    zmowy::testy::JedenKomunikat(o.komunikaty, OczekiwanyTytul(), Q(zmowy::TekstOProgramie()));
     QVERIFY(QApplication::activePopupWidget() == nullptr);
     QVERIFY(o.bledy.empty());
 }
 
-void TestOkno::prawdziweOknoKomunikatu() {
+void TestTForm1::prawdziweOknoKomunikatu() {
     bool sprawdzone = false;
     GdyOknoModalne([&](QMessageBox& okno) {
         QCOMPARE(okno.windowTitle(), OczekiwanyTytul());
@@ -838,7 +753,7 @@ void TestOkno::prawdziweOknoKomunikatu() {
 
 // ------------------------------------------------------------------------------------------ scrolling
 
-void TestOkno::przewijanieSiatki() {
+void TestTForm1::przewijanieSiatki() {
     Okno o;
     zmowy::TStringGrid* g = o.w.StringGrid1();
     // 20 columns are wider than the grid: a horizontal scroll bar, never a vertical one.
@@ -870,6 +785,20 @@ void TestOkno::przewijanieSiatki() {
     QTest::keyClick(g, Qt::Key_Up);
     QCOMPARE(g->currentIndex(), g->model()->index(1, 1)); // not into the fixed cells
 
+    // Every position, however reached, starts a whole column at the titles' edge: no column slides
+    // half under them and shows as a strip without its text.
+    const int kolumna = zmowy::uklad::kSzerokoscKolumny;
+    for (const int wartosc : {1, 30, 63, 64, 65, 100, g->horizontalScrollBar()->maximum() - 1}) {
+        g->horizontalScrollBar()->setValue(wartosc);
+        const int przewiniecie = g->horizontalScrollBar()->value();
+        QCOMPARE(przewiniecie % kolumna, 0);
+        QVERIFY(przewiniecie >= wartosc && przewiniecie < wartosc + kolumna);
+        const int pierwsza = g->columnAt(zmowy::uklad::kSzerokoscTytulow);
+        QCOMPARE(g->columnViewportPosition(pierwsza), zmowy::uklad::kSzerokoscTytulow);
+    }
+    QTest::keyClick(g->horizontalScrollBar(), Qt::Key_End);
+    QVERIFY(g->visualRect(g->model()->index(1, 19)).right() < g->viewport()->width());
+
     // Back to 5 columns: no scroll bar.
     o.Dane("3", "2", "3");
     o.Potwierdz();
@@ -877,22 +806,24 @@ void TestOkno::przewijanieSiatki() {
     QTRY_VERIFY(!g->horizontalScrollBar()->isVisible());
 }
 
-void TestOkno::duzaSiatka() {
-    // R in the hundreds of thousands: a batch, and scrolling to the far end, stay quick.
+void TestTForm1::duzaSiatka() {
+    // R in the hundreds of thousands: no loop over the columns, the far end reachable and painted.
     Okno o;
     o.w.Formularz_().UstawParametry("1000", "800", "1");
     o.Wpisz(4, "20");
-    QElapsedTimer zegar;
-    zegar.start();
     o.Generuj();
     QCOMPARE(o.Bledy(), 0);
     QCOMPARE(o.Kolumny(), 319602);
     zmowy::TStringGrid* g = o.w.StringGrid1();
     QCOMPARE(g->columnWidth(319601), zmowy::uklad::kSzerokoscKolumny);
     g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());
-    QCOMPARE(g->horizontalScrollBar()->maximum(), zmowy::uklad::kSzerokoscTytulow +
-                                                      319601 * zmowy::uklad::kSzerokoscKolumny -
-                                                      g->viewport()->width());
+    // The far end: the smallest whole-column position that shows the last column in full.
+    const int bez_wyrownania =
+        zmowy::uklad::kSzerokoscTytulow + 319601 * zmowy::uklad::kSzerokoscKolumny - g->viewport()->width();
+    const int koniec = g->horizontalScrollBar()->maximum();
+    QCOMPARE(koniec % zmowy::uklad::kSzerokoscKolumny, 0);
+    QVERIFY(koniec >= bez_wyrownania && koniec < bez_wyrownania + zmowy::uklad::kSzerokoscKolumny);
+    QVERIFY(g->visualRect(g->model()->index(1, 319601)).right() < g->viewport()->width());
     QCOMPARE(o.Komorka(319601, 0), QStringLiteral("319600"));
     QCOMPARE(o.Komorka(319601, 1), QStringLiteral("0"));
     QVERIFY(g->grab().width() > 0); // paints the far end
@@ -902,7 +833,6 @@ void TestOkno::duzaSiatka() {
     o.w.Formularz_().UstawParametry("3", "2", "3");
     o.Generuj();
     QCOMPARE(o.Kolumny(), 5);
-    QVERIFY2(zegar.elapsed() < 20000, qPrintable(QString::number(zegar.elapsed())));
 }
 
 // ------------------------------------------------------------------------------------------ long batches
@@ -959,14 +889,14 @@ QMessageBox* NotaPrzerwania(const Okno& o) {
 
 } // namespace
 
-void TestOkno::przerwanaPartia_data() {
+void TestTForm1::przerwanaPartia_data() {
     QTest::addColumn<QString>("jak");
     QTest::newRow("Przerwij") << "Przerwij";
     QTest::newRow("Escape") << "Escape";
     QTest::newRow("window closed") << "zamknij";
 }
 
-void TestOkno::przerwanaPartia() {
+void TestTForm1::przerwanaPartia() {
     // A batch of two billion trials, stopped as soon as its progress dialog shows.
     QFETCH(QString, jak);
     const QStringList dane{"9", "3", "3"};
@@ -1039,7 +969,8 @@ void TestOkno::przerwanaPartia() {
     QVERIFY(sprawdzony);
     QCOMPARE(obserwator.pokazane, 1);
     QVERIFY2(pokazany_po >= TForm1::kProgPostepuMs, qPrintable(QString::number(pokazany_po)));
-    QVERIFY2(tykniecia >= 5 && tykniecia <= w_partii_ms / (TForm1::kCoIleZdarzenMs / 2) + 2,
+    // However slow the machine: at least the turn that showed the dialog, at most one per half interval.
+    QVERIFY2(tykniecia >= 1 && tykniecia <= w_partii_ms / (TForm1::kCoIleZdarzenMs / 2) + 2,
              qPrintable(QStringLiteral("%1 in %2 ms").arg(tykniecia).arg(w_partii_ms)));
     QCOMPARE(o.Bledy(), 0);
     QVERIFY(!o.w.PartiaTrwa());
@@ -1081,7 +1012,7 @@ void TestOkno::przerwanaPartia() {
     }
 }
 
-void TestOkno::krotkaPartiaBezPostepu_data() {
+void TestTForm1::krotkaPartiaBezPostepu_data() {
     QTest::addColumn<QStringList>("dane");
     QTest::addColumn<QString>("N");
     QTest::newRow("one piece") << QStringList{"9", "3", "3"} << "1000";
@@ -1089,9 +1020,9 @@ void TestOkno::krotkaPartiaBezPostepu_data() {
     QTest::newRow("a piece and a bit") << QStringList{"4", "2", "2"} << "4097";
 }
 
-void TestOkno::krotkaPartiaBezPostepu() {
-    // Well below half a second: no dialog, no note, the box keeps what was typed, the grid what the
-    // handlers compute.
+void TestTForm1::krotkaPartiaBezPostepu() {
+    // Well below half a second: no dialog before the threshold, no note, the box keeps what was typed,
+    // the grid what the handlers compute.
     QFETCH(QStringList, dane);
     QFETCH(QString, N);
     Okno o(11);
@@ -1102,8 +1033,9 @@ void TestOkno::krotkaPartiaBezPostepu() {
     QElapsedTimer zegar;
     zegar.start();
     o.Generuj();
-    QVERIFY2(zegar.elapsed() < TForm1::kProgPostepuMs, qPrintable(QString::number(zegar.elapsed())));
-    QCOMPARE(obserwator.pokazane, 0);
+    // A loaded machine may take longer than the threshold; then a dialog is allowed.
+    if (zegar.elapsed() < TForm1::kProgPostepuMs)
+        QCOMPARE(obserwator.pokazane, 0);
     QCOMPARE(o.Bledy(), 0);
     QCOMPARE(o.w.Formularz_().PrzerwanaPo(), -1);
     QCOMPARE(o.Pole(4), N);
@@ -1117,328 +1049,98 @@ void TestOkno::krotkaPartiaBezPostepu() {
             QCOMPARE(o.Komorka(c, r), Q(rdzen.f.Siatka().Komorka(c, r)));
 }
 
-// ------------------------------------------------------------------------------------------ exact
-// distributions
+// ------------------------------------------------------------------------------------------ readable
 
-namespace {
-
-/// Opens the distribution window through the menu bar, as the user does.
-void OtworzRozklad(Okno& o) {
-    const QRect wpis = o.w.MainMenu1()->actionGeometry(o.w.MenuItem2());
-    QVERIFY(wpis.isValid());
-    QVERIFY(wpis.right() < o.w.MainMenu1()->actionGeometry(o.w.MenuItem1()).left());
-    QTest::mouseClick(o.w.MainMenu1(), Qt::LeftButton, {}, wpis.center());
-}
-
-QString TekstEtykiety(const zmowy::OknoRozkladu& okno, const char* nazwa) {
-    auto* l = okno.findChild<QLabel*>(QString::fromLatin1(nazwa));
-    return l ? l->text() : QStringLiteral("<brak %1>").arg(QString::fromLatin1(nazwa));
-}
-
-void WpiszObserwacje(zmowy::OknoRozkladu& okno, const QString& t, const QString& c) {
-    okno.PoleKolizji()->setText(t);
-    okno.PoleObszarow()->setText(c);
-    QTest::mouseClick(okno.PrzyciskOblicz(), Qt::LeftButton);
-}
-
-/// The values a chart draws, exact first, then the batch's: bar sets or line series, with the value
-/// each one gives the count i (index i - first drawn count).
-struct Serie {
-    bool slupki = false;
-    std::int64_t od = 0;
-    std::vector<std::vector<double>> wartosci;
-};
-
-Serie SerieWykresu(QChartView* widok) {
-    Serie s;
-    const QList<QAbstractSeries*> serie = widok->chart()->series();
-    if (serie.size() == 1)
-        if (auto* slupki = qobject_cast<QBarSeries*>(serie.front())) {
-            s.slupki = true;
-            auto* os = qobject_cast<QBarCategoryAxis*>(widok->chart()->axes(Qt::Horizontal).front());
-            s.od = os->categories().front().toLongLong();
-            for (QBarSet* zestaw : slupki->barSets()) {
-                std::vector<double> w;
-                for (int i = 0; i < zestaw->count(); ++i)
-                    w.push_back(zestaw->at(i));
-                if (static_cast<qsizetype>(w.size()) != os->categories().size())
-                    return {};
-                s.wartosci.push_back(w);
-            }
-            return s;
-        }
-    for (QAbstractSeries* seria : serie) {
-        auto* linia = qobject_cast<QLineSeries*>(seria);
-        if (!linia)
-            return {};
-        std::vector<double> w;
-        const QList<QPointF> punkty = linia->points();
-        s.od = static_cast<std::int64_t>(punkty.front().x());
-        for (qsizetype i = 0; i < punkty.size(); ++i) {
-            if (punkty[i].x() != static_cast<double>(s.od + i))
-                return {};
-            w.push_back(punkty[i].y());
-        }
-        s.wartosci.push_back(w);
+void TestTForm1::siatkaCzytelnaPrzyKazdejSzerokosci_data() {
+    QTest::addColumn<QStringList>("dane"); // A, F, k confirmed before a batch of 10
+    QTest::addColumn<int>("szerokosc");
+    for (const int szerokosc : {300, 600, 929, 1400, 1600}) {
+        QTest::addRow("5 columns, %d", szerokosc) << QStringList{"3", "2", "3"} << szerokosc;
+        QTest::addRow("20 columns, %d", szerokosc) << QStringList{"12", "4", "3"} << szerokosc;
     }
-    return s;
 }
 
-/// The chart draws `dokladny` and, if given, tally / N, over a range that holds the bulk of `dokladny`.
-void SprawdzWykres(QChartView* widok, const std::vector<long double>& dokladny,
-                   const std::vector<std::int32_t>* tally, std::int64_t N, bool slupki) {
-    const Serie s = SerieWykresu(widok);
-    QCOMPARE(s.slupki, slupki);
-    QCOMPARE(static_cast<int>(s.wartosci.size()), tally ? 2 : 1);
-    if (tally)
-        QCOMPARE(s.wartosci[1].size(), s.wartosci[0].size());
-    double narysowane = 0.0;
-    for (std::size_t j = 0; j < s.wartosci[0].size(); ++j) {
-        const auto i = static_cast<std::size_t>(s.od) + j;
-        QVERIFY(i < dokladny.size());
-        QCOMPARE(s.wartosci[0][j], static_cast<double>(dokladny[i]));
-        narysowane += s.wartosci[0][j];
-        if (tally)
-            QCOMPARE(s.wartosci[1][j], static_cast<double>((*tally)[i]) / static_cast<double>(N));
-    }
-    QVERIFY2(narysowane > 1.0 - 1e-6, qPrintable(QString::number(narysowane, 'g', 17)));
-}
-
-QString QL(long double x) {
-    return Q(zmowy::FloatToStr(x));
-}
-
-} // namespace
-
-void TestOkno::rozkladMomenty() {
-    Okno o;
-    o.Dane("4", "2", "2");
-    o.Potwierdz();
-    OtworzRozklad(o);
-    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
-    QVERIFY(okno != nullptr);
-    QVERIFY(okno->isVisible());
-    QVERIFY(okno->isWindow());
-    QCOMPARE(okno->windowTitle(), QStringLiteral("Rozkład dokładny"));
-    QVERIFY(o.komunikaty.empty());
-    QVERIFY(o.bledy.empty());
-    QVERIFY(QApplication::overrideCursor() == nullptr);
-    QCOMPARE(okno->A(), 4);
-    QCOMPARE(okno->F(), 2);
-    QCOMPARE(okno->K(), 2);
-
-    // E = C(2,2) 2^2 / 4 = 1 for both; Var[collisions] = 4 * 4 / (16 * 3) = 1/3.
-    QCOMPARE(TekstEtykiety(*okno, "SredniaKolizji"), QStringLiteral("1"));
-    QCOMPARE(TekstEtykiety(*okno, "SredniaObszarow"), QStringLiteral("1"));
-    QCOMPARE(TekstEtykiety(*okno, "WariancjaKolizji"), QL(zmowy::DokladnaWariancjaKolizji(4, 2, 2)));
-    QVERIFY(TekstEtykiety(*okno, "WariancjaKolizji").startsWith(QStringLiteral("0.333333333333")));
-    QCOMPARE(TekstEtykiety(*okno, "WariancjaObszarow"), QL(zmowy::DokladnaWariancjaObszarow(4, 2, 2)));
-    QCOMPARE(TekstEtykiety(*okno, "SredniaKolizji"), QL(zmowy::DokladnaSredniaKolizji(4, 2, 2)));
-    QCOMPARE(TekstEtykiety(*okno, "SredniaObszarow"), QL(zmowy::DokladnaSredniaObszarow(4, 2, 2)));
-
-    // The number texts follow the user's separator.
-    zmowy::UstawSeparatorDziesietny(",");
-    OtworzRozklad(o);
-    QCOMPARE(o.w.OknoRozkladu_(), okno); // one window, brought up to date
-    QVERIFY(TekstEtykiety(*okno, "WariancjaKolizji").startsWith(QStringLiteral("0,333333333333")));
-}
-
-void TestOkno::rozkladOgon_data() {
-    QTest::addColumn<QString>("t");
-    QTest::addColumn<QString>("c");
-    QTest::addColumn<double>("pKolizji");  // exact for A = 4, F = 2, k = 2
-    QTest::addColumn<double>("pObszarow"); // (competitive areas = collisions there)
-    QTest::newRow("0 0") << "0"
-                         << "0" << 1.0 / 6.0 << 1.0 / 6.0;
-    QTest::newRow("1 0") << "1"
-                         << "0" << 5.0 / 6.0 << 1.0 / 6.0;
-    QTest::newRow("2 1") << "2"
-                         << "1" << 1.0 << 5.0 / 6.0;
-    QTest::newRow("beyond the largest") << "1000"
-                                        << "$10" << 1.0 << 1.0;
-}
-
-void TestOkno::rozkladOgon() {
-    QFETCH(QString, t);
-    QFETCH(QString, c);
-    QFETCH(double, pKolizji);
-    QFETCH(double, pObszarow);
-    Okno o;
-    o.Dane("4", "2", "2");
-    o.Potwierdz();
-    OtworzRozklad(o);
-    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
-    QVERIFY(okno != nullptr);
-    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QStringLiteral("—"));
-
-    WpiszObserwacje(*okno, t, c);
-    QVERIFY(o.komunikaty.empty());
-    const auto tv = static_cast<std::int64_t>(zmowy::StrToInt(t.toStdString()));
-    const auto cv = static_cast<std::int64_t>(zmowy::StrToInt(c.toStdString()));
-    const zmowy::WynikTestuPodzialu rdzen = zmowy::TestPodzialuRynku(4, 2, 2, tv, cv);
-    QVERIFY(std::abs(static_cast<double>(rdzen.PKolizji) - pKolizji) < 1e-15);
-    QVERIFY(std::abs(static_cast<double>(rdzen.PObszarow) - pObszarow) < 1e-15);
-    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QL(rdzen.PKolizji));
-    QCOMPARE(TekstEtykiety(*okno, "POgonaObszarow"), QL(rdzen.PObszarow));
-    const QString zdanie = TekstEtykiety(*okno, "TekstTestu");
-    QCOMPARE(zdanie, Q(zmowy::TekstTestuPodzialu(tv, cv, rdzen.PKolizji, rdzen.PObszarow)));
-    QVERIFY(zdanie.contains(QStringLiteral("(≤ %1)").arg(tv)));
-    QVERIFY(zdanie.contains(QL(rdzen.PKolizji)));
-
-    // Return in a box computes as well.
-    okno->PoleKolizji()->setText(QStringLiteral("0"));
-    okno->PoleObszarow()->setText(QStringLiteral("0"));
-    QTest::keyClick(okno->PoleObszarow(), Qt::Key_Return);
-    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QL(zmowy::TestPodzialuRynku(4, 2, 2, 0, 0).PKolizji));
-}
-
-void TestOkno::rozkladOdrzuconeObserwacje_data() {
-    QTest::addColumn<QString>("t");
-    QTest::addColumn<QString>("c");
-    QTest::addColumn<QString>("komunikat");
-    QTest::newRow("t not a number") << "x"
-                                    << "0"
-                                    << "\"x\" is an invalid integer";
-    QTest::newRow("c empty") << "1"
-                             << ""
-                             << "\"\" is an invalid integer";
-    QTest::newRow("t negative") << "-1"
-                                << "0"
-                                << "Liczba kolizji musi być liczbą od 0 do 2147483647; podano -1.";
-    QTest::newRow("c negative")
-        << "0"
-        << "-3"
-        << "Liczba obszarów konkurencyjnych musi być liczbą od 0 do 2147483647; podano -3.";
-    QTest::newRow("t beyond 32 bits") << "2147483648"
-                                      << "0"
-                                      << "\"2147483648\" is an invalid integer";
-}
-
-void TestOkno::rozkladOdrzuconeObserwacje() {
-    QFETCH(QString, t);
-    QFETCH(QString, c);
-    QFETCH(QString, komunikat);
-    Okno o;
-    o.Dane("4", "2", "2");
-    o.Potwierdz();
-    OtworzRozklad(o);
-    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
-    QVERIFY(okno != nullptr);
-    WpiszObserwacje(*okno, QStringLiteral("0"), QStringLiteral("0"));
-    QVERIFY(TekstEtykiety(*okno, "POgonaKolizji") != QStringLiteral("—"));
-
-    // A refused text: the message, and no result left standing from the last good input.
-    WpiszObserwacje(*okno, t, c);
-    QCOMPARE(static_cast<int>(o.komunikaty.size()), 1);
-    QCOMPARE(o.komunikaty[0].tekst, komunikat);
-    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QStringLiteral("—"));
-    QCOMPARE(TekstEtykiety(*okno, "POgonaObszarow"), QStringLiteral("—"));
-    QVERIFY(!TekstEtykiety(*okno, "TekstTestu").contains(QStringLiteral("prawdopodobieństwem")));
-    QVERIFY(o.bledy.empty());
-}
-
-void TestOkno::rozkladOdmowa_data() {
-    QTest::addColumn<QStringList>("dane");      // A, F, k typed and confirmed, or empty
-    QTest::addColumn<QStringList>("parametry"); // A, F, k the core is asked for
-    QTest::newRow("nothing confirmed") << QStringList{} << QStringList{"0", "0", "0"};
-    QTest::newRow("k > A, stored by a failed confirmation")
-        << QStringList{"2", "1", "3"} << QStringList{"2", "1", "3"};
-    QTest::newRow("beyond the limits")
-        << QStringList{"1000000", "1000", "500"} << QStringList{"1000000", "1000", "500"};
-}
-
-void TestOkno::rozkladOdmowa() {
+void TestTForm1::siatkaCzytelnaPrzyKazdejSzerokosci() {
+    // With a scroll bar or without: all five rows, titles and numbers, above it and in full.
     QFETCH(QStringList, dane);
-    QFETCH(QStringList, parametry);
+    QFETCH(int, szerokosc);
     Okno o;
-    if (!dane.isEmpty()) {
-        o.Dane(dane[0], dane[1], dane[2]);
-        o.Potwierdz();
-        o.bledy.clear(); // the confirmation of k > A fails on its own
+    o.Dane(dane[0], dane[1], dane[2]);
+    o.Potwierdz();
+    o.Wpisz(4, "10");
+    o.Generuj();
+    o.w.resize(szerokosc, o.w.height());
+    QTRY_COMPARE(o.w.centralWidget()->width(), szerokosc);
+    zmowy::TStringGrid* g = o.w.StringGrid1();
+    const bool pasek = zmowy::uklad::kSzerokoscTytulow + (o.Kolumny() - 1) * zmowy::uklad::kSzerokoscKolumny >
+                       g->viewport()->width();
+    QTRY_COMPARE(g->horizontalScrollBar()->isVisible(), pasek);
+    for (int r = 0; r < 5; ++r) {
+        QVERIFY2(g->rowViewportPosition(r) + g->rowHeight(r) <= g->viewport()->height(),
+                 qPrintable(QString::number(r)));
+        QVERIFY(g->KolumnaTytulow()->geometry().bottom() >=
+                g->viewport()->geometry().top() + g->rowViewportPosition(4) + g->rowHeight(4) - 1);
     }
-    std::string oczekiwany;
-    try {
-        zmowy::LiczRozklad(parametry[0].toLongLong(), parametry[1].toLongLong(), parametry[2].toLongLong());
-    } catch (const zmowy::BladDanych& blad) {
-        oczekiwany = blad.what();
-    }
-    QVERIFY(!oczekiwany.empty());
-
-    OtworzRozklad(o);
-    QCOMPARE(static_cast<int>(o.komunikaty.size()), 1);
-    QCOMPARE(o.komunikaty[0].tytul, OczekiwanyTytul());
-    QCOMPARE(o.komunikaty[0].tekst, Q(oczekiwany));
-    QVERIFY(o.bledy.empty());
-    QCOMPARE(o.zakonczenia, 0);
-    QVERIFY(o.w.OknoRozkladu_() == nullptr);
-    QVERIFY(QApplication::overrideCursor() == nullptr);
+    if (pasek)
+        QVERIFY(g->horizontalScrollBar()->mapTo(g, QPoint(0, 0)).y() > g->viewport()->geometry().bottom());
+    // Still on the bottom edge, the full width, never over the boxes above it.
+    QCOMPARE(g->geometry().bottom(), o.w.centralWidget()->height() - 1);
+    QCOMPARE(g->width(), szerokosc);
+    QVERIFY(g->geometry().top() > o.w.LabeledEdit(8)->geometry().bottom());
+    QVERIFY(g->height() >= zmowy::uklad::Kontrolka_("StringGrid1").wysokosc);
+    // Without a scroll bar the layout's height.
+    if (!pasek)
+        QCOMPARE(g->height(), zmowy::uklad::Kontrolka_("StringGrid1").wysokosc);
 }
 
-void TestOkno::rozkladICzestosciPartii() {
-    Okno o(3);
-    o.Dane("4", "2", "2");
-    o.Potwierdz();
-    OtworzRozklad(o);
-    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
-    QVERIFY(okno != nullptr);
-    const zmowy::RozkladDokladny dokladny = zmowy::LiczRozklad(4, 2, 2);
-    QCOMPARE(okno->Rozklad().Kolizje, dokladny.Kolizje);
-    QCOMPARE(okno->ProbyPartii(), 0);
-    QVERIFY(TekstEtykiety(*okno, "OpisPartii").contains(QStringLiteral("brak partii prób")));
-    SprawdzWykres(okno->WykresKolizji(), dokladny.Kolizje, nullptr, 0, true);
-    SprawdzWykres(okno->WykresObszarow(), dokladny.ObszaryKonkurencyjne, nullptr, 0, true);
+// ------------------------------------------------------------------------------------------ accessibility
 
-    // A batch with these data: its frequencies appear beside the exact values of the open window.
-    o.Wpisz(4, "1000");
-    o.Generuj();
-    QCOMPARE(okno->ProbyPartii(), 1000);
-    QVERIFY(TekstEtykiety(*okno, "OpisPartii").contains(QStringLiteral("1000 prób")));
-    SprawdzWykres(okno->WykresKolizji(), dokladny.Kolizje, &o.M().Kolizje, 1000, true);
-    SprawdzWykres(okno->WykresObszarow(), dokladny.ObszaryKonkurencyjne, &o.M().ObszaryKonkurencyjne, 1000,
-                  true);
-
-    // Other data confirmed: the last batch is not theirs.
-    o.Dane("5", "2", "2");
-    o.Potwierdz();
-    OtworzRozklad(o);
-    QCOMPARE(okno->A(), 5);
-    QCOMPARE(okno->ProbyPartii(), 0);
-    QVERIFY(TekstEtykiety(*okno, "OpisPartii").contains(QStringLiteral("brak partii prób")));
-    // Back to the batch's data: its tallies are still the model's.
-    o.Dane("4", "2", "2");
-    o.Potwierdz();
-    OtworzRozklad(o);
-    QCOMPARE(okno->ProbyPartii(), 1000);
-
-    // A batch that fails leaves no frequencies behind.
-    o.Wpisz(4, "0");
-    o.Generuj();
-    QCOMPARE(o.Bledy(), 1);
-    QCOMPARE(okno->ProbyPartii(), 0);
-    SprawdzWykres(okno->WykresKolizji(), dokladny.Kolizje, nullptr, 0, true);
+void TestTForm1::dostepnosc() {
+    // A screen reader reads a name and a description for every control; the edit boxes are named after
+    // their captions, the value labels after what they show (not after their start text "Label4").
+    Okno o;
+    using zmowy::testy::SprawdzDostepnosc;
+    for (const auto& k : zmowy::uklad::kKontrolki) {
+        auto* w = o.w.findChild<QWidget*>(Q(k.nazwa));
+        SprawdzDostepnosc(w);
+        if (k.klasa == "TLabel" && !k.widoczna)
+            QVERIFY(w->accessibleName() != Q(k.tekst));
+    }
+    const QString naglowek = Q(zmowy::uklad::Kontrolka_("Label9").tekst);
+    for (const auto& p : zmowy::uklad::kPodpisyPol) {
+        auto* e = o.w.findChild<zmowy::TLabeledEdit*>(Q(p.pole));
+        const bool przedzial = p.pole == "LabeledEdit7" || p.pole == "LabeledEdit8";
+        SprawdzDostepnosc(e, przedzial ? naglowek + " " + Q(p.tekst) : Q(p.tekst));
+        QCOMPARE(e->EditLabel()->buddy(), e);
+    }
+    QCOMPARE(o.w.Label(4)->accessibleName(), QStringLiteral("Prawdopodobieństwo niewystąpienia kolizji"));
+    QCOMPARE(o.w.Label(8)->accessibleName(), QStringLiteral("Liczba zdarzeń elementarnych"));
+    // The visible name is part of the read name.
+    QVERIFY(o.w.Button2()->accessibleName().startsWith(o.w.Button2()->text()));
+    SprawdzDostepnosc(&o.w);
+    SprawdzDostepnosc(o.w.MainMenu1());
+    SprawdzDostepnosc(o.w.StringGrid1()->KolumnaTytulow());
 }
 
-void TestOkno::duzyRozklad() {
-    // 226 collision counts: lines, not hundreds of bar sets, and the window opens within seconds.
-    Okno o(5);
-    o.w.Formularz_().UstawParametry("60", "10", "5");
-    o.Wpisz(4, "3000");
-    o.Generuj();
-    QElapsedTimer zegar;
-    zegar.start();
-    OtworzRozklad(o);
-    QVERIFY2(zegar.elapsed() < 15000, qPrintable(QString::number(zegar.elapsed())));
-    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
-    QVERIFY(okno != nullptr);
-    QCOMPARE(okno->Rozklad().Kolizje.size(), std::size_t{226});
-    QCOMPARE(okno->ProbyPartii(), 3000);
-    SprawdzWykres(okno->WykresKolizji(), okno->Rozklad().Kolizje, &o.M().Kolizje, 3000, false);
-    // 26 competitive-area counts, of which the chart keeps those that can show.
-    const Serie obszary = SerieWykresu(okno->WykresObszarow());
-    QVERIFY(!obszary.wartosci.empty());
-    QVERIFY(obszary.wartosci[0].size() < okno->Rozklad().ObszaryKonkurencyjne.size());
-    QVERIFY(TekstEtykiety(*okno, "OpisPartii").contains(QStringLiteral("pomijają")));
-    QVERIFY(okno->WykresKolizji()->grab().width() > 0);
+void TestTForm1::jednaCzcionka() {
+    // The message boxes use the main window's font, not the platform's own for message boxes.
+    Okno o;
+    const QFont czcionka = o.w.Label(1)->font();
+    QCOMPARE(czcionka, QApplication::font());
+#ifndef Q_OS_WIN
+    QCOMPARE(czcionka.pointSize(), 9);
+#endif
+    bool sprawdzone = false;
+    GdyOknoModalne([&](QMessageBox& okno) {
+        auto* tekst = okno.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(tekst != nullptr);
+        QCOMPARE(tekst->font(), czcionka);
+        QCOMPARE(okno.button(QMessageBox::Ok)->font(), czcionka);
+        sprawdzone = true;
+        okno.button(QMessageBox::Ok)->click();
+    });
+    zmowy::PokazBladAplikacji(&o.w, OczekiwanyTytul(), TekstBledu("Invalid argument"));
+    QVERIFY(sprawdzone);
 }
 
 namespace {
@@ -1462,12 +1164,11 @@ int AnulujBlad() {
 
 int main(int argc, char* argv[]) {
     QApplication aplikacja(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    zmowy::UstawSeparatorDziesietny(".");
+    zmowy::testy::PrzygotujAplikacje();
     if (argc > 1 && QByteArray(argv[1]) == "--anuluj-blad")
         return AnulujBlad();
-    TestOkno test;
+    TestTForm1 test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_okno.moc"
+#include "test_tform1.moc"

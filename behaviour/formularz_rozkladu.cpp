@@ -1,0 +1,187 @@
+#include "behaviour/formularz_rozkladu.hpp"
+
+#include "behaviour/teksty_okna.hpp"
+#include "behaviour/teksty_rozkladu.hpp"
+#include "model/arytmetyka.hpp"
+#include "numbers/liczby.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace zmowy {
+
+namespace {
+
+constexpr const char* kBrakWyniku = "—";
+
+/// The counts worth drawing: those within kProgWidocznosci of the largest probability, and those the
+/// batch met.
+WykresRozkladu Zakres(const std::vector<long double>& p, const std::vector<double>& czestosci) {
+    WykresRozkladu z{&p, &czestosci, p.size(), 0, false};
+    const long double prog = *std::max_element(p.begin(), p.end()) * kProgWidocznosci;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i] >= prog || (i < czestosci.size() && czestosci[i] > 0.0)) {
+            z.od = std::min(z.od, i);
+            z.doo = i;
+        }
+    }
+    z.przyciety = z.od > 0 || z.doo + 1 < p.size();
+    return z;
+}
+
+/// Entry i: tally[i] / N, for i up to the length of the exact distribution (later entries are 0).
+std::vector<double> Czestosci(const std::vector<std::int32_t>& tally, std::int64_t N, std::size_t dlugosc) {
+    std::vector<double> wynik(dlugosc, 0.0);
+    const std::size_t ile = std::min(dlugosc, tally.size());
+    for (std::size_t i = 0; i < ile; ++i)
+        wynik[i] = static_cast<double>(tally[i]) / static_cast<double>(N);
+    return wynik;
+}
+
+} // namespace
+
+FormularzRozkladu::FormularzRozkladu(WidokRozkladu& widok, LimitRozkladu limit)
+    : widok_(widok), limit_(limit) {}
+
+void FormularzRozkladu::UstawRynek(std::int64_t A, std::int64_t F, std::int64_t k) {
+    // Checked as three numbers: a market of no bidder keeps no k to check.
+    SprawdzParametryRozkladu(A, F, k);
+    const Rynek rynek(A, F, k);
+    const long double sk = DokladnaSredniaKolizji(rynek);
+    const long double wk = DokladnaWariancjaKolizji(rynek);
+    const long double so = DokladnaSredniaObszarow(A, F, k);
+    const long double wo = DokladnaWariancjaObszarow(A, F, k);
+    rynek_ = rynek;
+    k_ = k;
+    srednia_kolizji_ = sk;
+    wariancja_kolizji_ = wk;
+    srednia_obszarow_ = so;
+    wariancja_obszarow_ = wo;
+    rozklad_ = {};
+    odmowa_.clear();
+    liczone_ = false;
+    proby_partii_ = 0;
+    czestosci_kolizji_.clear();
+    czestosci_obszarow_.clear();
+
+    widok_.UstawNapis(NapisRozkladu::Parametry, "Obszary działania A = " + std::to_string(A) +
+                                                    ", oferenci F = " + std::to_string(F) +
+                                                    ", ofert na oferenta k = " + std::to_string(k) + ".");
+    widok_.UstawNapis(NapisRozkladu::SredniaKolizji, FloatToStr(sk));
+    widok_.UstawNapis(NapisRozkladu::WariancjaKolizji, FloatToStr(wk));
+    widok_.UstawNapis(NapisRozkladu::SredniaObszarow, FloatToStr(so));
+    widok_.UstawNapis(NapisRozkladu::WariancjaObszarow, FloatToStr(wo));
+    WyczyscWynikTestu();
+    PokazOpisPartii();
+    widok_.WykresyZmienione();
+}
+
+RozkladyRynku LiczRozkladyRynku(const Rynek& rynek, const LimitRozkladu& limit) {
+    RozkladyRynku wynik{rynek, {}, {}};
+    try {
+        wynik.rozklad = LiczRozklad(rynek, limit);
+    } catch (const BladDanych& blad) {
+        // A market UstawRynek accepted: what is refused here is the budget.
+        wynik.rozklad = {};
+        wynik.odmowa = blad.what();
+    }
+    return wynik;
+}
+
+void FormularzRozkladu::LiczRozklady() {
+    UstawRozklady(LiczRozkladyRynku(rynek_, limit_));
+}
+
+void FormularzRozkladu::RozpocznijLiczenie() {
+    rozklad_ = {};
+    odmowa_.clear();
+    liczone_ = true;
+    proby_partii_ = 0;
+    czestosci_kolizji_.clear();
+    czestosci_obszarow_.clear();
+    PokazOpisPartii();
+    widok_.WykresyZmienione();
+}
+
+bool FormularzRozkladu::UstawRozklady(RozkladyRynku wynik) {
+    if (!(wynik.rynek == rynek_))
+        return false;
+    rozklad_ = std::move(wynik.rozklad);
+    odmowa_ = std::move(wynik.odmowa);
+    liczone_ = false;
+    proby_partii_ = 0;
+    czestosci_kolizji_.clear();
+    czestosci_obszarow_.clear();
+    PokazOpisPartii();
+    widok_.WykresyZmienione();
+    return true;
+}
+
+std::string FormularzRozkladu::ZamiastWykresow() const {
+    return liczone_ ? "Trwa liczenie dokładnych rozkładów; test podziału rynku można liczyć już teraz."
+                    : odmowa_;
+}
+
+void FormularzRozkladu::UstawPartie(const std::optional<PartiaRozkladu>& partia) {
+    proby_partii_ = 0;
+    czestosci_kolizji_.clear();
+    czestosci_obszarow_.clear();
+    if (partia && partia->rynek == rynek_ && partia->N > 0 && partia->Kolizje &&
+        partia->ObszaryKonkurencyjne && !rozklad_.Kolizje.empty()) {
+        proby_partii_ = partia->N;
+        czestosci_kolizji_ = Czestosci(*partia->Kolizje, partia->N, rozklad_.Kolizje.size());
+        czestosci_obszarow_ =
+            Czestosci(*partia->ObszaryKonkurencyjne, partia->N, rozklad_.ObszaryKonkurencyjne.size());
+    }
+    PokazOpisPartii();
+    widok_.WykresyZmienione();
+}
+
+WykresRozkladu FormularzRozkladu::Wykres(KtoryRozklad ktory) const {
+    const bool kolizje = ktory == KtoryRozklad::Kolizje;
+    const auto& p = kolizje ? rozklad_.Kolizje : rozklad_.ObszaryKonkurencyjne;
+    if (p.empty())
+        return {};
+    return Zakres(p, kolizje ? czestosci_kolizji_ : czestosci_obszarow_);
+}
+
+void FormularzRozkladu::PokazOpisPartii() {
+    // Without the distributions there is nothing to set the frequencies beside.
+    if (rozklad_.Kolizje.empty()) {
+        widok_.UstawNapis(NapisRozkladu::OpisPartii, "");
+        return;
+    }
+    std::string opis = proby_partii_ > 0
+                           ? "Częstości względne z ostatniej partii: " + FloatToStr(proby_partii_) + " prób."
+                           : "Częstości względne: brak partii prób dla tych danych.";
+    if (Wykres(KtoryRozklad::Kolizje).przyciety || Wykres(KtoryRozklad::ObszaryKonkurencyjne).przyciety)
+        opis += " Wykresy pomijają wartości o prawdopodobieństwie poniżej jednej miliardowej największego.";
+    widok_.UstawNapis(NapisRozkladu::OpisPartii, opis);
+}
+
+void FormularzRozkladu::WyczyscWynikTestu() {
+    wynik_.reset();
+    widok_.UstawNapis(NapisRozkladu::POgonaKolizji, kBrakWyniku);
+    widok_.UstawNapis(NapisRozkladu::POgonaObszarow, kBrakWyniku);
+    widok_.UstawNapis(NapisRozkladu::TekstTestu,
+                      "Wpisz zaobserwowane liczby kolizji i obszarów konkurencyjnych i naciśnij „Oblicz”.");
+}
+
+void FormularzRozkladu::Oblicz() {
+    try {
+        const std::int64_t t = CzytajNieujemna(widok_.Tekst(PoleRozkladu::PoleKolizji), "Liczba kolizji");
+        const std::int64_t c =
+            CzytajNieujemna(widok_.Tekst(PoleRozkladu::PoleObszarow), "Liczba obszarów konkurencyjnych");
+        const WynikTestuPodzialu wynik = TestPodzialuRynku(rynek_, t, c, limit_);
+        wynik_ = ObliczonyTest{t, c, wynik};
+        widok_.UstawNapis(NapisRozkladu::POgonaKolizji, FloatToStr(wynik.PKolizji));
+        widok_.UstawNapis(NapisRozkladu::POgonaObszarow, FloatToStr(wynik.PObszarow));
+        widok_.UstawNapis(NapisRozkladu::TekstTestu,
+                          TekstTestuPodzialu(t, c, wynik.PKolizji, wynik.PObszarow));
+    } catch (...) {
+        WyczyscWynikTestu();
+        throw;
+    }
+}
+
+} // namespace zmowy

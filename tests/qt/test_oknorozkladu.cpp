@@ -1,0 +1,467 @@
+// The distribution window driven through its widgets, opened from the main window as the user opens it.
+
+#include "behaviour/formularz_rozkladu.hpp"
+#include "behaviour/teksty_rozkladu.hpp"
+#include "forms/oknorozkladu.hpp"
+#include "model/arytmetyka.hpp"
+#include "model/rozklad.hpp"
+#include "tests/qt/okno_testowe.hpp"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSignalSpy>
+
+#include <cmath>
+#include <vector>
+
+using zmowy::testy::OczekiwanyTytul;
+using zmowy::testy::Okno;
+using zmowy::testy::Q;
+
+namespace {
+
+/// Opens the distribution window through the menu bar, as the user does, and waits for its whole
+/// distributions (computed on a thread of their own) to come in.
+void OtworzRozklad(Okno& o) {
+    const QRect wpis = o.w.MainMenu1()->actionGeometry(o.w.MenuItem2());
+    QVERIFY(wpis.isValid());
+    QVERIFY(wpis.right() < o.w.MainMenu1()->actionGeometry(o.w.MenuItem1()).left());
+    QTest::mouseClick(o.w.MainMenu1(), Qt::LeftButton, {}, wpis.center());
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    if (okno && okno->isVisible())
+        QTRY_VERIFY_WITH_TIMEOUT(!okno->Formularz_().Liczone(), 120000);
+}
+
+QString TekstEtykiety(const zmowy::OknoRozkladu& okno, const char* nazwa) {
+    auto* l = okno.findChild<QLabel*>(QString::fromLatin1(nazwa));
+    return l ? l->text() : QStringLiteral("<brak %1>").arg(QString::fromLatin1(nazwa));
+}
+
+void WpiszObserwacje(zmowy::OknoRozkladu& okno, const QString& t, const QString& c) {
+    okno.PoleKolizji()->setText(t);
+    okno.PoleObszarow()->setText(c);
+    QTest::mouseClick(okno.PrzyciskOblicz(), Qt::LeftButton);
+}
+
+/// The values a chart draws, exact first, then the batch's: bar sets or line series, with the value
+/// each one gives the count i (index i - first drawn count).
+struct Serie {
+    bool slupki = false;
+    std::int64_t od = 0;
+    std::vector<std::vector<double>> wartosci;
+};
+
+Serie SerieWykresu(QChartView* widok) {
+    Serie s;
+    const QList<QAbstractSeries*> serie = widok->chart()->series();
+    if (serie.size() == 1)
+        if (auto* slupki = qobject_cast<QBarSeries*>(serie.front())) {
+            s.slupki = true;
+            auto* os = qobject_cast<QBarCategoryAxis*>(widok->chart()->axes(Qt::Horizontal).front());
+            s.od = os->categories().front().toLongLong();
+            for (QBarSet* zestaw : slupki->barSets()) {
+                std::vector<double> w;
+                for (int i = 0; i < zestaw->count(); ++i)
+                    w.push_back(zestaw->at(i));
+                if (static_cast<qsizetype>(w.size()) != os->categories().size())
+                    return {};
+                s.wartosci.push_back(w);
+            }
+            return s;
+        }
+    for (QAbstractSeries* seria : serie) {
+        auto* linia = qobject_cast<QLineSeries*>(seria);
+        if (!linia)
+            return {};
+        std::vector<double> w;
+        const QList<QPointF> punkty = linia->points();
+        s.od = static_cast<std::int64_t>(punkty.front().x());
+        for (qsizetype i = 0; i < punkty.size(); ++i) {
+            if (punkty[i].x() != static_cast<double>(s.od + i))
+                return {};
+            w.push_back(punkty[i].y());
+        }
+        s.wartosci.push_back(w);
+    }
+    return s;
+}
+
+/// The chart draws `dokladny` and, if given, tally / N, over a range that holds the bulk of `dokladny`.
+void SprawdzWykres(QChartView* widok, const std::vector<long double>& dokladny,
+                   const std::vector<std::int32_t>* tally, std::int64_t N, bool slupki) {
+    const Serie s = SerieWykresu(widok);
+    QCOMPARE(s.slupki, slupki);
+    QCOMPARE(static_cast<int>(s.wartosci.size()), tally ? 2 : 1);
+    if (tally)
+        QCOMPARE(s.wartosci[1].size(), s.wartosci[0].size());
+    double narysowane = 0.0;
+    for (std::size_t j = 0; j < s.wartosci[0].size(); ++j) {
+        const auto i = static_cast<std::size_t>(s.od) + j;
+        QVERIFY(i < dokladny.size());
+        QCOMPARE(s.wartosci[0][j], static_cast<double>(dokladny[i]));
+        narysowane += s.wartosci[0][j];
+        if (tally)
+            QCOMPARE(s.wartosci[1][j], static_cast<double>((*tally)[i]) / static_cast<double>(N));
+    }
+    QVERIFY2(narysowane > 1.0 - 1e-6, qPrintable(QString::number(narysowane, 'g', 17)));
+}
+
+QString QL(long double x) {
+    return Q(zmowy::FloatToStr(x));
+}
+
+} // namespace
+
+class TestOknoRozkladu : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { zmowy::UstawSeparatorDziesietny("."); }
+
+    void rozkladMomenty();
+    void rozkladOgon_data();
+    void rozkladOgon();
+    void rozkladOdrzuconeObserwacje_data();
+    void rozkladOdrzuconeObserwacje();
+    void rozkladOdmowa_data();
+    void rozkladOdmowa();
+    void rozkladPozaLimitem();
+    void rozkladICzestosciPartii();
+    void duzyRozklad();
+    void rozkladyLiczoneWTle();
+    void dostepnoscICzcionka();
+};
+
+void TestOknoRozkladu::rozkladMomenty() {
+    Okno o;
+    o.Dane("4", "2", "2");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    QVERIFY(okno->isVisible());
+    QVERIFY(okno->isWindow());
+    QCOMPARE(okno->windowTitle(), QStringLiteral("Rozkład dokładny"));
+    QVERIFY(o.komunikaty.empty());
+    QVERIFY(o.bledy.empty());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(okno->Formularz_().Rynek_().LiczbaObszarow(), 4);
+    QCOMPARE(okno->Formularz_().Rynek_().LiczbaFirm(), 2);
+    QCOMPARE(okno->Formularz_().Rynek_().OfertNaFirme(), 2);
+
+    // E = C(2,2) 2^2 / 4 = 1 for both; Var[collisions] = 4 * 4 / (16 * 3) = 1/3.
+    QCOMPARE(TekstEtykiety(*okno, "SredniaKolizji"), QStringLiteral("1"));
+    QCOMPARE(TekstEtykiety(*okno, "SredniaObszarow"), QStringLiteral("1"));
+    QCOMPARE(TekstEtykiety(*okno, "WariancjaKolizji"),
+             QL(zmowy::DokladnaWariancjaKolizji(zmowy::Rynek(4, 2, 2))));
+    QVERIFY(TekstEtykiety(*okno, "WariancjaKolizji").startsWith(QStringLiteral("0.333333333333")));
+    QCOMPARE(TekstEtykiety(*okno, "WariancjaObszarow"), QL(zmowy::DokladnaWariancjaObszarow(4, 2, 2)));
+    QCOMPARE(TekstEtykiety(*okno, "SredniaKolizji"),
+             QL(zmowy::DokladnaSredniaKolizji(zmowy::Rynek(4, 2, 2))));
+    QCOMPARE(TekstEtykiety(*okno, "SredniaObszarow"), QL(zmowy::DokladnaSredniaObszarow(4, 2, 2)));
+
+    // The number texts follow the user's separator.
+    zmowy::UstawSeparatorDziesietny(",");
+    OtworzRozklad(o);
+    QCOMPARE(o.w.OknoRozkladu_(), okno); // one window, brought up to date
+    QVERIFY(TekstEtykiety(*okno, "WariancjaKolizji").startsWith(QStringLiteral("0,333333333333")));
+}
+
+void TestOknoRozkladu::rozkladOgon_data() {
+    QTest::addColumn<QString>("t");
+    QTest::addColumn<QString>("c");
+    QTest::addColumn<double>("pKolizji");  // exact for A = 4, F = 2, k = 2
+    QTest::addColumn<double>("pObszarow"); // (competitive areas = collisions there)
+    QTest::newRow("0 0") << "0"
+                         << "0" << 1.0 / 6.0 << 1.0 / 6.0;
+    QTest::newRow("1 0") << "1"
+                         << "0" << 5.0 / 6.0 << 1.0 / 6.0;
+    QTest::newRow("2 1") << "2"
+                         << "1" << 1.0 << 5.0 / 6.0;
+    QTest::newRow("beyond the largest") << "1000"
+                                        << "$10" << 1.0 << 1.0;
+}
+
+void TestOknoRozkladu::rozkladOgon() {
+    QFETCH(QString, t);
+    QFETCH(QString, c);
+    QFETCH(double, pKolizji);
+    QFETCH(double, pObszarow);
+    Okno o;
+    o.Dane("4", "2", "2");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QStringLiteral("—"));
+
+    WpiszObserwacje(*okno, t, c);
+    QVERIFY(o.komunikaty.empty());
+    const auto tv = static_cast<std::int64_t>(zmowy::StrToInt(t.toStdString()));
+    const auto cv = static_cast<std::int64_t>(zmowy::StrToInt(c.toStdString()));
+    const zmowy::WynikTestuPodzialu rdzen = zmowy::TestPodzialuRynku(zmowy::Rynek(4, 2, 2), tv, cv);
+    QVERIFY(std::abs(static_cast<double>(rdzen.PKolizji) - pKolizji) < 1e-15);
+    QVERIFY(std::abs(static_cast<double>(rdzen.PObszarow) - pObszarow) < 1e-15);
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QL(rdzen.PKolizji));
+    QCOMPARE(TekstEtykiety(*okno, "POgonaObszarow"), QL(rdzen.PObszarow));
+    const QString zdanie = TekstEtykiety(*okno, "TekstTestu");
+    QCOMPARE(zdanie, Q(zmowy::TekstTestuPodzialu(tv, cv, rdzen.PKolizji, rdzen.PObszarow)));
+    QVERIFY(zdanie.contains(QStringLiteral("(≤ %1)").arg(tv)));
+    QVERIFY(zdanie.contains(QL(rdzen.PKolizji)));
+
+    // Return in a box computes as well.
+    okno->PoleKolizji()->setText(QStringLiteral("0"));
+    okno->PoleObszarow()->setText(QStringLiteral("0"));
+    QTest::keyClick(okno->PoleObszarow(), Qt::Key_Return);
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"),
+             QL(zmowy::TestPodzialuRynku(zmowy::Rynek(4, 2, 2), 0, 0).PKolizji));
+}
+
+void TestOknoRozkladu::rozkladOdrzuconeObserwacje_data() {
+    QTest::addColumn<QString>("t");
+    QTest::addColumn<QString>("c");
+    QTest::addColumn<QString>("komunikat");
+    QTest::newRow("t not a number") << "x"
+                                    << "0"
+                                    << "\"x\" is an invalid integer";
+    QTest::newRow("c empty") << "1"
+                             << ""
+                             << "\"\" is an invalid integer";
+    QTest::newRow("t negative") << "-1"
+                                << "0"
+                                << "Liczba kolizji musi być liczbą od 0 do 2147483647; podano -1.";
+    QTest::newRow("c negative")
+        << "0"
+        << "-3"
+        << "Liczba obszarów konkurencyjnych musi być liczbą od 0 do 2147483647; podano -3.";
+    QTest::newRow("t beyond 32 bits") << "2147483648"
+                                      << "0"
+                                      << "\"2147483648\" is an invalid integer";
+}
+
+void TestOknoRozkladu::rozkladOdrzuconeObserwacje() {
+    QFETCH(QString, t);
+    QFETCH(QString, c);
+    QFETCH(QString, komunikat);
+    Okno o;
+    o.Dane("4", "2", "2");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    WpiszObserwacje(*okno, QStringLiteral("0"), QStringLiteral("0"));
+    QVERIFY(TekstEtykiety(*okno, "POgonaKolizji") != QStringLiteral("—"));
+
+    // A refused text: the message, and no result left standing from the last good input.
+    WpiszObserwacje(*okno, t, c);
+    zmowy::testy::JedenKomunikat(o.komunikaty, QStringLiteral("Rozkład dokładny"), komunikat);
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QStringLiteral("—"));
+    QCOMPARE(TekstEtykiety(*okno, "POgonaObszarow"), QStringLiteral("—"));
+    QVERIFY(!TekstEtykiety(*okno, "TekstTestu").contains(QStringLiteral("prawdopodobieństwem")));
+    QVERIFY(o.bledy.empty());
+}
+
+void TestOknoRozkladu::rozkladOdmowa_data() {
+    QTest::addColumn<QStringList>("dane"); // A, F, k typed and confirmed, or empty
+    QTest::addColumn<QString>("komunikat");
+    QTest::newRow("nothing confirmed")
+        << QStringList{} << "Liczba obszarów działania A musi wynosić co najmniej 1; podano 0.";
+    QTest::newRow("k > A, stored by a failed confirmation")
+        << QStringList{"2", "1", "3"}
+        << "Liczba ofert składanych przez oferenta k musi należeć do przedziału od 0 do A = 2; podano 3.";
+}
+
+void TestOknoRozkladu::rozkladOdmowa() {
+    // Data no exact computation takes: a message, and no window.
+    QFETCH(QStringList, dane);
+    QFETCH(QString, komunikat);
+    Okno o;
+    if (!dane.isEmpty()) {
+        o.Dane(dane[0], dane[1], dane[2]);
+        o.Potwierdz();
+        o.bledy.clear(); // the confirmation of k > A fails on its own
+    }
+    OtworzRozklad(o);
+    zmowy::testy::JedenKomunikat(o.komunikaty, OczekiwanyTytul(), komunikat);
+    QVERIFY(o.bledy.empty());
+    QCOMPARE(o.zakonczenia, 0);
+    QVERIFY(o.w.OknoRozkladu_() == nullptr || !o.w.OknoRozkladu_()->isVisible());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void TestOknoRozkladu::rozkladPozaLimitem() {
+    // Far beyond the whole distributions' budget: the window opens, says so in place of the charts, and
+    // still answers the test from its pruned programme.
+    Okno o;
+    o.Dane("100000", "100", "50");
+    o.Potwierdz();
+    o.bledy.clear(); // the number of elementary events overflows a double; the stored data stay
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    QVERIFY(okno->isVisible());
+    QVERIFY(o.komunikaty.empty());
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    const QString odmowa = zmowy::testy::Blad([] { zmowy::LiczRozklad(zmowy::Rynek(100000, 100, 50)); });
+    QVERIFY(odmowa.startsWith(QStringLiteral("Dokładnego rozkładu")));
+    QVERIFY(!okno->WykresyWidoczne());
+    QVERIFY(okno->OdmowaRozkladu()->isVisible());
+    QCOMPARE(okno->OdmowaRozkladu()->text(), odmowa);
+    QCOMPARE(TekstEtykiety(*okno, "SredniaKolizji"),
+             QL(zmowy::DokladnaSredniaKolizji(zmowy::Rynek(100000, 100, 50))));
+    QCOMPARE(TekstEtykiety(*okno, "OpisPartii"), QString());
+
+    WpiszObserwacje(*okno, QStringLiteral("0"), QStringLiteral("0"));
+    QVERIFY(o.komunikaty.empty());
+    const zmowy::WynikTestuPodzialu rdzen = zmowy::TestPodzialuRynku(zmowy::Rynek(100000, 100, 50), 0, 0);
+    QVERIFY(rdzen.PKolizji > 0.0L);
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QL(rdzen.PKolizji));
+    QCOMPARE(TekstEtykiety(*okno, "POgonaObszarow"), QL(rdzen.PObszarow));
+
+    // Data within the budget again: the charts come back.
+    o.Dane("4", "2", "2");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    QVERIFY(okno->WykresyWidoczne());
+    QVERIFY(!okno->OdmowaRozkladu()->isVisible());
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QStringLiteral("—"));
+}
+
+void TestOknoRozkladu::rozkladICzestosciPartii() {
+    Okno o(3);
+    o.Dane("4", "2", "2");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    const zmowy::RozkladDokladny dokladny = zmowy::LiczRozklad(zmowy::Rynek(4, 2, 2));
+    QCOMPARE(okno->Formularz_().Rozklad().Kolizje, dokladny.Kolizje);
+    QCOMPARE(okno->Formularz_().ProbyPartii(), 0);
+    QVERIFY(TekstEtykiety(*okno, "OpisPartii").contains(QStringLiteral("brak partii prób")));
+    SprawdzWykres(okno->WykresKolizji(), dokladny.Kolizje, nullptr, 0, true);
+    SprawdzWykres(okno->WykresObszarow(), dokladny.ObszaryKonkurencyjne, nullptr, 0, true);
+
+    // A batch with these data: its frequencies appear beside the exact values of the open window.
+    o.Wpisz(4, "1000");
+    o.Generuj();
+    QCOMPARE(okno->Formularz_().ProbyPartii(), 1000);
+    QVERIFY(TekstEtykiety(*okno, "OpisPartii").contains(QStringLiteral("1000 prób")));
+    SprawdzWykres(okno->WykresKolizji(), dokladny.Kolizje, &o.M().Kolizje, 1000, true);
+    SprawdzWykres(okno->WykresObszarow(), dokladny.ObszaryKonkurencyjne, &o.M().ObszaryKonkurencyjne, 1000,
+                  true);
+
+    // Other data confirmed: the last batch is not theirs.
+    o.Dane("5", "2", "2");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    QCOMPARE(okno->Formularz_().Rynek_().LiczbaObszarow(), 5);
+    QCOMPARE(okno->Formularz_().ProbyPartii(), 0);
+    QVERIFY(TekstEtykiety(*okno, "OpisPartii").contains(QStringLiteral("brak partii prób")));
+    // Back to the batch's data: its tallies are still the model's.
+    o.Dane("4", "2", "2");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    QCOMPARE(okno->Formularz_().ProbyPartii(), 1000);
+
+    // A batch that fails leaves no frequencies behind.
+    o.Wpisz(4, "0");
+    o.Generuj();
+    QCOMPARE(o.Bledy(), 1);
+    QCOMPARE(okno->Formularz_().ProbyPartii(), 0);
+    SprawdzWykres(okno->WykresKolizji(), dokladny.Kolizje, nullptr, 0, true);
+}
+
+void TestOknoRozkladu::duzyRozklad() {
+    // 226 collision counts: lines, not hundreds of bar sets.
+    Okno o(5);
+    o.w.Formularz_().UstawParametry("60", "10", "5");
+    o.Wpisz(4, "3000");
+    o.Generuj();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    QCOMPARE(okno->Formularz_().Rozklad().Kolizje.size(), std::size_t{226});
+    QCOMPARE(okno->Formularz_().ProbyPartii(), 3000);
+    SprawdzWykres(okno->WykresKolizji(), okno->Formularz_().Rozklad().Kolizje, &o.M().Kolizje, 3000, false);
+    // 26 competitive-area counts, of which the chart keeps those that can show.
+    const Serie obszary = SerieWykresu(okno->WykresObszarow());
+    QVERIFY(!obszary.wartosci.empty());
+    QVERIFY(obszary.wartosci[0].size() < okno->Formularz_().Rozklad().ObszaryKonkurencyjne.size());
+    QVERIFY(TekstEtykiety(*okno, "OpisPartii").contains(QStringLiteral("pomijają")));
+    QVERIFY(okno->WykresKolizji()->grab().width() > 0);
+}
+
+void TestOknoRozkladu::rozkladyLiczoneWTle() {
+    // The whole distributions come from a thread of their own: until they are taken in, a note stands in
+    // place of the charts and the test answers.
+    Okno o;
+    o.Dane("20", "5", "3");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    QVERIFY(okno->WykresyWidoczne());
+    QSignalSpy przyjete(okno, &zmowy::OknoRozkladu::RozkladyPrzyjete);
+    okno->LiczRozklady(); // its result can only come through the event loop, which has not turned yet
+    QVERIFY(okno->Formularz_().Liczone());
+    QVERIFY(!okno->WykresyWidoczne());
+    QCOMPARE(okno->OdmowaRozkladu()->text(), Q(okno->Formularz_().ZamiastWykresow()));
+    QVERIFY(okno->OdmowaRozkladu()->text().startsWith(QStringLiteral("Trwa liczenie")));
+    WpiszObserwacje(*okno, QStringLiteral("3"), QStringLiteral("3"));
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"),
+             QL(zmowy::TestPodzialuRynku(zmowy::Rynek(20, 5, 3), 3, 3).PKolizji));
+    QTRY_COMPARE_WITH_TIMEOUT(przyjete.count(), 1, 120000);
+    QVERIFY(okno->WykresyWidoczne());
+    QCOMPARE(okno->Formularz_().Rozklad().Kolizje, zmowy::LiczRozklad(zmowy::Rynek(20, 5, 3)).Kolizje);
+    // The test's result stays.
+    QVERIFY(TekstEtykiety(*okno, "POgonaKolizji") != QStringLiteral("—"));
+
+    // A window closed while its thread still computes: the thread's result goes nowhere.
+    {
+        Okno krotkie;
+        krotkie.w.Formularz_().UstawParametry("60", "10", "5");
+        OtworzRozklad(krotkie);
+        QVERIFY(krotkie.w.OknoRozkladu_() != nullptr);
+        krotkie.w.OknoRozkladu_()->LiczRozklady();
+    }
+}
+
+void TestOknoRozkladu::dostepnoscICzcionka() {
+    Okno o;
+    o.Dane("4", "2", "2");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    // Every control a screen reader reaches has a name and a description; the boxes carry their captions.
+    zmowy::testy::SprawdzDostepnosc(okno, QStringLiteral("Rozkład dokładny"));
+    for (QWidget* w : okno->findChildren<QWidget*>()) {
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w) ||
+            qobject_cast<QChartView*>(w) || qobject_cast<QGroupBox*>(w))
+            zmowy::testy::SprawdzDostepnosc(w);
+    }
+    zmowy::testy::SprawdzDostepnosc(okno->PoleKolizji(), QStringLiteral("Zaobserwowana liczba kolizji t"));
+    zmowy::testy::SprawdzDostepnosc(okno->PoleObszarow(),
+                                    QStringLiteral("Zaobserwowana liczba obszarów konkurencyjnych c"));
+    zmowy::testy::SprawdzDostepnosc(okno->PrzyciskOblicz(), QStringLiteral("Oblicz"));
+    // The main window's font, not a wider one of its own.
+    QCOMPARE(okno->font(), o.w.font());
+    QCOMPARE(okno->PoleKolizji()->font(), o.w.LabeledEdit(1)->font());
+    QCOMPARE(okno->WykresKolizji()->chart()->titleFont().family(), o.w.font().family());
+}
+
+int main(int argc, char* argv[]) {
+    QApplication aplikacja(argc, argv);
+    zmowy::testy::PrzygotujAplikacje();
+    TestOknoRozkladu test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_oknorozkladu.moc"

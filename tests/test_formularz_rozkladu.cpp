@@ -1,0 +1,320 @@
+// The distribution window's handlers over a window without widgets: what they show, what they refuse,
+// and that the test answers from its own pruned programme whether or not the whole distributions fit.
+
+#include "behaviour/formularz_rozkladu.hpp"
+#include "behaviour/teksty_rozkladu.hpp"
+#include "behaviour/widok_rozkladu_pamieci.hpp"
+#include "model/arytmetyka.hpp"
+#include "model/rozklad.hpp"
+#include "model/rynek.hpp"
+#include "numbers/liczby.hpp"
+#include "tests/oczekiwania.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace zmowy;
+
+namespace {
+
+class formularz_rozkladu : public ::testing::Test {
+protected:
+    void SetUp() override { UstawSeparatorDziesietny("."); }
+    void TearDown() override { UstawSeparatorDziesietny("."); }
+
+    void Otworz(std::int64_t A, std::int64_t F, std::int64_t k) {
+        f.UstawRynek(A, F, k);
+        f.LiczRozklady();
+    }
+    void Oblicz(const std::string& t, const std::string& c) {
+        w.UstawTekst(PoleRozkladu::PoleKolizji, t);
+        w.UstawTekst(PoleRozkladu::PoleObszarow, c);
+        f.Oblicz();
+    }
+    const std::string& Napis(NapisRozkladu n) const { return w.Napis(n); }
+    void BezWynikuTestu() const {
+        EXPECT_FALSE(f.WynikTestu().has_value());
+        EXPECT_EQ(Napis(NapisRozkladu::POgonaKolizji), "—");
+        EXPECT_EQ(Napis(NapisRozkladu::POgonaObszarow), "—");
+        EXPECT_EQ(Napis(NapisRozkladu::TekstTestu),
+                  "Wpisz zaobserwowane liczby kolizji i obszarów konkurencyjnych i naciśnij „Oblicz”.");
+    }
+
+    WidokRozkladuPamieci w;
+    FormularzRozkladu f{w};
+};
+
+} // namespace
+
+TEST_F(formularz_rozkladu, market_moments_and_distributions) {
+    f.UstawRynek(4, 2, 2);
+    EXPECT_EQ(Napis(NapisRozkladu::Parametry),
+              "Obszary działania A = 4, oferenci F = 2, ofert na oferenta k = 2.");
+    // E = C(2,2) 2^2 / 4 = 1 for both; Var[collisions] = 4 * 4 / (16 * 3) = 1/3.
+    EXPECT_EQ(Napis(NapisRozkladu::SredniaKolizji), "1");
+    EXPECT_EQ(Napis(NapisRozkladu::SredniaObszarow), "1");
+    EXPECT_EQ(Napis(NapisRozkladu::WariancjaKolizji), FloatToStr(DokladnaWariancjaKolizji(Rynek(4, 2, 2))));
+    EXPECT_EQ(Napis(NapisRozkladu::WariancjaKolizji).rfind("0.333333333333", 0), 0u);
+    EXPECT_EQ(Napis(NapisRozkladu::WariancjaObszarow), FloatToStr(DokladnaWariancjaObszarow(4, 2, 2)));
+    BezWynikuTestu();
+    // The market alone computes no distribution.
+    EXPECT_TRUE(f.Rozklad().Kolizje.empty());
+    EXPECT_EQ(f.Wykres(KtoryRozklad::Kolizje).Dokladny, nullptr);
+
+    const int rysowania = w.Rysowania();
+    f.LiczRozklady();
+    EXPECT_GT(w.Rysowania(), rysowania);
+    EXPECT_EQ(f.Odmowa(), "");
+    ASSERT_EQ(f.Rozklad().Kolizje.size(), 3u);
+    EXPECT_NEAR(static_cast<double>(f.Rozklad().Kolizje[1]), 2.0 / 3.0, 1e-18);
+    EXPECT_EQ(f.Rozklad().ObszaryKonkurencyjne, f.Rozklad().Kolizje); // two bidders: one area per collision
+    EXPECT_EQ(Napis(NapisRozkladu::OpisPartii), "Częstości względne: brak partii prób dla tych danych.");
+    const WykresRozkladu wykres = f.Wykres(KtoryRozklad::Kolizje);
+    EXPECT_EQ(wykres.Dokladny, &f.Rozklad().Kolizje);
+    EXPECT_EQ(wykres.od, 0u);
+    EXPECT_EQ(wykres.doo, 2u);
+    EXPECT_FALSE(wykres.przyciety);
+    EXPECT_TRUE(wykres.Czestosci->empty());
+
+    // No bidder: the market has no k, the window's data still do.
+    f.UstawRynek(9, 0, 3);
+    EXPECT_EQ(f.OfertNaFirme(), 3);
+    EXPECT_EQ(Napis(NapisRozkladu::Parametry),
+              "Obszary działania A = 9, oferenci F = 0, ofert na oferenta k = 3.");
+
+    // The number texts follow the user's separator.
+    UstawSeparatorDziesietny(",");
+    f.UstawRynek(4, 2, 2);
+    EXPECT_EQ(Napis(NapisRozkladu::WariancjaKolizji).rfind("0,333333333333", 0), 0u);
+}
+
+TEST_F(formularz_rozkladu, refused_market_changes_nothing) {
+    Otworz(4, 2, 2);
+    Oblicz("0", "1");
+    const std::string parametry = Napis(NapisRozkladu::Parametry);
+    const std::string p = Napis(NapisRozkladu::POgonaKolizji);
+    struct Przypadek {
+        std::int64_t A, F, k;
+        const char* poczatek;
+    };
+    const Przypadek tabela[] = {
+        {0, 2, 1, "Liczba obszarów działania A musi wynosić co najmniej 1; podano 0."},
+        {5, 2, 6, "Liczba ofert składanych przez oferenta k musi należeć do przedziału od 0 do A = 5"},
+        {5, 2, -1, "Liczba ofert składanych przez oferenta k musi należeć do przedziału od 0 do A = 5"},
+        {3, 0, 5, "Liczba ofert składanych przez oferenta k musi należeć do przedziału od 0 do A = 3"},
+        {5, -1, 2, "Liczba oferentów F nie może być ujemna"},
+    };
+    for (const auto& t : tabela) {
+        const std::string blad = zmowy::testy::TekstBledu<BladDanych>([&] { f.UstawRynek(t.A, t.F, t.k); });
+        EXPECT_EQ(blad.rfind(t.poczatek, 0), 0u) << blad;
+        EXPECT_EQ(f.Rynek_().LiczbaObszarow(), 4);
+        EXPECT_EQ(f.Rozklad().Kolizje.size(), 3u);
+        EXPECT_TRUE(f.WynikTestu().has_value());
+        EXPECT_EQ(Napis(NapisRozkladu::Parametry), parametry);
+        EXPECT_EQ(Napis(NapisRozkladu::POgonaKolizji), p);
+    }
+}
+
+TEST_F(formularz_rozkladu, lower_tail_test) {
+    Otworz(4, 2, 2);
+    struct Przypadek {
+        const char* t;
+        const char* c;
+        double pKolizji, pObszarow; // exact for A = 4, F = 2, k = 2
+    };
+    const Przypadek tabela[] = {
+        {"0", "0", 1.0 / 6, 1.0 / 6},
+        {"1", "0", 5.0 / 6, 1.0 / 6},
+        {"2", "1", 1.0, 5.0 / 6},
+        {"1000", "$10", 1.0, 1.0}, // beyond the largest counts, typed as the window reads numbers
+    };
+    for (const auto& p : tabela) {
+        Oblicz(p.t, p.c);
+        ASSERT_TRUE(f.WynikTestu().has_value());
+        const ObliczonyTest& wynik = *f.WynikTestu();
+        EXPECT_EQ(wynik.t, StrToInt(p.t));
+        EXPECT_EQ(wynik.c, StrToInt(p.c));
+        EXPECT_NEAR(static_cast<double>(wynik.p.PKolizji), p.pKolizji, 1e-15) << p.t;
+        EXPECT_NEAR(static_cast<double>(wynik.p.PObszarow), p.pObszarow, 1e-15) << p.c;
+        // The whole distribution's tails agree with the pruned programme.
+        EXPECT_NEAR(static_cast<double>(PrawdopodobienstwoOgona(f.Rozklad().Kolizje, wynik.t)),
+                    static_cast<double>(wynik.p.PKolizji), 1e-15);
+        EXPECT_EQ(Napis(NapisRozkladu::POgonaKolizji), FloatToStr(wynik.p.PKolizji));
+        EXPECT_EQ(Napis(NapisRozkladu::POgonaObszarow), FloatToStr(wynik.p.PObszarow));
+        EXPECT_EQ(Napis(NapisRozkladu::TekstTestu),
+                  TekstTestuPodzialu(wynik.t, wynik.c, wynik.p.PKolizji, wynik.p.PObszarow));
+    }
+    // A new market clears the results and keeps the typed observations.
+    f.UstawRynek(5, 2, 2);
+    BezWynikuTestu();
+    EXPECT_EQ(w.Tekst(PoleRozkladu::PoleObszarow), "$10");
+}
+
+TEST_F(formularz_rozkladu, refused_observations_clear_the_results) {
+    Otworz(4, 2, 2);
+    struct Przypadek {
+        const char* t;
+        const char* c;
+        const char* komunikat;
+    };
+    const Przypadek tabela[] = {
+        {"x", "0", "\"x\" is an invalid integer"},
+        {"1", "", "\"\" is an invalid integer"},
+        {"-1", "0", "Liczba kolizji musi być liczbą od 0 do 2147483647; podano -1."},
+        {"0", "-3", "Liczba obszarów konkurencyjnych musi być liczbą od 0 do 2147483647; podano -3."},
+        {"2147483648", "0", "\"2147483648\" is an invalid integer"},
+    };
+    for (const auto& p : tabela) {
+        Oblicz("0", "0");
+        ASSERT_TRUE(f.WynikTestu().has_value());
+        EXPECT_EQ(zmowy::testy::TekstBledu([&] { Oblicz(p.t, p.c); }), p.komunikat);
+        BezWynikuTestu();
+    }
+}
+
+TEST_F(formularz_rozkladu, beyond_the_budget_the_window_says_so_and_still_tests) {
+    // A budget far below what the whole distributions of 60 / 10 / 5 need (about 25,000 states), and
+    // enough for t = c = 0, which keep one state per bidder and a small binomial table.
+    FormularzRozkladu skapy(w, LimitRozkladu{.MaksStanow = 5000});
+    skapy.UstawRynek(60, 10, 5);
+    skapy.LiczRozklady();
+    std::string oczekiwana;
+    try {
+        LiczRozklad(Rynek(60, 10, 5), LimitRozkladu{.MaksStanow = 5000});
+    } catch (const BladDanych& blad) {
+        oczekiwana = blad.what();
+    }
+    ASSERT_NE(oczekiwana, "");
+    EXPECT_EQ(skapy.Odmowa(), oczekiwana);
+    EXPECT_TRUE(skapy.Rozklad().Kolizje.empty());
+    EXPECT_EQ(skapy.Wykres(KtoryRozklad::Kolizje).Dokladny, nullptr);
+    EXPECT_EQ(skapy.Wykres(KtoryRozklad::ObszaryKonkurencyjne).Dokladny, nullptr);
+    EXPECT_EQ(w.Napis(NapisRozkladu::OpisPartii), "");
+    EXPECT_EQ(w.Napis(NapisRozkladu::SredniaKolizji), FloatToStr(DokladnaSredniaKolizji(Rynek(60, 10, 5))));
+
+    w.UstawTekst(PoleRozkladu::PoleKolizji, "0");
+    w.UstawTekst(PoleRozkladu::PoleObszarow, "0");
+    skapy.Oblicz();
+    ASSERT_TRUE(skapy.WynikTestu().has_value());
+    const WynikTestuPodzialu pelny = TestPodzialuRynku(Rynek(60, 10, 5), 0, 0);
+    EXPECT_EQ(skapy.WynikTestu()->p.PKolizji, pelny.PKolizji);
+    EXPECT_EQ(skapy.WynikTestu()->p.PObszarow, pelny.PObszarow);
+    EXPECT_GT(pelny.PKolizji, 0.0L);
+
+    // A test beyond the budget as well: refused with the model's text, no result standing.
+    w.UstawTekst(PoleRozkladu::PoleKolizji, "1000");
+    EXPECT_EQ(zmowy::testy::TekstBledu<BladDanych>([&] { skapy.Oblicz(); }).rfind("Dokładnego rozkładu", 0),
+              0u);
+    EXPECT_FALSE(skapy.WynikTestu().has_value());
+
+    // A batch has nothing to stand beside.
+    const std::vector<std::int32_t> tally(226, 1);
+    skapy.UstawPartie(PartiaRozkladu{Rynek(60, 10, 5), 226, &tally, &tally});
+    EXPECT_EQ(skapy.ProbyPartii(), 0);
+}
+
+TEST_F(formularz_rozkladu, batch_frequencies_beside_the_exact_values) {
+    Otworz(4, 2, 2);
+    const std::vector<std::int32_t> kolizje{2, 5, 3}, obszary{2, 5, 3, 0, 0};
+    struct Przypadek {
+        const char* nazwa;
+        PartiaRozkladu partia;
+        std::int64_t proby;
+    };
+    const Przypadek tabela[] = {
+        {"this market", {Rynek(4, 2, 2), 10, &kolizje, &obszary}, 10},
+        {"other A", {Rynek(5, 2, 2), 10, &kolizje, &obszary}, 0},
+        {"other F", {Rynek(4, 3, 2), 10, &kolizje, &obszary}, 0},
+        {"other k", {Rynek(4, 2, 1), 10, &kolizje, &obszary}, 0},
+        {"no trials", {Rynek(4, 2, 2), 0, &kolizje, &obszary}, 0},
+        {"no tallies", {Rynek(4, 2, 2), 10, nullptr, &obszary}, 0},
+    };
+    for (const auto& p : tabela) {
+        f.UstawPartie(p.partia);
+        EXPECT_EQ(f.ProbyPartii(), p.proby) << p.nazwa;
+        const WykresRozkladu wykres = f.Wykres(KtoryRozklad::Kolizje);
+        if (p.proby > 0) {
+            EXPECT_EQ(*wykres.Czestosci, (std::vector<double>{0.2, 0.5, 0.3})) << p.nazwa;
+            // As long as the exact distribution: the tally's later entries are never drawn.
+            EXPECT_EQ(f.Wykres(KtoryRozklad::ObszaryKonkurencyjne).Czestosci->size(), 3u);
+            EXPECT_EQ(w.Napis(NapisRozkladu::OpisPartii), "Częstości względne z ostatniej partii: 10 prób.");
+        } else {
+            EXPECT_TRUE(wykres.Czestosci->empty()) << p.nazwa;
+            EXPECT_EQ(w.Napis(NapisRozkladu::OpisPartii),
+                      "Częstości względne: brak partii prób dla tych danych.");
+        }
+    }
+    f.UstawPartie(PartiaRozkladu{Rynek(4, 2, 2), 10, &kolizje, &obszary});
+    f.UstawPartie(std::nullopt);
+    EXPECT_EQ(f.ProbyPartii(), 0);
+    // A new market drops the batch.
+    f.UstawPartie(PartiaRozkladu{Rynek(4, 2, 2), 10, &kolizje, &obszary});
+    Otworz(4, 2, 2);
+    EXPECT_EQ(f.ProbyPartii(), 0);
+}
+
+TEST_F(formularz_rozkladu, charts_leave_out_counts_too_rare_to_show) {
+    Otworz(60, 10, 5);
+    for (const auto ktory : {KtoryRozklad::Kolizje, KtoryRozklad::ObszaryKonkurencyjne}) {
+        const WykresRozkladu z = f.Wykres(ktory);
+        const auto& p = *z.Dokladny;
+        const long double prog = *std::max_element(p.begin(), p.end()) * kProgWidocznosci;
+        EXPECT_GE(p[z.od], prog);
+        EXPECT_GE(p[z.doo], prog);
+        for (std::size_t i = 0; i < p.size(); ++i)
+            if (i < z.od || i > z.doo) {
+                EXPECT_LT(p[i], prog) << i;
+            }
+        EXPECT_EQ(z.przyciety, z.od > 0 || z.doo + 1 < p.size());
+    }
+    // 26 competitive-area counts, of which the chart keeps those that can show.
+    ASSERT_EQ(f.Rozklad().ObszaryKonkurencyjne.size(), 26u);
+    EXPECT_TRUE(f.Wykres(KtoryRozklad::ObszaryKonkurencyjne).przyciety);
+    EXPECT_NE(w.Napis(NapisRozkladu::OpisPartii).find(" Wykresy pomijają wartości"), std::string::npos);
+
+    // A count the batch met is drawn however rare.
+    std::vector<std::int32_t> tally(226, 0);
+    tally[225] = 1;
+    tally[0] = 1;
+    f.UstawPartie(PartiaRozkladu{Rynek(60, 10, 5), 2, &tally, &tally});
+    EXPECT_EQ(f.Wykres(KtoryRozklad::Kolizje).od, 0u);
+    EXPECT_EQ(f.Wykres(KtoryRozklad::Kolizje).doo, 225u);
+    EXPECT_EQ(f.Wykres(KtoryRozklad::ObszaryKonkurencyjne).od, 0u);
+}
+
+TEST_F(formularz_rozkladu, distributions_computed_elsewhere) {
+    // While another thread computes: a note in place of the charts, and the test answers.
+    f.UstawRynek(4, 2, 2);
+    Oblicz("0", "0");
+    f.RozpocznijLiczenie();
+    EXPECT_TRUE(f.Liczone());
+    EXPECT_EQ(f.Wykres(KtoryRozklad::Kolizje).Dokladny, nullptr);
+    EXPECT_EQ(f.ZamiastWykresow().rfind("Trwa liczenie dokładnych rozkładów", 0), 0u);
+    EXPECT_TRUE(f.WynikTestu().has_value());
+    Oblicz("1", "0");
+    EXPECT_NEAR(static_cast<double>(f.WynikTestu()->p.PKolizji), 5.0 / 6, 1e-15);
+
+    // Data changed meanwhile: the distributions of the old market are not taken in.
+    RozkladyRynku stare = LiczRozkladyRynku(f.Rynek_(), f.Limit());
+    f.UstawRynek(5, 2, 2);
+    f.RozpocznijLiczenie();
+    EXPECT_FALSE(f.UstawRozklady(stare));
+    EXPECT_TRUE(f.Liczone());
+    EXPECT_TRUE(f.Rozklad().Kolizje.empty());
+
+    RozkladyRynku nowe = LiczRozkladyRynku(f.Rynek_(), f.Limit());
+    EXPECT_EQ(nowe.odmowa, "");
+    EXPECT_TRUE(f.UstawRozklady(nowe));
+    EXPECT_FALSE(f.Liczone());
+    EXPECT_EQ(f.ZamiastWykresow(), "");
+    EXPECT_EQ(f.Rozklad().Kolizje, LiczRozklad(Rynek(5, 2, 2)).Kolizje);
+    EXPECT_EQ(Napis(NapisRozkladu::OpisPartii), "Częstości względne: brak partii prób dla tych danych.");
+
+    // A refusal computed elsewhere is what LiczRozklady keeps.
+    const RozkladyRynku odmowa = LiczRozkladyRynku(Rynek(60, 10, 5), LimitRozkladu{.MaksStanow = 5000});
+    EXPECT_EQ(odmowa.odmowa.rfind("Dokładnego rozkładu", 0), 0u);
+    EXPECT_TRUE(odmowa.rozklad.Kolizje.empty());
+}
