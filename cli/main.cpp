@@ -7,10 +7,72 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <iostream>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+// Every text is UTF-8. Output goes out byte for byte as on any other system ("\n", no "\r\n" added),
+// so a file holds exactly what the Linux build writes; a console shows it correctly with its output code
+// page set to UTF-8 for the run, and with whole texts in each write: the C runtime writes to a console
+// one byte at a time, and a letter whose two bytes come in two writes is shown as two wrong ones. The
+// console's own code page is given back at the end, after the last buffered text has gone out.
+class WyjscieUtf8 {
+public:
+    WyjscieUtf8() : poprzednia_(GetConsoleOutputCP()) {
+        for (FILE* strumien : {stdout, stderr}) {
+            _setmode(_fileno(strumien), _O_BINARY);
+            DWORD tryb = 0;
+            if (GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(strumien))), &tryb))
+                std::setvbuf(strumien, nullptr, _IOFBF, 1 << 16);
+        }
+        if (poprzednia_ != 0)
+            SetConsoleOutputCP(CP_UTF8);
+    }
+    ~WyjscieUtf8() {
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (poprzednia_ != 0)
+            SetConsoleOutputCP(poprzednia_);
+    }
+    WyjscieUtf8(const WyjscieUtf8&) = delete;
+    WyjscieUtf8& operator=(const WyjscieUtf8&) = delete;
+
+private:
+    UINT poprzednia_; // 0 when the program has no console
+};
+
+// A console, not a file, a pipe or NUL (which the C runtime's isatty also takes for a terminal).
+bool BledyNaTerminal() {
+    DWORD tryb = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &tryb) != 0;
+}
+#else
+struct WyjscieUtf8 {};
+
+bool BledyNaTerminal() {
+    return isatty(STDERR_FILENO) != 0;
+}
+#endif
+
+} // namespace
 
 int main(int argc, char** argv) {
+    [[maybe_unused]] const WyjscieUtf8 utf8;
     zmowy::WczytajSeparatorDziesietny();
 
     CLI::App app{"Dokładne wielkości modelu zmów cenowych i serie losowych prób, tak jak pokazuje je okno "
@@ -96,7 +158,7 @@ int main(int argc, char** argv) {
             zmowy::cli::PolecenieSimulate(wyjscie, A, F, k, N,
                                           opcja_ziarna->count() ? std::optional<std::uint32_t>(ziarno)
                                                                 : std::nullopt,
-                                          isatty(STDERR_FILENO) != 0);
+                                          BledyNaTerminal());
         else if (distribution->parsed())
             zmowy::cli::PolecenieDistribution(wyjscie, A, F, k);
         else if (test->parsed())

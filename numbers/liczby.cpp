@@ -462,26 +462,24 @@ std::string PierwszyZnakUtf8(const char* t) {
 }
 
 #ifdef _WIN32
+// The thread's locale, which starts as the user's, as the window reads it. The ANSI text is asked for in
+// the ANSI code page (without LOCALE_USE_CP_ACP it would come in the locale's own code page, which need
+// not be the one it is decoded from) and goes through UTF-16 into UTF-8, which every number text uses.
 std::string SeparatorZSystemu() {
     char bufor[16] = {};
-    const int n = GetLocaleInfoA(GetThreadLocale(), LOCALE_SDECIMAL, bufor, static_cast<int>(sizeof bufor));
+    const int n = GetLocaleInfoA(GetThreadLocale(), LOCALE_SDECIMAL | LOCALE_USE_CP_ACP, bufor,
+                                 static_cast<int>(sizeof bufor));
     if (n <= 1) {
         return {};
     }
-    if (static_cast<unsigned char>(bufor[0]) < 0x80) {
-        return std::string(1, bufor[0]);
-    }
-    // A character of the ANSI code page: through UTF-16 into UTF-8, which every number text uses.
     wchar_t szeroki[16] = {};
-    const int w = MultiByteToWideChar(CP_ACP, 0, bufor, n - 1, szeroki, 16);
-    if (w <= 0) {
+    const int w = MultiByteToWideChar(CP_ACP, 0, bufor, n, szeroki, 16);
+    char utf8[64] = {};
+    if (w <= 0 || WideCharToMultiByte(CP_UTF8, 0, szeroki, w, utf8, static_cast<int>(sizeof utf8), nullptr,
+                                      nullptr) <= 0) {
         return {};
     }
-    const int jednostek = (w >= 2 && szeroki[0] >= 0xD800 && szeroki[0] <= 0xDBFF) ? 2 : 1;
-    char utf8[8] = {};
-    const int u = WideCharToMultiByte(CP_UTF8, 0, szeroki, jednostek, utf8, static_cast<int>(sizeof utf8),
-                                      nullptr, nullptr);
-    return u > 0 ? std::string(utf8, static_cast<std::size_t>(u)) : std::string();
+    return PierwszyZnakUtf8(utf8);
 }
 #else
 // The locale named by the environment as the C library would choose it for LC_NUMERIC, built on its own:

@@ -7,8 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -29,18 +38,138 @@ std::string Czytaj(const std::string& plik) {
     return tekst;
 }
 
-/// Runs zmowy-cli with the arguments (already quoted for the shell) under the given locale.
-Wynik Uruchom(const std::string& argumenty, const std::string& locale = "C") {
+#ifdef _WIN32
+// The words of a command written as for the shell: split at spaces, '...' keeps spaces and is dropped.
+std::vector<std::string> Slowa(const std::string& tekst) {
+    std::vector<std::string> slowa;
+    std::string slowo;
+    bool jest = false, wCudzyslowie = false;
+    for (const char c : tekst) {
+        if (c == '\'') {
+            wCudzyslowie = !wCudzyslowie;
+            jest = true;
+        } else if (c == ' ' && !wCudzyslowie) {
+            if (jest)
+                slowa.push_back(slowo);
+            slowo.clear();
+            jest = false;
+        } else {
+            slowo += c;
+            jest = true;
+        }
+    }
+    if (jest)
+        slowa.push_back(slowo);
+    return slowa;
+}
+
+// One argument of a Windows command line, quoted so that the C runtime's parsing gives it back as it is.
+std::string Zacytuj(const std::string& slowo) {
+    if (!slowo.empty() && slowo.find_first_of(" \t\"") == std::string::npos)
+        return slowo;
+    std::string wynik = "\"";
+    std::size_t ukosniki = 0;
+    for (const char c : slowo) {
+        if (c == '\\') {
+            ++ukosniki;
+            continue;
+        }
+        wynik.append(c == '"' ? 2 * ukosniki + 1 : ukosniki, '\\');
+        ukosniki = 0;
+        wynik += c;
+    }
+    wynik.append(2 * ukosniki, '\\');
+    return wynik + '"';
+}
+
+// zmowy-cli.exe beside this test program.
+std::string SciezkaCli() {
+    char sciezka[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameA(nullptr, sciezka, MAX_PATH);
+    std::string s(sciezka, n);
+    return s.substr(0, s.find_last_of("\\/") + 1) + "zmowy-cli.exe";
+}
+
+// The decimal separator of the user's settings set for the life of the object, as the region settings
+// of the control panel set it, and the user's own put back at the end. A program started meanwhile reads
+// it; so would any other, which is why the tests that use it run alone.
+class SeparatorUzytkownika {
+public:
+    explicit SeparatorUzytkownika(const char* separator) {
+        char bufor[16] = {};
+        zachowany_ = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, bufor, sizeof bufor) > 1;
+        poprzedni_ = bufor;
+        EXPECT_TRUE(zachowany_ && SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator))
+            << "cannot set the user's decimal separator (error " << GetLastError() << ")";
+    }
+    ~SeparatorUzytkownika() {
+        if (zachowany_)
+            SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, poprzedni_.c_str());
+    }
+    SeparatorUzytkownika(const SeparatorUzytkownika&) = delete;
+    SeparatorUzytkownika& operator=(const SeparatorUzytkownika&) = delete;
+
+private:
+    std::string poprzedni_;
+    bool zachowany_ = false;
+};
+
+HANDLE Plik(const std::string& nazwa, bool doZapisu) {
+    SECURITY_ATTRIBUTES dziedziczony{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileA(nazwa.c_str(), doZapisu ? GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &dziedziczony,
+                       doZapisu ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+#endif
+
+/// Runs zmowy-cli with the arguments (written as for the shell) under the given locale. Windows has no
+/// locale per program: there the program is started directly, in the user's locale, and the locale
+/// asked for is not used (see SeparatorUzytkownika).
+Wynik Uruchom(const std::string& argumenty, [[maybe_unused]] const std::string& locale = "C") {
     // Each run its own files: CTest runs the tests of this program side by side.
     static int licznik = 0;
+#ifdef _WIN32
+    const std::string katalog = ::testing::TempDir() + "zmowy_cli_" + std::to_string(GetCurrentProcessId()) +
+                                "_" + std::to_string(++licznik);
+#else
     const std::string katalog =
         ::testing::TempDir() + "zmowy_cli_" + std::to_string(::getpid()) + "_" + std::to_string(++licznik);
+#endif
     const std::string out = katalog + "_out.txt", err = katalog + "_err.txt";
+    Wynik w;
+#ifdef _WIN32
+    std::string wiersz = Zacytuj(SciezkaCli());
+    for (const auto& slowo : Slowa(argumenty))
+        wiersz += ' ' + Zacytuj(slowo);
+    HANDLE wejscie = Plik("NUL", false), wyjscie = Plik(out, true), bledy = Plik(err, true);
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = wejscie;
+    start.hStdOutput = wyjscie;
+    start.hStdError = bledy;
+    PROCESS_INFORMATION proces{};
+    const bool ruszyl = CreateProcessA(nullptr, wiersz.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                       &start, &proces) != 0;
+    CloseHandle(wejscie);
+    CloseHandle(wyjscie);
+    CloseHandle(bledy);
+    if (ruszyl) {
+        WaitForSingleObject(proces.hProcess, INFINITE);
+        DWORD kod = 0;
+        if (GetExitCodeProcess(proces.hProcess, &kod))
+            w.kod = static_cast<int>(kod);
+        CloseHandle(proces.hThread);
+        CloseHandle(proces.hProcess);
+    } else {
+        ADD_FAILURE() << "cannot start " << wiersz << " (error " << GetLastError() << ")";
+    }
+#else
     const std::string polecenie =
         "LC_ALL=" + locale + " '" ZMOWY_CLI "' " + argumenty + " >'" + out + "' 2>'" + err + "' </dev/null";
     const int status = std::system(polecenie.c_str());
-    Wynik w;
     w.kod = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     w.out = Czytaj(out);
     w.err = Czytaj(err);
     return w;
@@ -74,9 +203,14 @@ TEST(cli, exact_texts_and_numbers) {
 }
 
 TEST(cli, decimal_comma_from_the_locale) {
+#ifdef _WIN32
+    const SeparatorUzytkownika przecinek(",");
+    const auto j = Json("exact 4 2 2");
+#else
     const auto j = Json("exact 4 2 2", "pl_PL.UTF-8");
     if (j["texts"]["Label4"] == "0.16666666666666")
         GTEST_SKIP() << "pl_PL.UTF-8 is not installed here";
+#endif
     EXPECT_EQ(j["texts"]["Label4"], "0,16666666666666");
     EXPECT_EQ(j["probability"].get<double>(), 1.0 / 6.0); // JSON numbers keep "."
     const auto w = Uruchom("exact 4 2 2", "pl_PL.UTF-8");

@@ -18,7 +18,12 @@
 #include <utility>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <locale.h>
 #endif
 
@@ -327,7 +332,35 @@ TEST_F(liczby, multi_byte_separator_counts_as_one_character) {
     EXPECT_EQ(FloatToStr(1.5e-6), "1" + arabski + "5E-6");
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Windows: the separator of the thread's locale, which starts as the user's. Other locales than the
+// user's come without the user's own settings, so these cases hold whatever the machine's settings are.
+TEST_F(liczby, separator_is_read_from_the_thread_locale) {
+    const LCID przed = GetThreadLocale();
+    struct Przypadek {
+        LANGID jezyk;
+        const char* separator;
+    };
+    const Przypadek przypadki[] = {
+        {MAKELANGID(LANG_POLISH, SUBLANG_POLISH_POLAND), ","},
+        {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_UK), "."},
+        {MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), ","},
+        {MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN), "."},
+    };
+    for (const auto& p : przypadki) {
+        const LCID lokalizacja = MAKELCID(p.jezyk, SORT_DEFAULT);
+        if (lokalizacja == GetUserDefaultLCID())
+            continue; // the user's locale: the user's own separator, whatever it is
+        SCOPED_TRACE("LCID " + std::to_string(lokalizacja));
+        ASSERT_TRUE(SetThreadLocale(lokalizacja));
+        zmowy::UstawSeparatorDziesietny("?");
+        zmowy::WczytajSeparatorDziesietny();
+        EXPECT_EQ(zmowy::SeparatorDziesietny(), p.separator);
+        EXPECT_EQ(FloatToStr(1.0 / 6.0), std::string("0") + p.separator + "16666666666666");
+    }
+    SetThreadLocale(przed);
+}
+#else
 // Sets or clears an environment variable for the life of the object.
 class ZmiennaSrodowiska {
 public:

@@ -8,6 +8,9 @@ pakiety=(
   libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libboost-dev
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
   locales xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-urw-base35
+  # the Windows build (MinGW-w64 with posix threads, GoogleTest's source), its tests under Wine and its zip
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  googletest wine wine64 zip
 )
 
 brakujace=()

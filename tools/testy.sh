@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything twice (release with warnings as errors, then with
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in both builds.
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test in both builds; then the Windows
+# cross build and its tests under Wine, beside the release build's zmowy-cli (tools/testy_windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/instaluj.sh
@@ -13,3 +14,5 @@ ctest --preset release
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+
+bash tools/testy_windows.sh build/bin/zmowy-cli
