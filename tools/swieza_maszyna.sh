@@ -21,6 +21,7 @@
 #   ZMOWY_SWIEZA_PAMIEC   the cache of base systems; empty: debootstrap every time
 #   ZMOWY_SWIEZA_LOG      the full log (default /var/tmp/zmowy-swieza.log)
 #   ZMOWY_SWIEZA_ZOSTAW=1 keep the root after a failure, to look inside
+#   ZMOWY_SWIEZA_PAUZA    seconds before trying a failed download again, doubled each time (30)
 #   ZMOWY_SWIEZA_APT      the apt configuration directory whose sources are read (default /etc/apt)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,11 +33,11 @@ katalog=${ZMOWY_SWIEZA_KATALOG:-/var/tmp}
 pamiec=${ZMOWY_SWIEZA_PAMIEC-/var/cache/zmowy-swieza}
 log=${ZMOWY_SWIEZA_LOG:-/var/tmp/zmowy-swieza.log}
 etc_apt=${ZMOWY_SWIEZA_APT:-/etc/apt}
-proby=4              # attempts when a download fails
-pauza=30             # seconds before the next attempt, doubled each time
-limit_testow=3600    # seconds for tools/testy.sh
-limit_okna=900       # seconds for tools/uruchom.sh to (re)build and show the window
-wiek_pamieci=7       # days a cached base system is used
+proby=4                          # attempts when a download fails
+pauza=${ZMOWY_SWIEZA_PAUZA:-30}  # seconds before the next attempt, doubled each time
+limit_testow=3600                # seconds for tools/testy.sh
+limit_okna=900                   # seconds for tools/uruchom.sh to (re)build and show the window
+wiek_pamieci=7                   # days a cached base system is used
 
 blad() {
   echo "swieza_maszyna: $*" >&2
@@ -208,19 +209,22 @@ porazka() {
   exit 1
 }
 
-# A failed download: apt's or debootstrap's words for it, before the build started (cmake --preset
-# prints "Preset CMake variables:" first; once that is there, the packages were all installed).
+# pobieranie_zawiodlo DZIENNIK KOD OCZEKIWANY: whether a step failed on a download: it ended with the
+# code a failed download gives (OCZEKIWANY; apt-get's is 100, "*" for any), its log has apt's or
+# debootstrap's words for it, and the build had not started (cmake --preset prints "Preset CMake
+# variables:" first; once that is there, every package was installed).
 pobieranie_zawiodlo() {
-  grep -Eq "$wzorzec_pobierania" "$1" && ! grep -q '^Preset CMake variables:' "$1"
+  [[ $3 == "*" || $2 == "$3" ]] && grep -Eq "$wzorzec_pobierania" "$1" &&
+    ! grep -q '^Preset CMake variables:' "$1"
 }
 
-# krok OPIS PRZED POLECENIE...: runs POLECENIE with its output in the log, first running PRZED (a
-# function, or :) before every attempt. A failed download is tried again after a pause; any other
-# failure ends the run.
+# krok OPIS PRZED KOD POLECENIE...: runs POLECENIE with its output in the log, first running PRZED (a
+# function) before every attempt. A failed download (ending with KOD, see above) is tried again after
+# a pause; any other failure ends the run.
 krok_nr=0
 krok() {
-  local opis=$1 przed=$2
-  shift 2
+  local opis=$1 przed=$2 kod_pobierania=$3
+  shift 3
   krok_nr=$((krok_nr + 1))
   local poczatek=$SECONDS proba kod dziennik czekaj=$pauza
   echo "[$krok_nr] $opis"
@@ -235,14 +239,14 @@ krok() {
       echo "    gotowe w $(czas $((SECONDS - poczatek)))"
       return 0
     fi
-    if pobieranie_zawiodlo "$dziennik" && ((proba < proby)); then
+    if pobieranie_zawiodlo "$dziennik" "$kod" "$kod_pobierania" && ((proba < proby)); then
       echo "    pobieranie pakietów zawiodło (próba $proba z $proby), ponawiam za $czekaj s"
       grep -E "$wzorzec_pobierania" "$dziennik" | head -n 3 | sed 's/^/      /'
       sleep "$czekaj"
       czekaj=$((czekaj * 2))
       continue
     fi
-    if pobieranie_zawiodlo "$dziennik"; then
+    if pobieranie_zawiodlo "$dziennik" "$kod" "$kod_pobierania"; then
       porazka "$opis: pobieranie pakietów zawiodło $proby razy (kod $kod)" "$dziennik"
     fi
     porazka "$opis (kod $kod)" "$dziennik"
@@ -316,7 +320,7 @@ if [[ -n $tarball && -f $tarball ]] && [[ -z $(find "$tarball" -mtime +$((wiek_p
   tar -C "$root" --numeric-owner --xattrs --xattrs-include='*' -xpf "$tarball" ||
     porazka "nie da się rozpakować $tarball (usuń go, zrobi się od nowa)"
 else
-  krok "system bazowy: debootstrap --variant=minbase $suite" debootstrap_od_nowa debootstrap_bazy
+  krok "system bazowy: debootstrap --variant=minbase $suite" debootstrap_od_nowa "*" debootstrap_bazy
   if [[ -n $tarball ]]; then
     mkdir -p "$pamiec"
     if tar -C "$root" --numeric-owner --xattrs --xattrs-include='*' -cpf "$tarball.nowy" .; then
@@ -345,7 +349,7 @@ git archive --format=tar --prefix=zmowy/ HEAD | tar -x -C "$root/root"
 # ---------------------------------------------------------------------------------------------------
 # 2. The README's test command.
 nic_przed() { :; }
-krok "bash tools/testy.sh (instalacja, kompilacja release i ASan+UBSan, testy)" nic_przed \
+krok "bash tools/testy.sh (instalacja, kompilacja release i ASan+UBSan, testy)" nic_przed 100 \
   w_chroocie "$limit_testow" bash -c 'cd /root/zmowy && bash tools/testy.sh'
 dziennik_testow=$ostatni_dziennik
 # A passing run can still hide what is missing: a test skipped for want of a locale, or the Python
@@ -430,7 +434,7 @@ while [[ -z $okno ]]; do
     kod=0
     wait "$pid" || kod=$?
     echo "tools/uruchom.sh skończył się (kod $kod), zanim pokazało się okno"
-    exit 1
+    exit $((kod == 0 ? 1 : kod))
   fi
   if ((SECONDS >= koniec)); then
     echo "okno nie pokazało się w ciągu $limit s"
@@ -467,8 +471,10 @@ wait "$pid" || kod=$?
 echo "okno zamknięte, program skończył się z kodem 0"
 OKNO
 
-krok "bash tools/uruchom.sh pod Xvfb, do okna \"$podpis\"" nic_przed \
+krok "bash tools/uruchom.sh pod Xvfb, do okna \"$podpis\"" nic_przed 100 \
   w_chroocie $((limit_okna + 120)) bash /tmp/sprawdz_okno.sh /root/zmowy "$limit_okna" "$podpis"
 grep -E '^okno' "$ostatni_dziennik" | sed 's/^/    /'
 
+echo "[*] sprzątanie $praca"
+usun "$praca" || porazka "nie da się usunąć $praca"
 echo "swieza_maszyna: PRZESZŁO w $(czas $((SECONDS - start)))"
