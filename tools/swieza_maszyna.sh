@@ -210,7 +210,7 @@ porazka() {
 }
 
 # pobieranie_zawiodlo DZIENNIK KOD OCZEKIWANY: whether a step failed on a download: it ended with the
-# code a failed download gives (OCZEKIWANY; apt-get's is 100, "*" for any), its log has apt's or
+# code a failed download gives (OCZEKIWANY; apt-get's is 100, "*" any, "" none), its log has apt's or
 # debootstrap's words for it, and the build had not started (cmake --preset prints "Preset CMake
 # variables:" first; once that is there, every package was installed).
 pobieranie_zawiodlo() {
@@ -300,6 +300,10 @@ tarball=${pamiec:+$pamiec/$suite-$architektura-minbase-$klucz.tar}
 debootstrap_od_nowa() {
   usun "$root"
 }
+rozpakuj_baze() {
+  mkdir -p "$root"
+  tar -C "$root" --numeric-owner --xattrs --xattrs-include='*' -xpf "$tarball"
+}
 debootstrap_bazy() {
   unshare --mount --propagation private --pid --fork --kill-child \
     debootstrap --variant=minbase --arch="$architektura" "$suite" "$root" "$lustro"
@@ -315,10 +319,8 @@ if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
 fi
 
 if [[ -n $tarball && -f $tarball ]] && [[ -z $(find "$tarball" -mtime +$((wiek_pamieci - 1))) ]]; then
-  echo "[0] system bazowy z pamięci: $tarball"
-  mkdir -p "$root"
-  tar -C "$root" --numeric-owner --xattrs --xattrs-include='*' -xpf "$tarball" ||
-    porazka "nie da się rozpakować $tarball (usuń go, zrobi się od nowa)"
+  krok "system bazowy z pamięci: $tarball (usuń go, by zrobić go od nowa)" debootstrap_od_nowa "" \
+    rozpakuj_baze
 else
   krok "system bazowy: debootstrap --variant=minbase $suite" debootstrap_od_nowa "*" debootstrap_bazy
   if [[ -n $tarball ]]; then
