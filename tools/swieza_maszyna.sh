@@ -170,9 +170,28 @@ zamontowane_pod() {
   findmnt -rn -o TARGET | awk -v p="$1" '$0 == p || index($0, p "/") == 1'
 }
 
-# Deletes a directory, but never across a mount point left in it.
+# Processes whose root directory lies under a directory (what is left of a chroot).
+procesy_pod() {
+  local p r
+  for p in /proc/[0-9]*; do
+    r=$(readlink "$p/root" 2>/dev/null) || continue
+    if [[ $r == "$1" || $r == "$1"/* ]]; then echo "${p#/proc/}"; fi
+  done
+}
+
+# Deletes a directory, but never across a mount point left in it nor under a process still running
+# there (the kernel may need a moment to end a namespace's processes).
 usun() {
   [[ -e $1 ]] || return 0
+  local i
+  for ((i = 0; i < 30; i++)); do
+    [[ -n $(procesy_pod "$1") ]] || break
+    sleep 1
+  done
+  if [[ -n $(procesy_pod "$1") ]]; then
+    echo "swieza_maszyna: w $1 wciąż działają procesy $(procesy_pod "$1" | tr '\n' ' '), nie usuwam" >&2
+    return 1
+  fi
   if [[ -n $(zamontowane_pod "$1") ]]; then
     echo "swieza_maszyna: pod $1 coś jest zamontowane, nie usuwam:" >&2
     zamontowane_pod "$1" >&2
@@ -184,6 +203,11 @@ usun() {
 sprzatanie() {
   local kod=$?
   trap - EXIT INT TERM
+  # A step still running (the run was interrupted): its unshare, killed, takes its whole namespace.
+  if [[ -n $krok_pid ]]; then
+    kill -KILL "$krok_pid" 2>/dev/null || true
+    wait "$krok_pid" 2>/dev/null || true
+  fi
   if ((kod != 0)) && [[ ${ZMOWY_SWIEZA_ZOSTAW:-} == 1 ]]; then
     echo "swieza_maszyna: zostawiam $praca" >&2
   else
@@ -191,6 +215,7 @@ sprzatanie() {
   fi
   exit "$kod"
 }
+krok_pid=""
 trap sprzatanie EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -220,7 +245,8 @@ pobieranie_zawiodlo() {
 
 # krok OPIS PRZED KOD POLECENIE...: runs POLECENIE with its output in the log, first running PRZED (a
 # function) before every attempt. A failed download (ending with KOD, see above) is tried again after
-# a pause; any other failure ends the run.
+# a pause; any other failure ends the run. POLECENIE runs in the background, so that a signal ends the
+# run at once; a function given as POLECENIE ends with exec, so that killing it kills its command.
 krok_nr=0
 krok() {
   local opis=$1 przed=$2 kod_pobierania=$3
@@ -232,8 +258,13 @@ krok() {
     dziennik=$praca/dziennik.$krok_nr.$proba
     echo "===== [$krok_nr] $opis (próba $proba)" >>"$log"
     "$przed"
+    "$@" </dev/null >"$dziennik" 2>&1 &
+    krok_pid=$!
+    tail -n +1 -f --pid="$krok_pid" "$dziennik" >>"$log" 2>/dev/null &
     kod=0
-    "$@" </dev/null 2>&1 | tee "$dziennik" >>"$log" || kod=$?
+    wait "$krok_pid" || kod=$?
+    krok_pid=""
+    wait # the copy into the log
     if ((kod == 0)); then
       ostatni_dziennik=$dziennik
       echo "    gotowe w $(czas $((SECONDS - poczatek)))"
@@ -242,7 +273,8 @@ krok() {
     if pobieranie_zawiodlo "$dziennik" "$kod" "$kod_pobierania" && ((proba < proby)); then
       echo "    pobieranie pakietów zawiodło (próba $proba z $proby), ponawiam za $czekaj s"
       grep -E "$wzorzec_pobierania" "$dziennik" | head -n 3 | sed 's/^/      /'
-      sleep "$czekaj"
+      sleep "$czekaj" &
+      wait $!
       czekaj=$((czekaj * 2))
       continue
     fi
@@ -287,7 +319,7 @@ WEWNATRZ
 w_chroocie() {
   local limit=$1
   shift
-  unshare --mount --propagation private --pid --fork --kill-child \
+  exec unshare --mount --propagation private --pid --fork --kill-child \
     bash "$praca/w_chroocie.sh" "$root" "$limit" "$@"
 }
 
@@ -302,13 +334,11 @@ debootstrap_od_nowa() {
 }
 rozpakuj_baze() {
   mkdir -p "$root"
-  tar -C "$root" --numeric-owner --xattrs --xattrs-include='*' -xpf "$tarball"
+  exec tar -C "$root" --numeric-owner --xattrs --xattrs-include='*' -xpf "$tarball"
 }
 debootstrap_bazy() {
-  unshare --mount --propagation private --pid --fork --kill-child \
+  exec unshare --mount --propagation private --pid --fork --kill-child \
     debootstrap --variant=minbase --arch="$architektura" "$suite" "$root" "$lustro"
-  # The base system's own packages, which debootstrap leaves in apt's cache.
-  rm -f "$root"/var/cache/apt/archives/*.deb
 }
 
 start=$SECONDS
@@ -323,6 +353,8 @@ if [[ -n $tarball && -f $tarball ]] && [[ -z $(find "$tarball" -mtime +$((wiek_p
     rozpakuj_baze
 else
   krok "system bazowy: debootstrap --variant=minbase $suite" debootstrap_od_nowa "*" debootstrap_bazy
+  # The base system's own packages, which debootstrap leaves in apt's cache.
+  rm -f "$root"/var/cache/apt/archives/*.deb
   if [[ -n $tarball ]]; then
     mkdir -p "$pamiec"
     if tar -C "$root" --numeric-owner --xattrs --xattrs-include='*' -cpf "$tarball.nowy" .; then
