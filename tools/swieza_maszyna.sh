@@ -6,7 +6,7 @@
 #      its caption, and closes the window, which must end the program cleanly.
 # Run as root on Debian (CI does, after the ordinary test run):
 #
-#   bash tools/swieza_maszyna.sh            # the whole check, about 15 minutes
+#   bash tools/swieza_maszyna.sh            # the whole check, about 17 minutes on two cores
 #   bash tools/swieza_maszyna.sh --zrodla   # only print the mirror and the apt sources it would use
 #
 # The mirror is the one this machine's apt sources name. The result of debootstrap, the bare base
@@ -217,8 +217,8 @@ sprzatanie() {
 }
 krok_pid=""
 trap sprzatanie EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'echo "swieza_maszyna: przerwane" >&2; exit 130' INT
+trap 'echo "swieza_maszyna: przerwane" >&2; exit 143' TERM
 
 czas() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 
