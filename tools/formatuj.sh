@@ -3,7 +3,18 @@
 # and fails if there are any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t pliki < <(git ls-files '*.cpp' '*.hpp')
+# The tracked C++ files; in a tree that is not a git checkout (from git archive or a tarball), every C++
+# file outside the build directories.
+if [[ $(git rev-parse --show-toplevel 2>/dev/null) == "$(pwd -P)" ]]; then
+  mapfile -t pliki < <(git ls-files '*.cpp' '*.hpp')
+else
+  mapfile -t pliki < <(find . \( -path './build*' -o -path ./.git -o -path ./out \) -prune -o \
+    -type f \( -name '*.cpp' -o -name '*.hpp' \) -print | sed 's|^\./||' | sort)
+fi
+if ((${#pliki[@]} == 0)); then
+  echo "nie znaleziono plików C++ w $(pwd -P)" >&2
+  exit 1
+fi
 if [[ "${1:-}" == "--sprawdz" ]]; then
   zle=0
   for p in "${pliki[@]}"; do

@@ -3,11 +3,30 @@
 # everything is already there.
 set -euo pipefail
 
+# Every package is named here, also those another one would pull in: apt runs without recommends, and
+# a fresh minimal Debian 12 has nothing else.
 pakiety=(
-  cmake ninja-build g++ pkg-config git clang-format
-  libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libboost-dev
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libgl-dev
-  locales xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-urw-base35
+  # the compiler, the build and the runtimes of the ASan+UBSan build
+  cmake ninja-build g++ pkg-config libasan8 libubsan1
+  # what the CMake files find: GTest, benchmark, CLI11, nlohmann_json
+  libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+  # the analysis: Boost.Math for the Clopper-Pearson interval (headers only)
+  libboost-dev
+  # Qt Widgets, Test and Charts with moc/uic/rcc; Charts' CMake files need Qt OpenGL and OpenGLWidgets,
+  # Gui's need OpenGL and the Vulkan headers
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
+  libgl-dev libglx-dev libopengl-dev libvulkan-dev
+  # the xcb (window) and offscreen (window test) platform plugins and a font for them
+  libqt6gui6 fontconfig fonts-dejavu-core
+  # the cross-check against tools/porownaj.py (without python3 CMake leaves it out silently)
+  python3
+  # the pl_PL.UTF-8 locale the tests read a decimal comma from
+  locales
+  # tools/formatuj.sh
+  git clang-format
+  # the window under a virtual X server and its pictures (tools/zrzut.sh, tools/ikona.sh,
+  # tools/swieza_maszyna.sh)
+  xvfb xauth xdotool imagemagick fonts-urw-base35
   # the Windows build (MinGW-w64 with posix threads, GoogleTest's source), its tests under Wine and its zip
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   googletest wine wine64 zip
