@@ -25,6 +25,7 @@ endfunction()
 
 zmowy_naglowki_gospodarza(nlohmann_json nlohmann_json::nlohmann_json nlohmann)
 zmowy_naglowki_gospodarza(CLI11 CLI11::CLI11 CLI)
+zmowy_naglowki_gospodarza(Boost Boost::headers boost)
 
 set(ZMOWY_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source, built for the target")
 if(ZMOWY_TESTS)
