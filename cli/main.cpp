@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
                  "zmowy-cli"};
     app.set_version_flag("--version", std::string("zmowy-cli ") + zmowy::kWersja);
     app.require_subcommand(1);
+    // Options are written "--name" on every system; on Windows CLI11 would also take "/name", and so take
+    // a path such as /dane/oferty.csv for an option.
+    app.allow_windows_style_options(false);
 
     bool json = false;
     std::string A, F, k, N;

@@ -1,5 +1,7 @@
 #include "model/symbol_newtona.hpp"
 
+#include "numbers/duza_liczba.hpp"
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -55,61 +57,7 @@ bool SymbolUlamkiem(std::int64_t N, std::int64_t K, std::int64_t& wynik) {
     return true;
 }
 
-/// Little-endian base-2^32 natural number, just enough for the exact product beyond 128 bits.
-struct Naturalna {
-    std::vector<std::uint32_t> slowa;
-
-    void RazyMala(std::uint64_t m) { // m < 2^32
-        std::uint64_t przeniesienie = 0;
-        for (auto& s : slowa) {
-            const std::uint64_t t = static_cast<std::uint64_t>(s) * m + przeniesienie;
-            s = static_cast<std::uint32_t>(t);
-            przeniesienie = t >> 32;
-        }
-        if (przeniesienie != 0)
-            slowa.push_back(static_cast<std::uint32_t>(przeniesienie));
-    }
-    void PrzezMala(std::uint64_t m) { // exact division, m < 2^32
-        std::uint64_t reszta = 0;
-        for (std::size_t i = slowa.size(); i-- > 0;) {
-            const std::uint64_t t = (reszta << 32) | slowa[i];
-            slowa[i] = static_cast<std::uint32_t>(t / m);
-            reszta = t % m;
-        }
-        while (!slowa.empty() && slowa.back() == 0)
-            slowa.pop_back();
-    }
-    std::size_t Bity() const {
-        if (slowa.empty())
-            return 0;
-        return 32 * (slowa.size() - 1) + (32 - static_cast<std::size_t>(__builtin_clz(slowa.back())));
-    }
-    /// Nearest extended value, ties to even.
-    long double DoRozszerzonej() const {
-        const std::size_t bity = Bity();
-        if (bity <= 64) {
-            std::uint64_t v = 0;
-            for (std::size_t i = slowa.size(); i-- > 0;)
-                v = (v << 32) | slowa[i];
-            return static_cast<long double>(v);
-        }
-        const std::size_t przesuniecie = bity - 64;
-        auto bit = [&](std::size_t i) { return (slowa[i / 32] >> (i % 32)) & 1u; };
-        std::uint64_t mantysa = 0;
-        for (std::size_t i = bity; i-- > przesuniecie;)
-            mantysa = (mantysa << 1) | bit(i);
-        const bool polowa = bit(przesuniecie - 1) != 0;
-        bool reszta = false;
-        for (std::size_t i = 0; i + 1 < przesuniecie && !reszta; ++i)
-            reszta = bit(i) != 0;
-        long double wynik = std::ldexp(static_cast<long double>(mantysa), static_cast<int>(przesuniecie));
-        if (polowa && (reszta || (mantysa & 1u) != 0))
-            wynik = std::ldexp(static_cast<long double>(mantysa) + 1.0L, static_cast<int>(przesuniecie));
-        return wynik;
-    }
-};
-
-constexpr std::size_t kGranicaBitow = 1100;
+constexpr int kGranicaBitow = 1100;
 
 /// C(N, j) = prod over i = 1..j of (N - j + i) / i; each partial product C(N - j + i, i) is whole, so
 /// every division is exact. Stops with infinity once the partial product (which only grows) is too big.
@@ -126,13 +74,12 @@ long double SymbolDokladny(std::int64_t N, std::int64_t j) {
         if (male <= std::numeric_limits<std::uint64_t>::max())
             return static_cast<long double>(static_cast<std::uint64_t>(male));
     }
-    Naturalna duza;
-    for (u128 v = male; v != 0; v >>= 32)
-        duza.slowa.push_back(static_cast<std::uint32_t>(v));
+    // Factors and divisors below 2^32 (N is a 32-bit value), one limb each.
+    DuzaLiczba duza = DuzaLiczba::Z128(male);
     for (; i <= j; ++i) {
-        duza.RazyMala(static_cast<std::uint64_t>(N - j + i));
-        duza.PrzezMala(static_cast<std::uint64_t>(i));
-        if (duza.Bity() > kGranicaBitow)
+        duza.Pomnoz(static_cast<std::uint32_t>(N - j + i));
+        duza.Podziel(static_cast<std::uint32_t>(i));
+        if (duza.LiczbaBitow() > kGranicaBitow)
             return std::numeric_limits<long double>::infinity();
     }
     return duza.DoRozszerzonej();

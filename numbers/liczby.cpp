@@ -1,5 +1,7 @@
 #include "numbers/liczby.hpp"
 
+#include "numbers/duza_liczba.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -134,115 +136,6 @@ bool PonizejStutysiecznej(const Rozklad& r) {
     }
     return (r.m << std::countl_zero(r.m)) < kM;
 }
-
-// A natural number in base 2^32, lowest limb first, with room for every number the slow path builds:
-// m · 5^q of the smallest denormal extended value (q <= 4967, under 11 600 bits) and m · 2^e of the largest
-// (16 384 bits).
-class DuzaLiczba {
-public:
-    explicit DuzaLiczba(std::uint64_t v) {
-        limby_[0] = static_cast<std::uint32_t>(v);
-        limby_[1] = static_cast<std::uint32_t>(v >> 32);
-        n_ = limby_[1] != 0 ? 2 : (limby_[0] != 0 ? 1 : 0);
-    }
-
-    template <std::uint32_t C>
-    void Pomnoz() {
-        std::uint64_t przeniesienie = 0;
-        for (int i = 0; i < n_; ++i) {
-            const std::uint64_t t = std::uint64_t{limby_[Idx(i)]} * C + przeniesienie;
-            limby_[Idx(i)] = static_cast<std::uint32_t>(t);
-            przeniesienie = t >> 32;
-        }
-        if (przeniesienie != 0) {
-            limby_[Idx(n_++)] = static_cast<std::uint32_t>(przeniesienie);
-        }
-    }
-
-    void Pomnoz(std::uint32_t c) {
-        std::uint64_t przeniesienie = 0;
-        for (int i = 0; i < n_; ++i) {
-            const std::uint64_t t = std::uint64_t{limby_[Idx(i)]} * c + przeniesienie;
-            limby_[Idx(i)] = static_cast<std::uint32_t>(t);
-            przeniesienie = t >> 32;
-        }
-        if (przeniesienie != 0) {
-            limby_[Idx(n_++)] = static_cast<std::uint32_t>(przeniesienie);
-        }
-    }
-
-    template <std::uint32_t D>
-    void Podziel() {
-        std::uint64_t reszta = 0;
-        for (int i = n_ - 1; i >= 0; --i) {
-            const std::uint64_t t = (reszta << 32) | limby_[Idx(i)];
-            limby_[Idx(i)] = static_cast<std::uint32_t>(t / D);
-            reszta = t % D;
-        }
-        Przytnij();
-    }
-
-    void Podziel(std::uint32_t d) {
-        std::uint64_t reszta = 0;
-        for (int i = n_ - 1; i >= 0; --i) {
-            const std::uint64_t t = (reszta << 32) | limby_[Idx(i)];
-            limby_[Idx(i)] = static_cast<std::uint32_t>(t / d);
-            reszta = t % d;
-        }
-        Przytnij();
-    }
-
-    void PrzesunWLewo(int bity) {
-        if (n_ == 0 || bity == 0) {
-            return;
-        }
-        const int calych = bity / 32;
-        const int reszta = bity % 32;
-        if (reszta == 0) {
-            for (int i = n_ - 1; i >= 0; --i) {
-                limby_[Idx(i + calych)] = limby_[Idx(i)];
-            }
-            n_ += calych;
-        } else {
-            limby_[Idx(n_ + calych)] = 0;
-            for (int i = n_ - 1; i >= 0; --i) {
-                const std::uint32_t l = limby_[Idx(i)];
-                limby_[Idx(i + calych + 1)] |= l >> (32 - reszta);
-                limby_[Idx(i + calych)] = l << reszta;
-            }
-            n_ += calych + 1;
-        }
-        std::fill_n(limby_.begin(), calych, 0u);
-        Przytnij();
-    }
-
-    // floor(this / 2^od) mod 2^64.
-    std::uint64_t Bity(int od) const {
-        const int w = od / 32;
-        const int b = od % 32;
-        const std::uint64_t l0 = Limb(w);
-        const std::uint64_t l1 = Limb(w + 1);
-        if (b == 0) {
-            return l0 | (l1 << 32);
-        }
-        const std::uint64_t l2 = Limb(w + 2);
-        return (l0 >> b) | (l1 << (32 - b)) | (l2 << (64 - b));
-    }
-
-private:
-    static constexpr int kPojemnosc = 528;
-
-    static std::size_t Idx(int i) { return static_cast<std::size_t>(i); }
-    std::uint64_t Limb(int i) const { return i < n_ ? limby_[Idx(i)] : 0; }
-    void Przytnij() {
-        while (n_ > 0 && limby_[Idx(n_ - 1)] == 0) {
-            --n_;
-        }
-    }
-
-    std::array<std::uint32_t, kPojemnosc> limby_; // only [0, n_) is meaningful
-    int n_;
-};
 
 // floor(m · 2^e · 10^q) through the bignum, for exponents the 128-bit path cannot hold.
 [[gnu::noinline]] std::uint64_t PodlogaDuza(std::uint64_t m, int e, int q) {

@@ -338,17 +338,26 @@ TEST(cli, exact_distribution_and_the_lower_tail_test) {
 
 namespace {
 
+/// This process's number, for file names of its own.
+unsigned long NumerProcesu() {
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(::getpid());
+#endif
+}
+
 /// A data file of its own for one test, removed at the end.
-class Plik {
+class PlikDanych {
 public:
-    Plik(const std::string& nazwa, const std::string& tresc)
-        : sciezka_(::testing::TempDir() + std::to_string(::getpid()) + "_" + nazwa) {
+    PlikDanych(const std::string& nazwa, const std::string& tresc)
+        : sciezka_(::testing::TempDir() + std::to_string(NumerProcesu()) + "_" + nazwa) {
         if (FILE* f = std::fopen(sciezka_.c_str(), "wb")) {
             std::fwrite(tresc.data(), 1, tresc.size(), f);
             std::fclose(f);
         }
     }
-    ~Plik() { std::remove(sciezka_.c_str()); }
+    ~PlikDanych() { std::remove(sciezka_.c_str()); }
     const std::string& Sciezka() const { return sciezka_; }
 
 private:
@@ -363,7 +372,7 @@ const std::string kDlugi1250 = "Alfa;\xA3\xF3"
 } // namespace
 
 TEST(cli, analyze_json_and_summary) {
-    const Plik plik("dlugi.csv", kDlugi1250);
+    const PlikDanych plik("dlugi.csv", kDlugi1250);
     const auto j = Json("analyze '" + plik.Sciezka() + "' --areas 5 --trials 2000 --seed 9");
     EXPECT_EQ(j["A"], 5);
     EXPECT_EQ(j["F"], 3);
@@ -393,8 +402,8 @@ TEST(cli, analyze_json_and_summary) {
 }
 
 TEST(cli, analyze_failures_and_usage_errors) {
-    const Plik plik("zly.csv", "Alfa;Kraków\nBeta\n");
-    const Plik dobry("dobry.csv", kDlugi1250);
+    const PlikDanych plik("zly.csv", "Alfa;Kraków\nBeta\n");
+    const PlikDanych dobry("dobry.csv", kDlugi1250);
     struct Przypadek {
         std::string argumenty;
         int kod;
