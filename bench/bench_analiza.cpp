@@ -8,6 +8,8 @@
 #include "model/rynek.hpp"
 #include "model/symulacja.hpp"
 
+#include "bench/raport.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -100,57 +102,24 @@ void Uklady(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_PWartosciAnalizy)->Apply(Uklady);
 BENCHMARK(BM_PartiaRowna)->Apply(Uklady);
 
-/// Shows what the default reporter shows, and at the end the ratio per parameter set.
-class ZIlorazami : public benchmark::BenchmarkReporter {
-public:
-    explicit ZIlorazami(benchmark::BenchmarkReporter* wlasciwy) : wlasciwy_(wlasciwy) {}
-
-    bool ReportContext(const Context& kontekst) override {
-        wlasciwy_->SetOutputStream(&GetOutputStream());
-        wlasciwy_->SetErrorStream(&GetErrorStream());
-        return wlasciwy_->ReportContext(kontekst);
-    }
-
-    void ReportRuns(const std::vector<Run>& przebiegi) override {
-        wlasciwy_->ReportRuns(przebiegi);
-        for (const auto& p : przebiegi) {
-            const bool mediana = p.run_type == Run::RT_Aggregate && p.aggregate_name == "median";
-            const bool pojedynczy = p.run_type == Run::RT_Iteration && p.repetitions <= 1;
-            const auto licznik = p.counters.find("time_per_trial");
-            if ((mediana || pojedynczy) && !p.error_occurred && licznik != p.counters.end())
-                czasy_[p.run_name.args][p.run_name.function_name] = licznik->second.value * 1e9;
-        }
-    }
-
-    void Finalize() override {
-        wlasciwy_->Finalize();
-        auto& out = GetErrorStream();
-        out << "\nns per trial (medians when repeated), A/F/k/d:\n";
-        char wiersz[200];
-        std::snprintf(wiersz, sizeof wiersz, "%-16s %14s %14s %16s\n", "A/F/k/d", "analysis p",
-                      "equal-k batch", "analysis/batch");
+/// At the end, the ratio per parameter set.
+void TabelaAnalizy(std::ostream& out, const pomiary::RaportIlorazow::Czasy& wszystkie) {
+    out << "\nns per trial (medians when repeated), A/F/k/d:\n";
+    char wiersz[200];
+    std::snprintf(wiersz, sizeof wiersz, "%-16s %14s %14s %16s\n", "A/F/k/d", "analysis p", "equal-k batch",
+                  "analysis/batch");
+    out << wiersz;
+    for (const auto& [uklad, czasy] : wszystkie) {
+        const auto jest = [&](const char* n) { return czasy.count(n) ? czasy.at(n) : std::nan(""); };
+        const double a = jest("BM_PWartosciAnalizy"), p = jest("BM_PartiaRowna");
+        std::snprintf(wiersz, sizeof wiersz, "%-16s %14.1f %14.1f %16.3f\n", uklad.c_str(), a, p, a / p);
         out << wiersz;
-        for (const auto& [uklad, czasy] : czasy_) {
-            const auto jest = [&](const char* n) { return czasy.count(n) ? czasy.at(n) : std::nan(""); };
-            const double a = jest("BM_PWartosciAnalizy"), p = jest("BM_PartiaRowna");
-            std::snprintf(wiersz, sizeof wiersz, "%-16s %14.1f %14.1f %16.3f\n", uklad.c_str(), a, p, a / p);
-            out << wiersz;
-        }
     }
-
-private:
-    benchmark::BenchmarkReporter* wlasciwy_;
-    std::map<std::string, std::map<std::string, double>> czasy_;
-};
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ZIlorazami reporter(benchmark::CreateDefaultDisplayReporter());
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    pomiary::RaportIlorazow raport("time_per_trial", TabelaAnalizy);
+    return pomiary::Uruchom(argc, argv, raport);
 }

@@ -8,6 +8,8 @@
 #include "behaviour/siatka.hpp"
 #include "model/symulacja.hpp"
 
+#include "bench/raport.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -240,59 +242,26 @@ void BM_SiatkaJson(benchmark::State& st) {
 BENCHMARK(BM_SiatkaJson)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------------------------------------------
-// Shows what the default reporter shows, and at the end the ratios of the batch benchmarks.
 
-class ZIlorazami : public benchmark::BenchmarkReporter {
-public:
-    explicit ZIlorazami(benchmark::BenchmarkReporter* wlasciwy) : wlasciwy_(wlasciwy) {}
-
-    bool ReportContext(const Context& kontekst) override {
-        wlasciwy_->SetOutputStream(&GetOutputStream());
-        wlasciwy_->SetErrorStream(&GetErrorStream());
-        return wlasciwy_->ReportContext(kontekst);
-    }
-
-    void ReportRuns(const std::vector<Run>& przebiegi) override {
-        wlasciwy_->ReportRuns(przebiegi);
-        for (const auto& p : przebiegi) {
-            const bool mediana = p.run_type == Run::RT_Aggregate && p.aggregate_name == "median";
-            const bool pojedynczy = p.run_type == Run::RT_Iteration && p.repetitions <= 1;
-            const auto licznik = p.counters.find("time_per_trial");
-            if ((mediana || pojedynczy) && !p.error_occurred && licznik != p.counters.end())
-                czasy_[p.run_name.args][p.run_name.function_name] = licznik->second.value * 1e9;
-        }
-    }
-
-    void Finalize() override {
-        wlasciwy_->Finalize();
-        auto& out = GetErrorStream();
-        out << "\nns per trial (medians when repeated), A/F/k:\n";
-        char wiersz[200];
-        std::snprintf(wiersz, sizeof wiersz, "%-12s %12s %12s %12s %14s %14s\n", "A/F/k", "fast", "literal",
-                      "mt19937", "fast/mt19937", "literal/fast");
+// At the end, the ratios of the batch benchmarks.
+void TabelaPartii(std::ostream& out, const pomiary::RaportIlorazow::Czasy& wszystkie) {
+    out << "\nns per trial (medians when repeated), A/F/k:\n";
+    char wiersz[200];
+    std::snprintf(wiersz, sizeof wiersz, "%-12s %12s %12s %12s %14s %14s\n", "A/F/k", "fast", "literal",
+                  "mt19937", "fast/mt19937", "literal/fast");
+    out << wiersz;
+    for (const auto& [uklad, czasy] : wszystkie) {
+        const auto jest = [&](const char* n) { return czasy.count(n) ? czasy.at(n) : std::nan(""); };
+        const double s = jest("BM_Szybka"), d = jest("BM_Doslowna"), mt = jest("BM_Mt19937");
+        std::snprintf(wiersz, sizeof wiersz, "%-12s %12.1f %12.1f %12.1f %14.3f %14.2f\n", uklad.c_str(), s,
+                      d, mt, s / mt, d / s);
         out << wiersz;
-        for (const auto& [uklad, czasy] : czasy_) {
-            const auto jest = [&](const char* n) { return czasy.count(n) ? czasy.at(n) : std::nan(""); };
-            const double s = jest("BM_Szybka"), d = jest("BM_Doslowna"), mt = jest("BM_Mt19937");
-            std::snprintf(wiersz, sizeof wiersz, "%-12s %12.1f %12.1f %12.1f %14.3f %14.2f\n", uklad.c_str(),
-                          s, d, mt, s / mt, d / s);
-            out << wiersz;
-        }
     }
-
-private:
-    benchmark::BenchmarkReporter* wlasciwy_; // the library's own, which it keeps
-    std::map<std::string, std::map<std::string, double>> czasy_;
-};
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ZIlorazami reporter(benchmark::CreateDefaultDisplayReporter());
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    pomiary::RaportIlorazow raport("time_per_trial", TabelaPartii);
+    return pomiary::Uruchom(argc, argv, raport);
 }

@@ -4,6 +4,8 @@
 
 #include "import/wczytywanie.hpp"
 
+#include "bench/raport.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -60,52 +62,23 @@ void BM_WczytajDlugi(benchmark::State& st) {
 }
 BENCHMARK(BM_WczytajDlugi)->Unit(benchmark::kMillisecond);
 
-/// Shows what the default reporter shows, then the reader's time over the scan's.
-class ZIlorazem : public benchmark::BenchmarkReporter {
-public:
-    explicit ZIlorazem(benchmark::BenchmarkReporter* wlasciwy) : wlasciwy_(wlasciwy) {}
-
-    bool ReportContext(const Context& kontekst) override {
-        wlasciwy_->SetOutputStream(&GetOutputStream());
-        wlasciwy_->SetErrorStream(&GetErrorStream());
-        return wlasciwy_->ReportContext(kontekst);
-    }
-
-    void ReportRuns(const std::vector<Run>& przebiegi) override {
-        wlasciwy_->ReportRuns(przebiegi);
-        for (const auto& p : przebiegi) {
-            const bool mediana = p.run_type == Run::RT_Aggregate && p.aggregate_name == "median";
-            const bool pojedynczy = p.run_type == Run::RT_Iteration && p.repetitions <= 1;
-            if ((mediana || pojedynczy) && !p.error_occurred)
-                czasy_[p.run_name.function_name] = p.GetAdjustedRealTime();
-        }
-    }
-
-    void Finalize() override {
-        wlasciwy_->Finalize();
-        if (!czasy_.count("BM_SkanBajtow") || !czasy_.count("BM_WczytajDlugi"))
-            return;
-        char wiersz[200];
-        std::snprintf(wiersz, sizeof wiersz,
-                      "\n10^6 bids, %.1f MB: read %.1f ms, byte scan %.2f ms, read / scan = %.1f\n",
-                      static_cast<double>(Plik().size()) / 1e6, czasy_["BM_WczytajDlugi"],
-                      czasy_["BM_SkanBajtow"], czasy_["BM_WczytajDlugi"] / czasy_["BM_SkanBajtow"]);
-        GetErrorStream() << wiersz;
-    }
-
-private:
-    benchmark::BenchmarkReporter* wlasciwy_;
-    std::map<std::string, double> czasy_;
-};
+/// At the end, the reader's time over the scan's.
+void TabelaWczytywania(std::ostream& out, const zmowy::pomiary::RaportIlorazow::Czasy& wszystkie) {
+    const auto bez = wszystkie.find("");
+    if (bez == wszystkie.end() || !bez->second.count("BM_SkanBajtow") ||
+        !bez->second.count("BM_WczytajDlugi"))
+        return;
+    const double wczytanie = bez->second.at("BM_WczytajDlugi"), skan = bez->second.at("BM_SkanBajtow");
+    char wiersz[200];
+    std::snprintf(wiersz, sizeof wiersz,
+                  "\n10^6 bids, %.1f MB: read %.1f ms, byte scan %.2f ms, read / scan = %.1f\n",
+                  static_cast<double>(Plik().size()) / 1e6, wczytanie, skan, wczytanie / skan);
+    out << wiersz;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ZIlorazem reporter(benchmark::CreateDefaultDisplayReporter());
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    zmowy::pomiary::RaportIlorazow raport("", TabelaWczytywania);
+    return zmowy::pomiary::Uruchom(argc, argv, raport);
 }
