@@ -383,7 +383,7 @@ git archive --format=tar --prefix=zmowy/ HEAD | tar -x -C "$root/root"
 # ---------------------------------------------------------------------------------------------------
 # 2. The README's test command.
 nic_przed() { :; }
-krok "bash tools/testy.sh (instalacja, kompilacja release i ASan+UBSan, testy)" nic_przed 100 \
+krok "bash tools/testy.sh (instalacja, kompilacja release, ASan+UBSan i Windows, testy)" nic_przed 100 \
   w_chroocie "$limit_testow" bash -c 'cd /root/zmowy && bash tools/testy.sh'
 dziennik_testow=$ostatni_dziennik
 # A passing run can still hide what is missing: a test skipped for want of a locale, or the Python
@@ -394,9 +394,10 @@ $(sed -n '/The following tests did not run/,/^$/p' "$dziennik_testow")"
 fi
 przebiegi=$(grep -c 'tests passed, 0 tests failed out of' "$dziennik_testow" || true)
 porownania=$(grep -Ec 'porownanie_z_wzorcem \.+ +Passed' "$dziennik_testow" || true)
-((przebiegi == 2)) || porazka "tools/testy.sh: oczekiwano dwóch przebiegów ctest, jest $przebiegi" "$dziennik_testow"
-((porownania == 2)) ||
-  porazka "tools/testy.sh: porównanie z tools/porownaj.py nie przeszło w obu kompilacjach ($porownania z 2)" \
+# Three runs: release, ASan+UBSan, and the Windows build under Wine; the cross-check in each.
+((przebiegi == 3)) || porazka "tools/testy.sh: oczekiwano trzech przebiegów ctest, jest $przebiegi" "$dziennik_testow"
+((porownania == 3)) ||
+  porazka "tools/testy.sh: porównanie z tests/porownaj.py nie przeszło we wszystkich trzech kompilacjach ($porownania z 3)" \
     "$dziennik_testow"
 grep 'tests passed, 0 tests failed out of' "$dziennik_testow" | sed 's/^/    /'
 
