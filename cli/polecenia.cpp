@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 
@@ -23,6 +24,38 @@ namespace zmowy::cli {
 namespace {
 
 using nlohmann::json;
+
+/// The share of trials done, on stderr, rewritten in place whenever the whole percentage changes; nothing
+/// when not asked for (stderr is not a terminal).
+class PostepProb {
+public:
+    PostepProb(std::ostream& err, bool wlaczony) : err_(err), wlaczony_(wlaczony) {}
+
+    /// What a batch calls between its pieces; empty when the progress is not shown.
+    std::function<bool(std::int64_t, std::int64_t)> Raport() {
+        if (!wlaczony_)
+            return {};
+        return [this](std::int64_t wykonane, std::int64_t wszystkie) {
+            const int procent = static_cast<int>(100 * wykonane / wszystkie);
+            if (procent != ostatni_) {
+                ostatni_ = procent;
+                err_ << "\rPróby: " << procent << " %" << std::flush;
+            }
+            return true;
+        };
+    }
+
+    /// Ends the line once something was shown: at 100 % after a whole batch, as it stands otherwise.
+    void Zakoncz(bool calosc) {
+        if (ostatni_ >= 0)
+            err_ << (calosc ? "\rPróby: 100 %\n" : "\n");
+    }
+
+private:
+    std::ostream& err_;
+    bool wlaczony_;
+    int ostatni_ = -1;
+};
 
 std::string Podpis(const char* nazwa) {
     return std::string(uklad::Kontrolka_(nazwa).tekst);
@@ -115,26 +148,14 @@ void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string
     formularz.FormCreate(seed);
     formularz.UstawParametry(A, F, k);
 
-    PostepPartii raport;
-    int ostatni = -1;
-    if (postep)
-        raport = [&](std::int64_t wykonane, std::int64_t wszystkie) {
-            const int procent = static_cast<int>(100 * wykonane / wszystkie);
-            if (procent != ostatni) {
-                ostatni = procent;
-                w.err << "\rPróby: " << procent << " %" << std::flush;
-            }
-            return true;
-        };
+    PostepProb proby(w.err, postep);
     try {
-        formularz.Button2Click(raport);
+        formularz.Button2Click(proby.Raport());
     } catch (...) {
-        if (ostatni >= 0)
-            w.err << '\n';
+        proby.Zakoncz(false);
         throw;
     }
-    if (ostatni >= 0)
-        w.err << "\rPróby: 100 %\n";
+    proby.Zakoncz(true);
 
     const auto& m = formularz.Model();
     const auto& siatka = formularz.Siatka();
@@ -280,20 +301,9 @@ void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
     widok.UstawTekst(PoleAnalizy::Proby, o.N);
     widok.UstawTekst(PoleAnalizy::Ziarno, o.ziarno);
 
-    PostepAnalizy raport;
-    int ostatni = -1;
-    if (postep)
-        raport = [&](std::int64_t wykonane, std::int64_t wszystkie) {
-            const int procent = static_cast<int>(100 * wykonane / wszystkie);
-            if (procent != ostatni) {
-                ostatni = procent;
-                w.err << "\rPróby: " << procent << " %" << std::flush;
-            }
-            return true;
-        };
-    const bool gotowe = formularz.Uruchom(raport);
-    if (ostatni >= 0)
-        w.err << (gotowe ? "\rPróby: 100 %\n" : "\n");
+    PostepProb proby(w.err, postep);
+    const bool gotowe = formularz.Uruchom(proby.Raport());
+    proby.Zakoncz(gotowe);
     if (!gotowe)
         throw Blad();
     w.out << (w.json ? formularz.Json() : formularz.Podsumowanie());

@@ -19,7 +19,7 @@ public:
     /// `maks`: the largest collision count kept (>= 0). A state with more collisions is dropped, as its
     /// count can only grow; the result then holds P(collisions = i) for i = 0 .. maks only.
     ProgramKolizji(const Rynek& r, std::int64_t S, std::int64_t maks, const LimitRozkladu& limit)
-        : rynek_(r), A_(r.LiczbaObszarow()), F_(LosujacychFirm(r)), maks_(maks), limit_(limit),
+        : rynek_(r), A_(r.LiczbaObszarow()), F_(r.LiczbaLosujacychFirm()), maks_(maks), limit_(limit),
           dwumiany_(r, S, limit.MaksStanow, kKolizji) {
         const std::int64_t A = A_, F = F_;
         // Field of level l (1 <= l <= F-1): a stored state lacks the last drawing bidder, so it holds at
@@ -214,7 +214,7 @@ private:
 
 std::vector<long double> RozkladKolizji(const Rynek& r, std::int64_t maks, const LimitRozkladu& limit) {
     SprawdzParametryRozkladu(r);
-    if (LosujacychFirm(r) <= 1)
+    if (r.LiczbaLosujacychFirm() <= 1)
         return {1.0L};
     // Beyond the 64-bit range only a smaller maks can be computed.
     const unsigned __int128 najwiecej = r.NajwiecejKolizji();

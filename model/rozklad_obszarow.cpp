@@ -9,7 +9,7 @@ namespace zmowy::szczegoly {
 
 std::vector<long double> RozkladObszarow(const Rynek& r, std::int64_t maks, const LimitRozkladu& limit) {
     SprawdzParametryRozkladu(r);
-    if (LosujacychFirm(r) <= 1)
+    if (r.LiczbaLosujacychFirm() <= 1)
         return {1.0L};
     const std::int64_t A = r.LiczbaObszarow();
     const std::int64_t S = SprawdzBudzet(r, limit, kObszarow);

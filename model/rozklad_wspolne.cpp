@@ -42,15 +42,6 @@ std::int64_t SprawdzBudzet(const Rynek& r, const LimitRozkladu& limit, const cha
     return S;
 }
 
-/// Bidders that draw (k_i >= 1), in order; the others change nothing.
-std::int64_t LosujacychFirm(const Rynek& r) {
-    std::int64_t F = 0;
-    for (const auto& g : r.Grupy())
-        if (g.OfertNaFirme >= 1)
-            F += g.LiczbaFirm;
-    return F;
-}
-
 /// The offers of the last drawing bidder.
 std::int64_t OfertyOstatniej(const Rynek& r) {
     for (auto g = r.Grupy().rbegin(); g != r.Grupy().rend(); ++g)

@@ -39,11 +39,11 @@ std::string PowodDlugosc(std::size_t limit);
 /// of rows: 0..L and H..A.
 class Dwumiany {
 public:
-    Dwumiany(const Rynek& r, std::int64_t Fk, std::size_t maks, const char* czego) : k_(r.NajwiecejOfert()) {
+    Dwumiany(const Rynek& r, std::int64_t S, std::size_t maks, const char* czego) : k_(r.NajwiecejOfert()) {
         const std::int64_t A = r.LiczbaObszarow();
         const std::int64_t k = k_;
-        L_ = std::min(A, Fk);
-        H_ = std::max(L_ + 1, A - Fk);
+        L_ = std::min(A, S);
+        H_ = std::max(L_ + 1, A - S);
         const std::int64_t wiersze = (L_ + 1) + (H_ <= A ? A - H_ + 1 : 0);
         const auto kolumny = static_cast<std::size_t>(k + 1);
         if (static_cast<std::uint64_t>(wiersze) > maks / kolumny)
@@ -115,9 +115,6 @@ private:
 /// drawing bidders or more): every bidder costs at least one step, and the binomial table needs k + 1
 /// columns for the largest k. Returns S, the offers of all bidders, which then fits comfortably.
 std::int64_t SprawdzBudzet(const Rynek& r, const LimitRozkladu& limit, const char* czego);
-
-/// Bidders that draw (k_i >= 1), in order; the others change nothing.
-std::int64_t LosujacychFirm(const Rynek& r);
 
 /// The offers of the last drawing bidder.
 std::int64_t OfertyOstatniej(const Rynek& r);

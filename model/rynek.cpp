@@ -46,6 +46,14 @@ std::int64_t Rynek::NajmniejOfert() const {
     return m;
 }
 
+std::int64_t Rynek::LiczbaLosujacychFirm() const {
+    std::int64_t F = 0;
+    for (const auto& g : grupy_)
+        if (g.OfertNaFirme >= 1)
+            F += g.LiczbaFirm;
+    return F;
+}
+
 std::int64_t Rynek::SumaOfert() const {
     constexpr std::int64_t kMaks = std::numeric_limits<std::int64_t>::max();
     std::int64_t suma = 0;

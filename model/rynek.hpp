@@ -41,6 +41,8 @@ public:
     /// The largest and the smallest k_i; 0 when there is no bidder.
     std::int64_t NajwiecejOfert() const;
     std::int64_t NajmniejOfert() const;
+    /// The bidders that draw, those with at least one offer; the others change no count.
+    std::int64_t LiczbaLosujacychFirm() const;
     /// The sum of all k_i, saturating at the largest 64-bit value.
     std::int64_t SumaOfert() const;
     /// The largest number of collisions in one trial, the sum over pairs of min(k_i, k_j) (C(F, 2) * k for

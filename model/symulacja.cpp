@@ -60,33 +60,21 @@ void SprawdzParametryLosowania(const Rynek& rynek) {
                          ") przekracza " + std::to_string(kMaksLiczbaObszarowPartii) + ".");
 }
 
-namespace {
-/// The drawing bidders of a checked market, and the number of offers they make in all.
-std::int64_t OfertyLosujacych(const Rynek& rynek, std::int64_t& firmy) {
-    std::int64_t oferty = 0;
-    firmy = 0;
-    for (const auto& g : rynek.Grupy())
-        if (g.OfertNaFirme >= 1) {
-            firmy += g.LiczbaFirm;
-            oferty += g.OfertNaFirme * g.LiczbaFirm; // both below 2^31 in a market a batch takes
-        }
-    return oferty;
-}
-} // namespace
-
 Partia::Partia(const Rynek& rynek, std::vector<std::int32_t>& kolizje, std::vector<std::int32_t>& obszary)
     : kolizje_(kolizje), obszary_konkurencyjne_(obszary), losuje_(false), reduktor_(1u) {
-    std::int64_t firmy = 0;
-    const std::int64_t oferty = OfertyLosujacych(rynek, firmy);
+    // The drawing bidders and their offers in all: both below 2^31 in a market a batch takes.
+    std::int64_t oferty = 0;
+    for (const auto& g : rynek.Grupy())
+        if (g.OfertNaFirme >= 1) {
+            grupy_.push_back(
+                {static_cast<std::uint32_t>(g.OfertNaFirme), static_cast<std::uint32_t>(g.LiczbaFirm)});
+            F_ += static_cast<std::uint32_t>(g.LiczbaFirm);
+            oferty += g.OfertNaFirme * g.LiczbaFirm;
+        }
     const std::int64_t A = rynek.LiczbaObszarow();
-    losuje_ = firmy >= 1;
+    losuje_ = F_ >= 1;
     if (losuje_) {
         reduktor_ = Reduktor(static_cast<std::uint64_t>(A));
-        F_ = static_cast<std::uint32_t>(firmy);
-        for (const auto& g : rynek.Grupy())
-            if (g.OfertNaFirme >= 1)
-                grupy_.push_back(
-                    {static_cast<std::uint32_t>(g.OfertNaFirme), static_cast<std::uint32_t>(g.LiczbaFirm)});
         obszary_.assign(static_cast<std::size_t>(A), Obszar{0, 0});
         losy_.resize(Generator::kSlowa / 2);
     }
