@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -333,6 +334,22 @@ TEST(cli, exact_distribution_and_the_lower_tail_test) {
         EXPECT_EQ(w.kod, p.kod) << p.argumenty;
         EXPECT_FALSE(w.err.empty()) << p.argumenty;
         EXPECT_EQ(w.out, "") << p.argumenty;
+    }
+}
+
+TEST(cli, markets_without_pairs_have_zero_moments_not_negative_zero) {
+    // No bidder, one bidder, and bidders with no offers: nothing can collide, and every moment is a plain 0.
+    for (const char* dane : {"5 0 2", "5 1 2", "5 4 0"}) {
+        const auto j = Json(std::string("distribution ") + dane);
+        for (const char* klucz :
+             {"mean_collisions", "var_collisions", "mean_competitive", "var_competitive"}) {
+            EXPECT_EQ(j[klucz].get<double>(), 0.0) << dane << " " << klucz;
+            EXPECT_FALSE(std::signbit(j[klucz].get<double>())) << dane << " " << klucz;
+        }
+        const auto w = Uruchom(std::string("distribution ") + dane);
+        EXPECT_EQ(w.kod, 0) << dane;
+        EXPECT_EQ(w.out.find("-0"), std::string::npos) << dane << ":\n" << w.out;
+        EXPECT_NE(w.out.find("Wartość oczekiwana liczby kolizji: 0\n"), std::string::npos) << w.out;
     }
 }
 
