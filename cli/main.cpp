@@ -9,6 +9,9 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -69,6 +72,34 @@ bool BledyNaTerminal() {
 }
 #endif
 
+/// The arguments as CLI11 takes them (in reverse order), with every option written with an empty value,
+/// "--name=", given that empty value as a word of its own: CLI11 would take "--name=" for "--name" and
+/// fill it from the next word. The empty value is then refused by the option's reader as any other bad
+/// value of it is. After "--" every word is a value and stays as it is.
+std::vector<std::string> Argumenty(int argc, char** argv) {
+    std::vector<std::string> slowa;
+    bool opcje = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string slowo = argv[i];
+        if (slowo == "--")
+            opcje = false;
+        if (opcje && slowo.size() > 3 && slowo.compare(0, 2, "--") == 0 &&
+            slowo.find('=') == slowo.size() - 1) {
+            slowo.pop_back();
+            slowa.push_back(std::move(slowo));
+            slowa.emplace_back();
+        } else {
+            slowa.push_back(std::move(slowo));
+        }
+    }
+    return {slowa.rbegin(), slowa.rend()};
+}
+
+/// A value CLI11 converts itself may not be empty: it would make "" the number 0.
+const CLI::Validator kNiepusta(
+    [](const std::string& wartosc) { return wartosc.empty() ? std::string("pusta wartość") : std::string(); },
+    "");
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -86,8 +117,7 @@ int main(int argc, char** argv) {
     app.allow_windows_style_options(false);
 
     bool json = false;
-    std::string A, F, k, N;
-    std::uint32_t ziarno = 0;
+    std::string A, F, k, N, ziarno;
 
     // Every command reads A, F, k as its first positionals and can answer in JSON.
     const auto DodajDane = [&](CLI::App* polecenie) {
@@ -103,9 +133,10 @@ int main(int argc, char** argv) {
     auto* simulate = app.add_subcommand("simulate", "Seria N prób po potwierdzeniu danych A, F, k");
     DodajDane(simulate);
     simulate->add_option("N", N, "liczba prób")->required();
-    auto* opcja_ziarna = simulate->add_option("--seed", ziarno,
-                                              "ziarno generatora (32 bity bez znaku); "
-                                              "domyślnie licznik milisekund");
+    const std::string opis_ziarna = "ziarno generatora, liczba od 0 do 4294967295 czytana jak A, F, k i N "
+                                    "(dziesiętnie albo szesnastkowo z $, x lub 0x, ósemkowo z &, dwójkowo "
+                                    "z %; $FFFFFFFF to 4294967295); domyślnie licznik milisekund";
+    auto* opcja_ziarna = simulate->add_option("--seed", ziarno, opis_ziarna);
 
     auto* distribution =
         app.add_subcommand("distribution", "Dokładne rozkłady liczby kolizji i liczby obszarów "
@@ -121,27 +152,29 @@ int main(int argc, char** argv) {
     test->add_option("--competitive", c, "zaobserwowana liczba obszarów konkurencyjnych c")->required();
 
     zmowy::cli::OpcjeAnalyze analiza;
+    std::string format, klucz, obszary, ziarno_analizy;
     auto* analyze = app.add_subcommand(
         "analyze",
         "Analiza danych przetargowych z pliku (CSV/TSV w postaci długiej lub macierzy, OCDS JSON): "
         "obserwowane kolizje i obszary konkurencyjne, dokładne i Monte Carlo P(liczba <= "
         "obserwowana) przy niezależnym wyborze obszarów, pary oferentów");
     analyze->add_option("FILE", analiza.plik, "plik z ofertami")->required();
-    analyze->add_option("--format", analiza.format,
-                        "postać pliku: long, matrix albo ocds; domyślnie wykrywana");
-    analyze->add_option("--areas", analiza.A, "liczba obszarów rynku A; domyślnie obszary widziane w danych");
-    analyze->add_option(
-        "--area-key", analiza.klucz,
+    auto* opcja_formatu =
+        analyze->add_option("--format", format, "postać pliku: long, matrix albo ocds; domyślnie wykrywana");
+    auto* opcja_obszarow = analyze->add_option(
+        "--areas", obszary, "liczba obszarów rynku A; domyślnie obszary widziane w danych");
+    auto* opcja_klucza = analyze->add_option(
+        "--area-key", klucz,
         "obszar oferty OCDS: lot (część lub przetarg), region (region zamawiającego) albo cpv");
-    analyze->add_option("--cpv-digits", analiza.cyfry_cpv,
-                        "pierwsze N cyfr kodu CPV (1..8); domyślnie cały kod");
+    analyze
+        ->add_option("--cpv-digits", analiza.cyfry_cpv, "pierwsze N cyfr kodu CPV (1..8); domyślnie cały kod")
+        ->check(kNiepusta);
     analyze->add_option("--trials", analiza.N, "liczba prób Monte Carlo N; domyślnie 100000");
-    analyze->add_option("--seed", analiza.ziarno,
-                        "ziarno generatora (0..4294967295); domyślnie licznik milisekund");
+    auto* opcja_ziarna_analizy = analyze->add_option("--seed", ziarno_analizy, opis_ziarna);
     analyze->add_flag("--json", json, "wynik jako obiekt JSON");
 
     try {
-        app.parse(argc, argv);
+        app.parse(Argumenty(argc, argv));
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
@@ -153,14 +186,21 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // An option given is a value typed, "" included; one not given is the default.
+    const auto Podana = [](const CLI::Option* opcja, const std::string& wartosc) {
+        return opcja->count() ? std::optional<std::string>(wartosc) : std::nullopt;
+    };
+    analiza.format = Podana(opcja_formatu, format);
+    analiza.klucz = Podana(opcja_klucza, klucz);
+    analiza.A = Podana(opcja_obszarow, obszary);
+    analiza.ziarno = Podana(opcja_ziarna_analizy, ziarno_analizy);
+
     const zmowy::cli::Wyjscie wyjscie{std::cout, std::cerr, json};
     try {
         if (exact->parsed())
             zmowy::cli::PolecenieExact(wyjscie, A, F, k);
         else if (simulate->parsed())
-            zmowy::cli::PolecenieSimulate(wyjscie, A, F, k, N,
-                                          opcja_ziarna->count() ? std::optional<std::uint32_t>(ziarno)
-                                                                : std::nullopt,
+            zmowy::cli::PolecenieSimulate(wyjscie, A, F, k, N, Podana(opcja_ziarna, ziarno),
                                           BledyNaTerminal());
         else if (distribution->parsed())
             zmowy::cli::PolecenieDistribution(wyjscie, A, F, k);

@@ -3,6 +3,7 @@
 #include "behaviour/formularz.hpp"
 #include "behaviour/formularz_analizy.hpp"
 #include "behaviour/formularz_rozkladu.hpp"
+#include "behaviour/teksty_analizy.hpp"
 #include "behaviour/teksty_rozkladu.hpp"
 #include "import/wczytywanie.hpp"
 #include "behaviour/uklad.hpp"
@@ -140,11 +141,11 @@ void PolecenieExact(const Wyjscie& w, const std::string& A, const std::string& F
 }
 
 void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k,
-                       const std::string& N, std::optional<std::uint32_t> ziarno, bool postep) {
+                       const std::string& N, const std::optional<std::string>& ziarno, bool postep) {
     WidokPamieci widok;
     widok.UstawTekst(Pole::LabeledEdit4, N);
     Formularz formularz(widok);
-    const std::uint32_t seed = ziarno ? *ziarno : LicznikMilisekund();
+    const std::uint32_t seed = ziarno ? CzytajZiarno(*ziarno) : LicznikMilisekund();
     formularz.FormCreate(seed);
     formularz.UstawParametry(A, F, k);
 
@@ -285,10 +286,10 @@ void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F,
 
 void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
     OpcjeWczytywania wczytywanie;
-    if (!o.format.empty())
-        wczytywanie.Format = CzytajFormatDanych(o.format);
-    if (!o.klucz.empty())
-        wczytywanie.Klucz = CzytajKluczObszaru(o.klucz);
+    if (o.format)
+        wczytywanie.Format = CzytajFormatDanych(*o.format);
+    if (o.klucz)
+        wczytywanie.Klucz = CzytajKluczObszaru(*o.klucz);
     wczytywanie.CyfryCpv = o.cyfry_cpv;
     SprawdzOpcje(wczytywanie);
 
@@ -297,9 +298,17 @@ void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
     const auto Blad = [&] { return std::runtime_error(widok.Komunikaty().back()); };
     if (!formularz.Otworz(o.plik, wczytywanie))
         throw Blad();
-    widok.UstawTekst(PoleAnalizy::Obszary, o.A);
+    // A value given goes into its box as typed, but an empty box is the window's default: a value that
+    // is no number, "" included, is refused here as the box's reader refuses it (the range is left to it).
+    if (o.A) {
+        StrToInt(*o.A);
+        widok.UstawTekst(PoleAnalizy::Obszary, *o.A);
+    }
     widok.UstawTekst(PoleAnalizy::Proby, o.N);
-    widok.UstawTekst(PoleAnalizy::Ziarno, o.ziarno);
+    if (o.ziarno) {
+        CzytajZiarno(*o.ziarno);
+        widok.UstawTekst(PoleAnalizy::Ziarno, *o.ziarno);
+    }
 
     PostepProb proby(w.err, postep);
     const bool gotowe = formularz.Uruchom(proby.Raport());

@@ -237,7 +237,7 @@ TEST(cli, failures_and_usage_errors) {
         {"simulate 3 2 5 10 --seed 1", 1, "Nie można wylosować prób"},
         {"simulate 10 5000 2 10", 1, "Maksymalna liczba kolizji (24995000) przekracza 10000000"},
         {"exact 1 2", 2, ""},
-        {"simulate 9 3 3 10 --seed -1", 2, ""},
+        {"simulate 9 3 3 10 --seed -1", 1, "Ziarno musi być liczbą od 0 do 4294967295; podano „-1”.\n"},
         {"frobnicate", 2, ""},
         {"", 2, ""},
     };
@@ -387,6 +387,79 @@ const std::string kDlugi1250 = "Alfa;\xA3\xF3"
                                "Gamma;Radom\r\nBeta;Radom\r\n";
 
 } // namespace
+
+TEST(cli, an_empty_option_value_is_refused_never_taken_from_the_next_word) {
+    const PlikDanych plik("pusta_wartosc.csv", kDlugi1250);
+    const std::string dane = "'" + plik.Sciezka() + "'";
+    struct Przypadek {
+        std::string argumenty;
+        int kod;
+        const char* err; // the start of stderr; "" for a usage error, whose text is CLI11's
+    };
+    const char* const pusta = "\"\" is an invalid integer\n";
+    const Przypadek tabela[] = {
+        // The value that was taken from the next word is now a word too many, or is missing.
+        {"test --collisions=1 --competitive= 0 4 2 2", 2, ""},
+        {"simulate --json --seed= 5 9 3 3 10", 2, ""},
+        {"exact --json= 4 2 2", 2, ""},
+        {"exact 4 2 2 --json=", 2, ""},
+        // Each option refuses "" as it refuses any other bad value.
+        {"test --collisions=1 --competitive= 4 2 2", 1, pusta},
+        {"test --json --collisions=1 --competitive= -- 4 2 2", 1, pusta},
+        {"test --collisions= --competitive 1 -- 4 2 2", 1, pusta},
+        {"test 4 2 2 --collisions 1 --competitive ''", 1, pusta},
+        {"simulate --seed= 9 3 3 10", 1, pusta},
+        {"simulate --seed= -- 9 3 3 10", 1, pusta},
+        {"simulate 9 3 3 10 --seed ''", 1, pusta},
+        {"simulate 9 3 3 ''", 1, pusta},
+        {"analyze --seed= -- " + dane, 1, pusta},
+        {"analyze " + dane + " --seed ''", 1, pusta},
+        {"analyze " + dane + " --areas=", 1, pusta},
+        {"analyze " + dane + " --trials=", 1, pusta},
+        {"analyze " + dane + " --format=", 1, "Nieznana postać danych „”"},
+        {"analyze " + dane + " --area-key=", 1, "Nieznany klucz obszaru „”"},
+        {"analyze " + dane + " --cpv-digits=", 2, ""},
+        {"analyze " + dane + " --cpv-digits ''", 2, ""},
+        {"analyze ''", 1, "Plik „”"},
+    };
+    for (const auto& p : tabela) {
+        const auto w = Uruchom(p.argumenty);
+        EXPECT_EQ(w.kod, p.kod) << p.argumenty << ": " << w.err;
+        EXPECT_EQ(w.err.rfind(p.err, 0), 0u) << p.argumenty << ": " << w.err;
+        EXPECT_EQ(w.out, "") << p.argumenty;
+    }
+    // A value after "=" is a value as before, and so is "=" itself; after "--" every word is a positional.
+    EXPECT_EQ(Json("test --collisions=0 --competitive=1 4 2 2"),
+              Json("test --collisions 0 --competitive 1 4 2 2"));
+    EXPECT_EQ(Uruchom("simulate 9 3 3 10 --seed==").err, "\"=\" is an invalid integer\n");
+}
+
+TEST(cli, the_seed_reads_as_every_typed_number) {
+    // Decimal with leading zeros (not C's octal), $/x/0x hexadecimal, & octal, % binary, up to 2^32 - 1.
+    const auto dziesiec = Json("simulate 9 3 3 50 --seed 10");
+    for (const char* ziarno : {"010", "'$A'", "0xa", "x0A", "'&12'", "%1010", "+10", "' 10'"})
+        EXPECT_EQ(Json(std::string("simulate 9 3 3 50 --seed ") + ziarno), dziesiec) << ziarno;
+    const auto najwieksze = Json("simulate 9 3 3 50 --seed 4294967295");
+    EXPECT_EQ(najwieksze["seed"], 4294967295u);
+    EXPECT_EQ(Json("simulate 9 3 3 50 --seed '$FFFFFFFF'"), najwieksze);
+    for (const char* ziarno : {"-1", "4294967296", "'$100000000'", "'-$1'"}) {
+        const std::string argumenty = std::string("simulate 9 3 3 50 --seed ") + ziarno;
+        const auto w = Uruchom(argumenty);
+        EXPECT_EQ(w.kod, 1) << argumenty;
+        EXPECT_EQ(w.err.rfind("Ziarno musi być liczbą od 0 do 4294967295; podano „", 0), 0u)
+            << argumenty << w.err;
+    }
+    // The analysis reads its seed by the same rule, and --help says what the seed may be.
+    const PlikDanych plik("ziarno.csv", kDlugi1250);
+    const std::string analyze = "analyze '" + plik.Sciezka() + "' --trials 500 --seed ";
+    EXPECT_EQ(Json(analyze + "'$1F'"), Json(analyze + "31"));
+    EXPECT_EQ(Json(analyze + "010")["mc"]["seed"], 10);
+    for (const char* polecenie : {"simulate --help", "analyze --help"}) {
+        const auto w = Uruchom(polecenie);
+        EXPECT_NE(w.out.find("liczba od 0 do 4294967295 czytana jak A, F, k i N"), std::string::npos)
+            << w.out;
+    }
+}
 
 TEST(cli, analyze_json_and_summary) {
     const PlikDanych plik("dlugi.csv", kDlugi1250);
