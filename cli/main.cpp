@@ -7,7 +7,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -95,6 +98,30 @@ std::vector<std::string> Argumenty(int argc, char** argv) {
     return {slowa.rbegin(), slowa.rend()};
 }
 
+/// Ends the program with `kod` once everything written to stdout is known to have reached it. A write that
+/// failed (a full disk, a pipe whose reader is gone, a closed stdout) would otherwise end the program
+/// silently with success: it is a failure, said on stderr, the status 1 unless the run had already failed.
+int Zakoncz(int kod) {
+    std::cout.flush();
+    const bool zapisane = std::fflush(stdout) == 0 && !std::ferror(stdout) && !std::cout.fail();
+    if (zapisane)
+        return kod;
+    // errno is that of the last write that failed (the output ends with writes, and a flush of what is
+    // left tries again); the reason is named only when errno is one a write gives.
+    const int blad = errno;
+    std::string powod = "błąd zapisu";
+    if (blad == ENOSPC)
+        powod = "brak miejsca na urządzeniu";
+    else if (blad == EPIPE)
+        powod = "odbiorca zamknął potok";
+    else if (blad == EBADF)
+        powod = "standardowe wyjście jest zamknięte";
+    else if (blad == EIO || blad == EFBIG)
+        powod += std::string(" (") + std::strerror(blad) + ")";
+    std::cerr << "Nie udało się zapisać wyniku na standardowe wyjście: " << powod << ".\n" << std::flush;
+    return kod == 0 ? 1 : kod;
+}
+
 /// A value CLI11 converts itself may not be empty: it would make "" the number 0.
 const CLI::Validator kNiepusta(
     [](const std::string& wartosc) { return wartosc.empty() ? std::string("pusta wartość") : std::string(); },
@@ -103,6 +130,10 @@ const CLI::Validator kNiepusta(
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+    // A reader that has gone away is a failed write, reported as every other one, not a silent end.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     [[maybe_unused]] const WyjscieUtf8 utf8;
     zmowy::WczytajSeparatorDziesietny();
 
@@ -176,14 +207,14 @@ int main(int argc, char** argv) {
     try {
         app.parse(Argumenty(argc, argv));
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return Zakoncz(app.exit(e));
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return Zakoncz(app.exit(e));
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return Zakoncz(app.exit(e));
     } catch (const CLI::ParseError& e) {
         app.exit(e);
-        return 2;
+        return Zakoncz(2);
     }
 
     // An option given is a value typed, "" included; one not given is the default.
@@ -211,7 +242,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << e.what() << '\n';
-        return 1;
+        return Zakoncz(1);
     }
-    return 0;
+    return Zakoncz(0);
 }

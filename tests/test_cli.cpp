@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,8 +17,12 @@
 #endif
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+extern char** environ;
 #endif
 
 namespace {
@@ -460,6 +465,110 @@ TEST(cli, the_seed_reads_as_every_typed_number) {
             << w.out;
     }
 }
+
+#ifndef _WIN32
+namespace {
+
+/// Where a run's stdout goes when writing to it fails.
+enum class ZleWyjscie { PelnyDysk, ZamknietyPotok, Zamkniete };
+
+/// Runs zmowy-cli (the arguments one word each) with stdout as `gdzie` and stderr into a file, SIGPIPE
+/// ignored or at its default as the program inherits it; returns the exit code (-1 when ended by a
+/// signal) and stderr.
+Wynik UruchomZeZlymWyjsciem(const std::vector<std::string>& argumenty, ZleWyjscie gdzie,
+                            bool ignoruj_sigpipe) {
+    const std::string err =
+        ::testing::TempDir() + "zmowy_cli_" + std::to_string(::getpid()) + "_zle_wyjscie.txt";
+    std::vector<std::string> slowa{ZMOWY_CLI};
+    slowa.insert(slowa.end(), argumenty.begin(), argumenty.end());
+    std::vector<char*> argv;
+    for (auto& slowo : slowa)
+        argv.push_back(slowo.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t akcje;
+    posix_spawn_file_actions_init(&akcje);
+    int potok[2] = {-1, -1};
+    if (gdzie == ZleWyjscie::PelnyDysk) {
+        posix_spawn_file_actions_addopen(&akcje, 1, "/dev/full", O_WRONLY, 0);
+    } else if (gdzie == ZleWyjscie::ZamknietyPotok) {
+        // The reading end is closed before the program starts: every write to the pipe fails.
+        EXPECT_EQ(::pipe(potok), 0);
+        ::close(potok[0]);
+        posix_spawn_file_actions_adddup2(&akcje, potok[1], 1);
+        posix_spawn_file_actions_addclose(&akcje, potok[1]);
+    } else {
+        posix_spawn_file_actions_addclose(&akcje, 1);
+    }
+    posix_spawn_file_actions_addopen(&akcje, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t atrybuty;
+    posix_spawnattr_init(&atrybuty);
+    sigset_t domyslne;
+    sigemptyset(&domyslne);
+    sigaddset(&domyslne, SIGPIPE);
+    posix_spawnattr_setsigdefault(&atrybuty, &domyslne);
+    posix_spawnattr_setflags(&atrybuty, ignoruj_sigpipe ? 0 : POSIX_SPAWN_SETSIGDEF);
+    // An ignored signal stays ignored across exec.
+    const auto poprzedni = std::signal(SIGPIPE, ignoruj_sigpipe ? SIG_IGN : SIG_DFL);
+    pid_t pid = -1;
+    const int uruchomiony = posix_spawn(&pid, ZMOWY_CLI, &akcje, &atrybuty, argv.data(), environ);
+    std::signal(SIGPIPE, poprzedni);
+    posix_spawn_file_actions_destroy(&akcje);
+    posix_spawnattr_destroy(&atrybuty);
+    if (potok[1] >= 0)
+        ::close(potok[1]);
+    Wynik w;
+    EXPECT_EQ(uruchomiony, 0);
+    int status = 0;
+    if (uruchomiony == 0 && ::waitpid(pid, &status, 0) == pid)
+        w.kod = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    w.err = Czytaj(err);
+    std::remove(err.c_str());
+    return w;
+}
+
+} // namespace
+
+TEST(cli, a_failed_write_is_a_failure_with_a_message) {
+    const PlikDanych plik("zapis.csv", kDlugi1250);
+    const std::vector<std::vector<std::string>> polecenia = {
+        {"exact", "--json", "4", "2", "2"},
+        {"exact", "4", "2", "2"},
+        {"simulate", "9", "3", "3", "100", "--seed", "1"},
+        {"simulate", "--json", "9", "3", "3", "100", "--seed", "1"},
+        {"distribution", "4", "2", "2"},
+        {"test", "--json", "4", "2", "2", "--collisions", "0", "--competitive", "1"},
+        {"analyze", plik.Sciezka(), "--trials", "100", "--seed", "1"},
+        {"analyze", "--json", plik.Sciezka(), "--trials", "100", "--seed", "1"},
+        {"--help"},
+        {"--version"},
+    };
+    struct Przypadek {
+        ZleWyjscie gdzie;
+        bool ignoruj_sigpipe;
+        const char* powod;
+    };
+    const Przypadek przypadki[] = {
+        {ZleWyjscie::PelnyDysk, false, "brak miejsca na urządzeniu"},
+        {ZleWyjscie::ZamknietyPotok, false, "odbiorca zamknął potok"},
+        {ZleWyjscie::ZamknietyPotok, true, "odbiorca zamknął potok"},
+        {ZleWyjscie::Zamkniete, false, "standardowe wyjście jest zamknięte"},
+    };
+    for (const auto& p : przypadki)
+        for (const auto& argumenty : polecenia) {
+            const auto w = UruchomZeZlymWyjsciem(argumenty, p.gdzie, p.ignoruj_sigpipe);
+            const std::string opis = argumenty[0] + " " + argumenty.back() + " / " + p.powod;
+            EXPECT_EQ(w.kod, 1) << opis << ": " << w.err;
+            EXPECT_EQ(w.err,
+                      std::string("Nie udało się zapisać wyniku na standardowe wyjście: ") + p.powod + ".\n")
+                << opis;
+        }
+    // A run that fails keeps its own status and message; it wrote nothing to stdout.
+    const auto w = UruchomZeZlymWyjsciem({"exact", "3", "2", "5"}, ZleWyjscie::PelnyDysk, false);
+    EXPECT_EQ(w.kod, 1);
+    EXPECT_EQ(w.err, "Invalid floating point operation\n");
+}
+#endif
 
 TEST(cli, analyze_json_and_summary) {
     const PlikDanych plik("dlugi.csv", kDlugi1250);
