@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -96,6 +97,45 @@ std::vector<std::string> Argumenty(int argc, char** argv) {
         }
     }
     return {slowa.rbegin(), slowa.rend()};
+}
+
+/// The signal that asked a batch to stop, 0 while none has come. Lock-free, so a handler may set it.
+std::atomic<int> g_stop{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void PrzyjmijStop(int numer) {
+#ifdef _WIN32
+    // The C runtime has already put back the default action: a second Ctrl-C ends the program at once.
+    g_stop.store(numer);
+#else
+    // The first signal asks the batch to stop after its piece; a second one ends the program at once, as
+    // the signal would have without this handler (it is delivered when the handler returns).
+    if (g_stop.exchange(numer) != 0) {
+        std::signal(numer, SIG_DFL);
+        std::raise(numer);
+    }
+#endif
+}
+
+/// Ctrl-C (SIGINT) and SIGTERM stop a batch instead of ending the program; a signal ignored by whoever
+/// started the program (a background job) stays ignored.
+void PrzechwycStop() {
+    for (const int numer : {SIGINT, SIGTERM}) {
+#ifdef _WIN32
+        if (std::signal(numer, PrzyjmijStop) == SIG_IGN)
+            std::signal(numer, SIG_IGN);
+#else
+        struct sigaction dzialanie {};
+        sigaction(numer, nullptr, &dzialanie);
+        if (dzialanie.sa_handler == SIG_IGN)
+            continue;
+        dzialanie = {};
+        dzialanie.sa_handler = PrzyjmijStop;
+        sigemptyset(&dzialanie.sa_mask);
+        dzialanie.sa_flags = SA_RESTART; // writes and reads go on where the signal came
+        sigaction(numer, &dzialanie, nullptr);
+#endif
+    }
 }
 
 /// Ends the program with `kod` once everything written to stdout is known to have reached it. A write that
@@ -226,7 +266,11 @@ int main(int argc, char** argv) {
     analiza.A = Podana(opcja_obszarow, obszary);
     analiza.ziarno = Podana(opcja_ziarna_analizy, ziarno_analizy);
 
-    const zmowy::cli::Wyjscie wyjscie{std::cout, std::cerr, json};
+    // Only the batches can stop part way and still say something; the other commands end at a signal.
+    const bool stop = simulate->parsed() || analyze->parsed();
+    if (stop)
+        PrzechwycStop();
+    const zmowy::cli::Wyjscie wyjscie{std::cout, std::cerr, json, stop ? &g_stop : nullptr};
     try {
         if (exact->parsed())
             zmowy::cli::PolecenieExact(wyjscie, A, F, k);
@@ -244,5 +288,8 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << '\n';
         return Zakoncz(1);
     }
-    return Zakoncz(0);
+    // A stopped batch has printed what it did; the status says that a signal came (128 + its number, as
+    // a shell reports a program the signal ended), whether or not the batch had time to finish.
+    const int sygnal = g_stop.load();
+    return Zakoncz(sygnal != 0 ? 128 + sygnal : 0);
 }

@@ -2,6 +2,7 @@
 // The command line's commands: each runs the window's core as a fresh window would and prints what the
 // window would show.
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -13,12 +14,16 @@ struct Wyjscie {
     std::ostream& out;
     std::ostream& err;
     bool json = false;
+    /// Set (to the signal's number) when the user asks to stop: a batch looks at it between its pieces,
+    /// stops, and the command prints what was done, marked as stopped. None: nothing can stop it.
+    const std::atomic<int>* stop = nullptr;
 };
 
 /// A fresh window whose data A, F, k are confirmed.
 void PolecenieExact(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k);
 
-/// A fresh window in which A, F, k were confirmed and then OK pressed with N.
+/// A fresh window in which A, F, k were confirmed and then OK pressed with N. A batch stopped part way
+/// prints the trials that ran, with a first line (JSON: "stopped" and "trials_requested") saying so.
 /// The seed as typed (read as the analysis window reads its seed box); none: the millisecond tick count.
 void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k,
                        const std::string& N, const std::optional<std::string>& ziarno, bool postep);

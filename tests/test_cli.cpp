@@ -527,6 +527,76 @@ Wynik UruchomZeZlymWyjsciem(const std::vector<std::string>& argumenty, ZleWyjsci
     return w;
 }
 
+/// How a run that was sent signals ended: its exit code, or the signal that ended it, and its output.
+struct Przerwany {
+    int kod = -1;
+    int sygnal = 0;
+    std::string out, err;
+};
+
+/// Whether the process has its own handlers for SIGINT and SIGTERM yet (the "SigCgt" mask of Linux).
+bool PrzechwytujeStop(pid_t pid) {
+    std::string status = Czytaj("/proc/" + std::to_string(pid) + "/status");
+    const auto gdzie = status.find("SigCgt:");
+    if (gdzie == std::string::npos)
+        return false;
+    const unsigned long long maska = std::strtoull(status.c_str() + gdzie + 7, nullptr, 16);
+    const unsigned long long potrzebne = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+    return (maska & potrzebne) == potrzebne;
+}
+
+/// Starts zmowy-cli (the signals at their default actions, whatever this process has), waits until it
+/// has taken over SIGINT and SIGTERM, sends it the signals one after the other and waits for its end.
+Przerwany UruchomIPrzerwij(const std::vector<std::string>& argumenty, const std::vector<int>& sygnaly) {
+    const std::string katalog = ::testing::TempDir() + "zmowy_cli_" + std::to_string(::getpid()) + "_stop";
+    const std::string out = katalog + "_out.txt", err = katalog + "_err.txt";
+    std::vector<std::string> slowa{ZMOWY_CLI};
+    slowa.insert(slowa.end(), argumenty.begin(), argumenty.end());
+    std::vector<char*> argv;
+    for (auto& slowo : slowa)
+        argv.push_back(slowo.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t akcje;
+    posix_spawn_file_actions_init(&akcje);
+    posix_spawn_file_actions_addopen(&akcje, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&akcje, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&akcje, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t atrybuty;
+    posix_spawnattr_init(&atrybuty);
+    sigset_t domyslne;
+    sigemptyset(&domyslne);
+    for (const int s : {SIGINT, SIGTERM, SIGPIPE})
+        sigaddset(&domyslne, s);
+    posix_spawnattr_setsigdefault(&atrybuty, &domyslne);
+    posix_spawnattr_setflags(&atrybuty, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int uruchomiony = posix_spawn(&pid, ZMOWY_CLI, &akcje, &atrybuty, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&akcje);
+    posix_spawnattr_destroy(&atrybuty);
+    Przerwany w;
+    EXPECT_EQ(uruchomiony, 0);
+    if (uruchomiony != 0)
+        return w;
+    for (int i = 0; i < 2000 && !PrzechwytujeStop(pid); ++i)
+        ::usleep(5000);
+    EXPECT_TRUE(PrzechwytujeStop(pid)) << "no handlers after 10 s";
+    for (std::size_t i = 0; i < sygnaly.size(); ++i) {
+        if (i > 0)
+            ::usleep(200000); // the first handled before the next comes, which would merge with it pending
+        ::kill(pid, sygnaly[i]);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid) {
+        w.kod = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        w.sygnal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    w.out = Czytaj(out);
+    w.err = Czytaj(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return w;
+}
+
 } // namespace
 
 TEST(cli, a_failed_write_is_a_failure_with_a_message) {
@@ -567,6 +637,46 @@ TEST(cli, a_failed_write_is_a_failure_with_a_message) {
     const auto w = UruchomZeZlymWyjsciem({"exact", "3", "2", "5"}, ZleWyjscie::PelnyDysk, false);
     EXPECT_EQ(w.kod, 1);
     EXPECT_EQ(w.err, "Invalid floating point operation\n");
+}
+
+TEST(cli, a_stopped_batch_prints_what_it_did_and_says_so) {
+    // SIGTERM: the trials that ran, marked as stopped, the same numbers as a batch of that many trials.
+    const auto t =
+        UruchomIPrzerwij({"simulate", "--json", "100", "10", "5", "2000000000", "--seed", "1"}, {SIGTERM});
+    EXPECT_EQ(t.kod, 128 + SIGTERM) << t.err;
+    auto j = nlohmann::json::parse(t.out);
+    EXPECT_EQ(j["stopped"], true);
+    EXPECT_EQ(j["trials_requested"], 2000000000);
+    const std::int64_t N = j["N"].get<std::int64_t>();
+    ASSERT_GE(N, 1);
+    ASSERT_LT(N, 2000000000);
+    j.erase("stopped");
+    j.erase("trials_requested");
+    EXPECT_EQ(j, Json("simulate 100 10 5 " + std::to_string(N) + " --seed 1"));
+
+    // Ctrl-C: the text says how many trials of how many ran.
+    const auto c = UruchomIPrzerwij({"simulate", "100", "10", "5", "2000000000", "--seed", "1"}, {SIGINT});
+    EXPECT_EQ(c.kod, 128 + SIGINT) << c.err;
+    EXPECT_EQ(c.out.rfind("Losowanie przerwano po ", 0), 0u) << c.out.substr(0, 200);
+    EXPECT_NE(c.out.find(" próbach z 2000000000 zamówionych; wyniki opisują tylko wykonane próby.\n"),
+              std::string::npos);
+    EXPECT_NE(c.out.find("95 % realizacja przedziału ufności"), std::string::npos);
+
+    // The analysis's trials alike.
+    const PlikDanych plik("stop.csv", kDlugi1250);
+    const auto a = UruchomIPrzerwij(
+        {"analyze", "--json", plik.Sciezka(), "--trials", "2000000000", "--seed", "1"}, {SIGINT});
+    EXPECT_EQ(a.kod, 128 + SIGINT) << a.err;
+    const auto mc = nlohmann::json::parse(a.out)["mc"];
+    EXPECT_EQ(mc["stopped"], true);
+    EXPECT_EQ(mc["trials_requested"], 2000000000);
+    EXPECT_LT(mc["trials"].get<std::int64_t>(), 2000000000);
+
+    // A second signal ends a batch at once, here in the middle of a trial of some 3 * 10^8 draws.
+    const auto d = UruchomIPrzerwij({"simulate", "--seed", "1", "--", "10000000", "2", "10000000", "3"},
+                                    {SIGTERM, SIGTERM});
+    EXPECT_EQ(d.sygnal, SIGTERM) << d.kod << " " << d.err;
+    EXPECT_EQ(d.out.size(), 0u);
 }
 #endif
 
