@@ -34,8 +34,13 @@ std::optional<Wzorzec> Przeczytaj(std::string_view t) {
     const std::string_view reszta = t.substr(i);
     unsigned podstawa = 10;
     std::size_t dlugosc = 0;
-    for (const auto& [znaki, b] : {std::pair<std::string_view, unsigned>{"0x", 16}, {"0X", 16}, {"$", 16},
-                                   {"x", 16}, {"X", 16}, {"&", 8}, {"%", 2}})
+    for (const auto& [znaki, b] : {std::pair<std::string_view, unsigned>{"0x", 16},
+                                   {"0X", 16},
+                                   {"$", 16},
+                                   {"x", 16},
+                                   {"X", 16},
+                                   {"&", 8},
+                                   {"%", 2}})
         if (reszta.substr(0, znaki.size()) == znaki) {
             podstawa = b;
             dlugosc = znaki.size();

@@ -33,7 +33,8 @@ struct Dziesietna {
 Dziesietna Rozwin(long double x) {
     int E = 0;
     std::frexp(x, &E);
-    // Significant digits of m * 2^e with a 64-bit m: at most the integer digits and the 64 - E fractional ones.
+    // Significant digits of m * 2^e with a 64-bit m: at most the integer digits and the 64 - E fractional
+    // ones.
     const int precyzja = (E < 64 ? 64 - E : 0) + (E > 0 ? E * 31 / 100 : 0) + 30;
     std::vector<char> bufor(static_cast<std::size_t>(precyzja) + 64);
     const int n = std::snprintf(bufor.data(), bufor.size(), "%.*Le", precyzja, std::fabs(x));
@@ -56,8 +57,8 @@ int Cyfra(const Dziesietna& d, int k) {
     return i >= 0 && i < static_cast<long>(d.c.size()) ? d.c[static_cast<std::size_t>(i)] - '0' : 0;
 }
 
-/// d rounded to a multiple of 10^k, halves away from zero: the digit below decides, as the expansion is exact.
-/// The result keeps at least one digit ("0" with P = k when it is zero).
+/// d rounded to a multiple of 10^k, halves away from zero: the digit below decides, as the expansion is
+/// exact. The result keeps at least one digit ("0" with P = k when it is zero).
 Dziesietna Zaokraglij(const Dziesietna& d, int k) {
     Dziesietna r;
     for (int j = std::max(d.P, k); j >= k; --j)
@@ -192,7 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dane, std::size_t rozm
         std::memcpy(&v, bajty, sizeof v);
         const std::string t = zmowy::FloatToStr(v);
         const bool ujemna = v < 0;
-        const std::uint64_t modul = ujemna ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+        const std::uint64_t modul =
+            ujemna ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
         const std::string cyfry = std::to_string(modul);
         if (cyfry.size() <= (ujemna ? 14u : 15u)) {
             Sprawdz(t == (ujemna ? "-" : "") + cyfry);
