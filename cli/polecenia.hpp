@@ -2,6 +2,7 @@
 // The command line's commands: each runs the window's core as a fresh window would and prints what the
 // window would show.
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -13,14 +14,19 @@ struct Wyjscie {
     std::ostream& out;
     std::ostream& err;
     bool json = false;
+    /// Set (to the signal's number) when the user asks to stop: a batch looks at it between its pieces,
+    /// stops, and the command prints what was done, marked as stopped. None: nothing can stop it.
+    const std::atomic<int>* stop = nullptr;
 };
 
 /// A fresh window whose data A, F, k are confirmed.
 void PolecenieExact(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k);
 
-/// A fresh window in which A, F, k were confirmed and then OK pressed with N.
+/// A fresh window in which A, F, k were confirmed and then OK pressed with N. A batch stopped part way
+/// prints the trials that ran, with a first line (JSON: "stopped" and "trials_requested") saying so.
+/// The seed as typed (read as the analysis window reads its seed box); none: the millisecond tick count.
 void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k,
-                       const std::string& N, std::optional<std::uint32_t> ziarno, bool postep);
+                       const std::string& N, const std::optional<std::string>& ziarno, bool postep);
 
 /// A fresh window with A, F, k stored, then its distribution window: both exact distributions of one
 /// trial, their means and variances; the refusal when they are beyond the budget.
@@ -34,11 +40,15 @@ void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F,
                    const std::string& t, const std::string& c);
 
 /// The analysis of a data file, as the analysis window runs it: `format` and `klucz` as --format and
-/// --area-key spell them ("" for the defaults), A, N and the seed as typed into the window's boxes ("": the
-/// areas seen, and the tick count). Prints the window's summary, or with `json` the object the window
-/// saves. A file that cannot be read or a refused value is an exception with the window's message.
+/// --area-key spell them (none: detected, and the lots), A, N and the seed as typed into the window's
+/// boxes (none: the areas seen, and the tick count; a value given must be a number, "" included, where
+/// the window takes an empty box for the default). Prints the window's summary, or with `json` the object
+/// the window saves. A file that cannot be read or a refused value is an exception with the window's
+/// message.
 struct OpcjeAnalyze {
-    std::string plik, format, klucz, A, N = "100000", ziarno;
+    std::string plik;
+    std::optional<std::string> format, klucz, A, ziarno;
+    std::string N = "100000";
     int cyfry_cpv = 0;
 };
 void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep);
