@@ -62,20 +62,20 @@ LancuchWymian::LancuchWymian(const std::vector<std::vector<std::uint32_t>>& obsz
             aktywni_.push_back(static_cast<std::uint32_t>(i));
     wspolne_.resize(najwiecej);
     pula_.resize(2 * najwiecej);
-    z_i_.resize(2 * najwiecej);
-    wybrane_.assign(2 * najwiecej, 0);
+    znak_.assign(kolumny, 0);
 
     if (!pary_ || F < 2)
         return;
-    const std::size_t m = F * (F - 1) / 2;
-    s_.assign(m, 0);
+    wiersz_par_.resize(F);
+    for (std::size_t i = 0; i < F; ++i)
+        wiersz_par_[i] = i * F - i * (i + 1) / 2 - i - 1;
+    pary_s_.assign(F * (F - 1) / 2, Para_{});
     for (std::uint32_t a = 0; a < kolumny; ++a)
         for (std::size_t x = kolumna_[a]; x < kolumna_[a + 1]; ++x)
             for (std::size_t y = x + 1; y < kolumna_[a + 1]; ++y)
-                ++s_[Miejsce(w_kolumnie_[x], w_kolumnie_[y])];
-    s_obs_ = s_;
-    b_.assign(m, 0);
-    od_.assign(m, 1);
+                ++pary_s_[Miejsce(w_kolumnie_[x], w_kolumnie_[y])].s;
+    for (auto& p : pary_s_)
+        p.obs = p.s;
     const StatystykiPar st = LiczStatystykiPar(obszary);
     z_ = z_obs_ = st.Rozlaczne;
     c_ = c_obs_ = st.SumaCScore;
@@ -85,72 +85,72 @@ void LancuchWymian::Krok() {
     const std::size_t n = aktywni_.size();
     if (n < 2)
         return;
-    const std::size_t x = static_cast<std::size_t>(LosujPonizej(g_, n));
-    std::size_t y = static_cast<std::size_t>(LosujPonizej(g_, n - 1));
+    const auto x = static_cast<std::size_t>(LosujPonizej(g_, n));
+    auto y = static_cast<std::size_t>(LosujPonizej(g_, n - 1));
     y += y >= x ? 1 : 0;
     const std::size_t i = aktywni_[x], j = aktywni_[y];
     std::uint32_t* wi = wiersze_.data() + poczatek_[i];
     std::uint32_t* wj = wiersze_.data() + poczatek_[j];
     const auto ki = static_cast<std::size_t>(k_[i]), kj = static_cast<std::size_t>(k_[j]);
 
-    // Merge the two sorted rows: the areas both have stay, the rest form the pool, in ascending order.
-    std::size_t c = 0, d = 0, a = 0;
-    {
-        std::size_t p = 0, q = 0;
-        while (p < ki || q < kj) {
-            if (q == kj || (p < ki && wi[p] < wj[q])) {
-                pula_[d] = wi[p++];
-                z_i_[d++] = 1;
-                ++a;
-            } else if (p == ki || wj[q] < wi[p]) {
-                pula_[d] = wj[q++];
-                z_i_[d++] = 0;
-            } else {
-                wspolne_[c++] = wi[p++];
-                ++q;
-            }
-        }
+    // Split the two rows by marks instead of comparisons: i's areas marked, then j's areas either found
+    // marked (common, the mark raised by one) or pooled, then i's areas still carrying the plain mark
+    // pooled with the top bit set. Every step writes to both buffers and moves one counter, so nothing
+    // branches on the data.
+    if (stempel_ >= 0xFFFF'FFF0u) {
+        std::fill(znak_.begin(), znak_.end(), 0u);
+        stempel_ = 1;
     }
-    if (a == 0 || a == d)
+    const std::uint32_t st = stempel_;
+    stempel_ += 2;
+    for (std::size_t p = 0; p < ki; ++p)
+        znak_[wi[p]] = st;
+    std::size_t c = 0, d = 0;
+    for (std::size_t q = 0; q < kj; ++q) {
+        const std::uint32_t v = wj[q];
+        const bool wspolny = znak_[v] == st;
+        wspolne_[c] = v;
+        pula_[d] = v;
+        c += wspolny;
+        d += !wspolny;
+        znak_[v] += wspolny;
+    }
+    const std::size_t od_j = d;
+    for (std::size_t p = 0; p < ki; ++p) {
+        const std::uint32_t v = wi[p];
+        pula_[d] = v | kZI;
+        d += znak_[v] == st;
+    }
+    const std::size_t od_i = d - od_j;
+    if (od_i == 0 || od_j == 0)
         return; // nothing to deal
 
-    // A uniform subset of t = min(a, d - a) pool places (Floyd's algorithm); it goes to i when a is the
-    // smaller side, to j otherwise.
-    const std::size_t t = std::min(a, d - a);
-    for (std::size_t r = d - t; r < d; ++r) {
-        const auto v = static_cast<std::size_t>(LosujPonizej(g_, r + 1));
-        wybrane_[wybrane_[v] ? r : v] = 1;
-    }
-    const std::uint8_t dla_i = a <= d - a ? 1 : 0;
-
-    // The new rows, each a merge of the common areas with its part of the pool; then the areas that
-    // changed hands, with their columns and the pair counts.
-    std::size_t p = 0, q = 0, u = 0;
-    const auto Dolacz = [&](std::uint32_t* w, std::size_t& poz, std::uint32_t v) {
-        while (u < c && wspolne_[u] < v)
-            w[poz++] = wspolne_[u++];
-        w[poz++] = v;
-    };
-    for (std::size_t r = 0; r < d; ++r)
-        if (wybrane_[r] == dla_i)
-            Dolacz(wi, p, pula_[r]);
-    while (u < c)
-        wi[p++] = wspolne_[u++];
-    u = 0;
-    for (std::size_t r = 0; r < d; ++r)
-        if (wybrane_[r] != dla_i)
-            Dolacz(wj, q, pula_[r]);
-    while (u < c)
-        wj[q++] = wspolne_[u++];
-
+    // A uniform subset of the pool of the smaller side's size, by the first t steps of a Fisher-Yates
+    // shuffle; it goes to that side, the rest to the other.
+    const std::size_t t = std::min(od_i, od_j);
+    for (std::size_t r = 0; r < t; ++r)
+        std::swap(pula_[r], pula_[r + static_cast<std::size_t>(LosujPonizej(g_, d - r))]);
+    // i takes pool places [0, od_i) when it is the smaller side, [od_j, d) otherwise.
+    const std::size_t od = od_i <= od_j ? 0 : od_j, do_ = od + od_i;
+    std::copy(wspolne_.begin(), wspolne_.begin() + static_cast<std::ptrdiff_t>(c), wi);
+    std::copy(wspolne_.begin(), wspolne_.begin() + static_cast<std::ptrdiff_t>(c), wj);
+    std::size_t q = c;
     for (std::size_t r = 0; r < d; ++r) {
-        const bool do_i = wybrane_[r] == dla_i;
-        wybrane_[r] = 0;
-        if (pary_ && do_i != (z_i_[r] == 1)) {
+        const std::uint32_t v = pula_[r] & ~kZI;
+        if (r >= od && r < do_)
+            wi[c + r - od] = v;
+        else
+            wj[q++] = v;
+    }
+    if (!pary_)
+        return;
+    for (std::size_t r = 0; r < d; ++r) {
+        const bool do_i = r >= od && r < do_, z_i = (pula_[r] & kZI) != 0;
+        if (do_i != z_i) {
             if (do_i)
-                Przenies(pula_[r], j, i);
+                Przenies(pula_[r] & ~kZI, j, i);
             else
-                Przenies(pula_[r], i, j);
+                Przenies(pula_[r] & ~kZI, i, j);
         }
     }
 }
@@ -168,18 +168,16 @@ void LancuchWymian::Przenies(std::uint32_t a, std::size_t z, std::size_t do_) {
 }
 
 void LancuchWymian::Zmien(std::size_t i, std::size_t l, int o) {
-    const std::size_t p = Miejsce(i, l);
-    const std::uint32_t s = s_[p];
-    // The old value held from sample od_ to the last one taken.
-    if (s <= s_obs_[p])
-        b_[p] += static_cast<std::uint32_t>(probki_ + 1 - od_[p]);
-    od_[p] = static_cast<std::uint32_t>(probki_ + 1);
-    const std::uint32_t nowa = o > 0 ? s + 1 : s - 1;
-    z_ += (nowa == 0 ? 1 : 0) - (s == 0 ? 1 : 0);
-    // (k_i - s - 1)(k_l - s - 1) - (k_i - s)(k_l - s) = 2 s + 1 - k_i - k_l, and the reverse for a loss.
-    const std::int64_t si = static_cast<std::int64_t>(s);
-    c_ += o > 0 ? 2 * si + 1 - k_[i] - k_[l] : k_[i] + k_[l] - 2 * si + 1;
-    s_[p] = nowa;
+    Para_& p = pary_s_[Miejsce(i, l)];
+    const std::uint32_t s = p.s;
+    // The old value held from sample od to the last one taken.
+    p.b += static_cast<std::uint32_t>(s <= p.obs) * static_cast<std::uint32_t>(probki_ + 1 - p.od);
+    p.od = static_cast<std::uint32_t>(probki_ + 1);
+    const std::uint32_t nowa = s + static_cast<std::uint32_t>(o);
+    z_ += static_cast<std::int64_t>(nowa == 0) - static_cast<std::int64_t>(s == 0);
+    // (k_i - s - o)(k_l - s - o) - (k_i - s)(k_l - s) = 1 + o (2 s - k_i - k_l) for o = +-1.
+    c_ += 1 + o * (2 * static_cast<std::int64_t>(s) - k_[i] - k_[l]);
+    p.s = nowa;
 }
 
 void LancuchWymian::Probka() {
@@ -189,11 +187,64 @@ void LancuchWymian::Probka() {
 }
 
 std::vector<std::uint32_t> LancuchWymian::NieWiecejWspolnych() const {
-    std::vector<std::uint32_t> b = b_;
-    for (std::size_t p = 0; p < b.size(); ++p)
-        if (s_[p] <= s_obs_[p])
-            b[p] += static_cast<std::uint32_t>(probki_ + 1 - od_[p]);
+    std::vector<std::uint32_t> b(pary_s_.size());
+    for (std::size_t r = 0; r < b.size(); ++r) {
+        const Para_& p = pary_s_[r];
+        b[r] = p.b + (p.s <= p.obs ? static_cast<std::uint32_t>(probki_ + 1 - p.od) : 0u);
+    }
     return b;
+}
+
+std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<std::uint32_t>>& obszary,
+                                                  std::int64_t N, std::int64_t rozgrzewka,
+                                                  std::int64_t przerzedzenie, std::uint32_t ziarno,
+                                                  std::vector<Para>& pary, const PostepLancucha& postep) {
+    LancuchWymian l(obszary, ziarno);
+    WynikModeluStalego w;
+    w.ZamowioneProby = N;
+    w.Ziarno = ziarno;
+    w.Aktywni = static_cast<std::int64_t>(l.Aktywni());
+    w.Rozgrzewka = rozgrzewka >= 0 ? rozgrzewka : DomyslnaRozgrzewka(w.Aktywni);
+    w.Przerzedzenie = przerzedzenie >= 1 ? przerzedzenie : DomyslnePrzerzedzenie(w.Aktywni);
+
+    // Pieces of about 2^18 trades, so that progress comes several times a second.
+    constexpr std::int64_t kKawalek = std::int64_t{1} << 18;
+    for (std::int64_t zrobione = 0; zrobione < w.Rozgrzewka;) {
+        const std::int64_t ile = std::min(kKawalek, w.Rozgrzewka - zrobione);
+        l.Kroki(ile);
+        zrobione += ile;
+        if (postep && !postep(0, N))
+            return std::nullopt;
+    }
+    const std::int64_t na_kawalek = std::max<std::int64_t>(1, kKawalek / w.Przerzedzenie);
+    while (l.Probki() < N) {
+        const std::int64_t ile = std::min(na_kawalek, N - l.Probki());
+        for (std::int64_t s = 0; s < ile; ++s) {
+            l.Kroki(w.Przerzedzenie);
+            l.Probka();
+        }
+        if (postep && l.Probki() < N && !postep(l.Probki(), N)) {
+            w.Przerwana = true;
+            break;
+        }
+    }
+    const std::int64_t n = l.Probki();
+    w.Rozlaczne = PWartosc(l.NieMniejRozlacznych(), n);
+    w.CScore = PWartosc(l.NieMniejCScore(), n);
+
+    if (obszary.size() >= 2) {
+        const auto b = l.NieWiecejWspolnych();
+        std::vector<long double> p(pary.size());
+        for (std::size_t r = 0; r < pary.size(); ++r)
+            p[r] = static_cast<long double>(b[l.Miejsce(pary[r].a, pary[r].b)] + std::int64_t{1}) /
+                   static_cast<long double>(n + 1);
+        const auto q = PoprawkaBH(p);
+        for (std::size_t r = 0; r < pary.size(); ++r) {
+            pary[r].PDolnyStaly = static_cast<double>(p[r]);
+            pary[r].QDolnyStaly = static_cast<double>(q[r]);
+        }
+    }
+    return w;
 }
 
 StatystykiPar LiczStatystykiPar(const std::vector<std::vector<std::uint32_t>>& obszary) {

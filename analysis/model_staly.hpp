@@ -5,7 +5,13 @@
 // no evidence of anything. The collisions and the competitive areas depend on the column sums only and so
 // do not vary under it; what does vary is how the pairs share areas.
 
+#include "analysis/monte_carlo.hpp"
+#include "analysis/pary.hpp"
+
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <random>
 #include <span>
 #include <vector>
@@ -25,15 +31,16 @@ std::uint64_t LosujPonizej(std::mt19937_64& g, std::uint64_t zakres);
 /// and every column sum are kept at every step. The chain is symmetric and irreducible over the tables
 /// with these margins, so its stationary law is the uniform one. Areas nobody bid in stay empty.
 ///
-/// A step costs in proportion to k_i + k_j, plus n_a for each area that changes hands (its bidders'
-/// shared-area counts with i and j change by one). The shared-area counts s_ij, the pairs sharing none
-/// and the C-score sum follow each change, so that recording a sample costs O(1); the per-pair count of
-/// samples with s_ij at most its observed value is kept lazily (added when s_ij changes, and at the end).
+/// A step costs in proportion to k_i + k_j (the rows are kept in no order and split by marks per area), plus
+/// n_a for each area that changes hands (its bidders' shared-area counts with i and j change by one). The
+/// shared-area counts s_ij, the pairs sharing none and the C-score sum follow each change, so that recording
+/// a sample costs O(1); the per-pair count of samples with s_ij at most its observed value is kept lazily
+/// (added when s_ij changes, and at the end).
 class LancuchWymian {
 public:
-    /// `obszary[i]`: bidder i's areas, ascending and distinct. The chain starts at this table, which is
-    /// also the observed one the samples are compared with. `pary`: keep the pair statistics (memory: 16
-    /// bytes a pair).
+    /// `obszary[i]`: bidder i's areas, ascending and distinct, below 2^31. The chain starts at this table,
+    /// which is also the observed one the samples are compared with. `pary`: keep the pair statistics
+    /// (memory: 16 bytes a pair).
     LancuchWymian(const std::vector<std::vector<std::uint32_t>>& obszary, std::uint64_t ziarno,
                   bool pary = true);
 
@@ -46,7 +53,7 @@ public:
     }
 
     std::size_t LiczbaOferentow() const { return k_.size(); }
-    /// Bidder i's areas in the current table, ascending.
+    /// Bidder i's areas in the current table, in no order.
     std::span<const std::uint32_t> Obszary(std::size_t i) const {
         return {wiersze_.data() + poczatek_[i], static_cast<std::size_t>(k_[i])};
     }
@@ -56,7 +63,7 @@ public:
     // The pair statistics (only when kept).
 
     /// s_ij of the current table, i != j.
-    std::uint32_t Wspolne(std::size_t i, std::size_t j) const { return s_[Miejsce(i, j)]; }
+    std::uint32_t Wspolne(std::size_t i, std::size_t j) const { return pary_s_[Miejsce(i, j)].s; }
     /// Pairs sharing no area in the current table.
     std::int64_t Rozlaczne() const { return z_; }
     /// The sum over pairs of (k_i - s_ij)(k_j - s_ij); the C-score is this over the number of pairs.
@@ -75,10 +82,7 @@ public:
 
     /// The place of pair (i, j), i != j, in the row-major triangle.
     std::size_t Miejsce(std::size_t i, std::size_t j) const {
-        if (i > j)
-            std::swap(i, j);
-        const std::size_t F = k_.size();
-        return i * F - i * (i + 1) / 2 + (j - i - 1);
+        return wiersz_par_[std::min(i, j)] + std::max(i, j);
     }
 
 private:
@@ -88,21 +92,71 @@ private:
     std::mt19937_64 g_;
     bool pary_;
     std::vector<std::int64_t> k_;
-    std::vector<std::size_t> poczatek_; ///< row i at wiersze_[poczatek_[i] ...], k_i entries, ascending
+    std::vector<std::size_t> poczatek_; ///< row i at wiersze_[poczatek_[i] ...], k_i entries, in no order
     std::vector<std::uint32_t> wiersze_;
     std::vector<std::uint32_t> aktywni_;
     // Column lists (bidders of each area, in no order) at fixed places: column sums never change.
     std::vector<std::size_t> kolumna_;
     std::vector<std::uint32_t> w_kolumnie_;
-    // Scratch of one trade, sized once for the largest pair of rows.
+    // Scratch of one trade, sized once for the largest pair of rows; pool entries from i carry kZI.
+    static constexpr std::uint32_t kZI = 0x8000'0000u;
     std::vector<std::uint32_t> wspolne_, pula_;
-    std::vector<std::uint8_t> z_i_, wybrane_;
-    // Pair statistics: current and observed s, the lazy counts and the sample each current value holds from.
-    std::vector<std::uint32_t> s_, s_obs_, b_, od_;
+    // Per area the mark of the last trade that looked at it (stamps rise by two a trade).
+    std::vector<std::uint32_t> znak_;
+    std::uint32_t stempel_ = 1;
+    // Pair statistics, one cache-friendly record a pair: current and observed s, the lazy count and the
+    // sample the current value holds from.
+    struct Para_ {
+        std::uint32_t s = 0, obs = 0, b = 0, od = 1;
+    };
+    std::vector<Para_> pary_s_;
+    std::vector<std::size_t> wiersz_par_; ///< i F - i (i + 1) / 2 - i - 1: pair (i, j > i) at this + j
     std::int64_t z_ = 0, z_obs_ = 0;
     __int128 c_ = 0, c_obs_ = 0;
     std::int64_t probki_ = 0, b_z_ = 0, b_c_ = 0;
 };
+
+/// The default burn-in and thinning, in trades per bidder taking part in trades. Measured along the
+/// chain (bench/mieszanie.cpp): the integrated autocorrelation time of the C-score and of the pairs
+/// sharing no area is 1 to 3 trades per such bidder on the sample files and on generated markets of 12
+/// to 300 bidders, and a chain started at a planted split reaches the long-run mean C-score within 2.4.
+/// Five per bidder leave neighbouring samples correlated by a few per cent at most; fifty for the burn-in
+/// are some twenty autocorrelation times past the start.
+inline constexpr std::int64_t kRozgrzewkaNaOferenta = 50;
+inline constexpr std::int64_t kPrzerzedzenieNaOferenta = 5;
+/// The defaults for a table with `aktywni` bidders taking part in trades (at least one trade apart).
+inline std::int64_t DomyslnaRozgrzewka(std::int64_t aktywni) {
+    return kRozgrzewkaNaOferenta * aktywni;
+}
+inline std::int64_t DomyslnePrzerzedzenie(std::int64_t aktywni) {
+    return std::max<std::int64_t>(1, kPrzerzedzenieNaOferenta * aktywni);
+}
+
+/// What the fixed-margins null gave. The observed Z and C-score are the analysis's own (Obserwacja).
+struct WynikModeluStalego {
+    std::int64_t ZamowioneProby = 0; ///< N asked for; the p-values say how many samples were taken
+    std::int64_t Rozgrzewka = 0;     ///< trades before the first sample
+    std::int64_t Przerzedzenie = 0;  ///< trades from one sample to the next
+    std::uint32_t Ziarno = 0;        ///< seeds the chain's std::mt19937_64
+    std::int64_t Aktywni = 0;        ///< bidders taking part in trades
+    bool Przerwana = false;          ///< stopped before N samples
+    PWartoscMonteCarlo Rozlaczne;    ///< b: samples with Z >= observed (upper tail)
+    PWartoscMonteCarlo CScore;       ///< b: samples with C-score >= observed (upper tail)
+};
+
+/// Called between pieces of the chain with the samples taken and asked for; false stops it.
+using PostepLancucha = std::function<bool(std::int64_t wykonane, std::int64_t wszystkie)>;
+
+/// The fixed-margins null over the observed table `obszary`: `rozgrzewka` trades from it (-1: the
+/// default), then N samples `przerzedzenie` trades apart (-1: the default), the chain seeded with
+/// `ziarno`. Gives the upper-tail p-values of Z and of the C-score, and into each of `pary` (every pair of
+/// the table, in any order) its lower tail P(s <= observed) under this null with the Benjamini-Hochberg
+/// adjustment over all pairs. `postep` is called between pieces of about 2^18 trades (during the burn-in
+/// with 0 samples); a stop reports the samples taken, or nothing when none was.
+std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<std::uint32_t>>& obszary,
+                                                  std::int64_t N, std::int64_t rozgrzewka,
+                                                  std::int64_t przerzedzenie, std::uint32_t ziarno,
+                                                  std::vector<Para>& pary, const PostepLancucha& postep = {});
 
 /// The C-score sum and the pairs sharing no area of a table, counted directly (O(F^2 + collisions)).
 struct StatystykiPar {
