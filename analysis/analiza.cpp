@@ -133,6 +133,7 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
     w.ZamowioneProby = opcje.Proby;
     w.Ziarno = opcje.Ziarno;
     w.Niezalezni = opcje.Niezalezni;
+    w.StalyZamowiony = opcje.Staly;
     if (opcje.Niezalezni) {
         w.DokladneKolizje = Dokladny(rynek, o.Kolizje, -1, opcje.Limit,
                                      "liczba kolizji ≤ " + Liczba(o.Kolizje), w.Ostrzezenia);

@@ -64,6 +64,7 @@ struct WynikAnalizy {
     /// The fixed-margins null; empty when not asked for, when the pair table is skipped, or when stopped
     /// before its first sample (a warning says which).
     std::optional<WynikModeluStalego> Staly;
+    bool StalyZamowiony = false; ///< the fixed-margins null was asked for
     /// Sorted by the lower tail under independent bidding (under the fixed-margins null when only that
     /// ran); empty when skipped.
     std::vector<Para> Pary;

@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
         else
             pliki.emplace_back(argv[i]);
     }
-    std::printf("%-28s %5s %9s %7s %9s %7s %9s %7s\n", "table", "F'", "tau_C", "/F'", "tau_Z", "/F'",
-                "reach", "/F'");
+    std::printf("%-28s %5s %9s %7s %9s %7s %9s %7s\n", "table", "F'", "tau_C", "/F'", "tau_Z", "/F'", "reach",
+                "/F'");
     for (const auto& p : pliki) {
         const TabelaOfert t = WczytajPlik(p);
         Zmierz(p.substr(p.find_last_of('/') + 1), t.ObszaryOferenta, na_oferenta);

@@ -3,10 +3,12 @@
 // it is tuned by, and the null inside the analysis: unequal areas alone against a planted split.
 
 #include "analysis/analiza.hpp"
+#include "analysis/json_analizy.hpp"
 #include "analysis/model_staly.hpp"
 #include "model/arytmetyka.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <boost/math/special_functions/gamma.hpp>
 
@@ -16,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <sstream>
 #include <tuple>
 
 using namespace zmowy;
@@ -462,4 +465,56 @@ TEST(model_staly, observed_pair_statistics_and_refused_options) {
     EXPECT_EQ(s.Staly->Rozgrzewka, 0);
     EXPECT_EQ(s.Staly->Przerzedzenie, 3);
     EXPECT_EQ(s.Staly->Aktywni, 3);
+}
+
+TEST(model_staly, json_keys) {
+    const auto t = TabelaZ({{0, 1}, {2}, {1, 2}, {0, 3}}, 4);
+    const auto Json = [&](const OpcjeAnalizy& o) {
+        std::ostringstream out;
+        ZapiszJsonAnalizy(out, t, Analizuj(t, o), "dane.csv");
+        return nlohmann::json::parse(out.str());
+    };
+    OpcjeAnalizy opcje;
+    opcje.Proby = 300;
+    opcje.Ziarno = 12;
+    opcje.Przerzedzenie = 7;
+    const auto w = Analizuj(t, opcje);
+    const auto j = Json(opcje);
+    EXPECT_EQ(j["nulls"], nlohmann::json({"independent", "fixed"}));
+    EXPECT_EQ(j["Z"], 3); // (0,1), (1,3), (2,3)
+    EXPECT_EQ(j["C_score"].get<double>(), *w.Dane.CScore);
+    const auto& f = j["fixed"];
+    EXPECT_EQ(f["trials"], 300);
+    EXPECT_EQ(f["trials_requested"], 300);
+    EXPECT_EQ(f["stopped"], false);
+    EXPECT_EQ(f["burnin"], DomyslnaRozgrzewka(4));
+    EXPECT_EQ(f["thin"], 7);
+    EXPECT_EQ(f["seed"], 12);
+    EXPECT_EQ(f["generator"], "mt19937_64");
+    EXPECT_EQ(f["Z"], 3);
+    EXPECT_EQ(f["p_Z"].get<double>(), w.Staly->Rozlaczne.p);
+    EXPECT_EQ(f["b_Z"], w.Staly->Rozlaczne.b);
+    EXPECT_EQ(f["p_Z_interval"][0].get<double>(), w.Staly->Rozlaczne.Dolna);
+    EXPECT_EQ(f["p_C_score"].get<double>(), w.Staly->CScore.p);
+    EXPECT_EQ(f["p_C_score_interval"][1].get<double>(), w.Staly->CScore.Gorna);
+    ASSERT_EQ(j["pairs"].size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(j["pairs"][i]["p_low_fixed"].get<double>(), w.Pary[i].PDolnyStaly);
+        EXPECT_EQ(j["pairs"][i]["q_low_fixed"].get<double>(), w.Pary[i].QDolnyStaly);
+    }
+
+    opcje.Staly = false;
+    const auto n = Json(opcje);
+    EXPECT_EQ(n["nulls"], nlohmann::json({"independent"}));
+    EXPECT_TRUE(n["fixed"].is_null());
+    EXPECT_FALSE(n["pairs"][0].contains("p_low_fixed"));
+    EXPECT_EQ(n["Z"], 3);
+
+    opcje.Staly = true;
+    opcje.Niezalezni = false;
+    const auto s = Json(opcje);
+    EXPECT_EQ(s["nulls"], nlohmann::json({"fixed"}));
+    EXPECT_TRUE(s["exact"].is_null());
+    EXPECT_TRUE(s["mc"].is_null());
+    EXPECT_EQ(s["fixed"]["trials"], 300);
 }
