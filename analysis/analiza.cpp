@@ -43,12 +43,12 @@ void SprawdzOpcjeAnalizy(const TabelaOfert& tabela, const OpcjeAnalizy& opcje) {
     if (opcje.Proby < 1 || opcje.Proby > kMaks32)
         throw BladDanych("Liczba prób N musi być liczbą od 1 do " + Liczba(kMaks32) + "; podano " +
                          Liczba(opcje.Proby) + ".");
-    if (opcje.Rozgrzewka != -1 && (opcje.Rozgrzewka < 0 || opcje.Rozgrzewka > kMaks32))
+    if (opcje.Rozgrzewka && (*opcje.Rozgrzewka < 0 || *opcje.Rozgrzewka > kMaks32))
         throw BladDanych("Rozgrzewka łańcucha musi być liczbą wymian od 0 do " + Liczba(kMaks32) +
-                         " (puste pole: domyślna); podano " + Liczba(opcje.Rozgrzewka) + ".");
-    if (opcje.Przerzedzenie != -1 && (opcje.Przerzedzenie < 1 || opcje.Przerzedzenie > kMaks32))
+                         " (puste pole: domyślna); podano " + Liczba(*opcje.Rozgrzewka) + ".");
+    if (opcje.Przerzedzenie && (*opcje.Przerzedzenie < 1 || *opcje.Przerzedzenie > kMaks32))
         throw BladDanych("Przerzedzenie łańcucha musi być liczbą wymian od 1 do " + Liczba(kMaks32) +
-                         " (puste pole: domyślne); podano " + Liczba(opcje.Przerzedzenie) + ".");
+                         " (puste pole: domyślne); podano " + Liczba(*opcje.Przerzedzenie) + ".");
     if (!opcje.Niezalezni && !opcje.Staly)
         throw BladDanych("Wybierz co najmniej jeden model zerowy: niezależnych oferentów albo stałych "
                          "brzegów.");

@@ -22,14 +22,15 @@ namespace zmowy {
 
 /// What the user chooses.
 struct OpcjeAnalizy {
-    std::int64_t A = 0;              ///< areas in the market, at least the areas seen; 0: the areas seen
-    std::int64_t Proby = 100'000;    ///< N, Monte Carlo trials, 1 .. 2^31 - 1
-    std::uint32_t Ziarno = 5489;     ///< the generator's seed
-    LimitRozkladu Limit;             ///< the exact engine's budget
-    bool Niezalezni = true;          ///< test against independent bidding (exact tails and trials)
-    bool Staly = true;               ///< test against the fixed-margins null (N samples of the chain)
-    std::int64_t Rozgrzewka = -1;    ///< the chain's burn-in in trades, 0 .. 2^31 - 1; -1: the default
-    std::int64_t Przerzedzenie = -1; ///< trades between samples, 1 .. 2^31 - 1; -1: the default
+    std::int64_t A = 0;           ///< areas in the market, at least the areas seen; 0: the areas seen
+    std::int64_t Proby = 100'000; ///< N, Monte Carlo trials, 1 .. 2^31 - 1
+    std::uint32_t Ziarno = 5489;  ///< the generator's seed
+    LimitRozkladu Limit;          ///< the exact engine's budget
+    bool Niezalezni = true;       ///< test against independent bidding (exact tails and trials)
+    bool Staly = true;            ///< test against the fixed-margins null (N samples of the chain)
+    /// The chain's burn-in in trades, 0 .. 2^31 - 1, and the trades between samples, 1 .. 2^31 - 1;
+    /// empty: the defaults.
+    std::optional<std::int64_t> Rozgrzewka, Przerzedzenie;
 };
 
 /// The counts of the data themselves.
@@ -88,7 +89,7 @@ PWartosciMonteCarlo LosujPWartosci(const Rynek& rynek, std::int64_t kolizje, std
 
 /// Refuses (BladDanych, Polish message naming the field and its range) an A below the areas seen (saying
 /// how many were seen) or above 2^31 - 1, N outside 1 .. 2^31 - 1, a burn-in outside 0 .. 2^31 - 1 or a
-/// thinning outside 1 .. 2^31 - 1 (-1: the default), and no null model chosen.
+/// thinning outside 1 .. 2^31 - 1, and no null model chosen.
 void SprawdzOpcjeAnalizy(const TabelaOfert& tabela, const OpcjeAnalizy& opcje);
 
 /// The observed counts over A areas (A >= the areas seen).

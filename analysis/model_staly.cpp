@@ -196,16 +196,17 @@ std::vector<std::uint32_t> LancuchWymian::NieWiecejWspolnych() const {
 }
 
 std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<std::uint32_t>>& obszary,
-                                                  std::int64_t N, std::int64_t rozgrzewka,
-                                                  std::int64_t przerzedzenie, std::uint32_t ziarno,
-                                                  std::vector<Para>& pary, const PostepLancucha& postep) {
+                                                  std::int64_t N, std::optional<std::int64_t> rozgrzewka,
+                                                  std::optional<std::int64_t> przerzedzenie,
+                                                  std::uint32_t ziarno, std::vector<Para>& pary,
+                                                  const PostepLancucha& postep) {
     LancuchWymian l(obszary, ziarno);
     WynikModeluStalego w;
     w.ZamowioneProby = N;
     w.Ziarno = ziarno;
     w.Aktywni = static_cast<std::int64_t>(l.Aktywni());
-    w.Rozgrzewka = rozgrzewka >= 0 ? rozgrzewka : DomyslnaRozgrzewka(w.Aktywni);
-    w.Przerzedzenie = przerzedzenie >= 1 ? przerzedzenie : DomyslnePrzerzedzenie(w.Aktywni);
+    w.Rozgrzewka = rozgrzewka ? *rozgrzewka : DomyslnaRozgrzewka(w.Aktywni);
+    w.Przerzedzenie = przerzedzenie ? *przerzedzenie : DomyslnePrzerzedzenie(w.Aktywni);
 
     // Pieces of about 2^18 trades, so that progress comes several times a second.
     constexpr std::int64_t kKawalek = std::int64_t{1} << 18;

@@ -147,16 +147,17 @@ struct WynikModeluStalego {
 /// Called between pieces of the chain with the samples taken and asked for; false stops it.
 using PostepLancucha = std::function<bool(std::int64_t wykonane, std::int64_t wszystkie)>;
 
-/// The fixed-margins null over the observed table `obszary`: `rozgrzewka` trades from it (-1: the
-/// default), then N samples `przerzedzenie` trades apart (-1: the default), the chain seeded with
+/// The fixed-margins null over the observed table `obszary`: `rozgrzewka` trades from it (empty: the
+/// default), then N samples `przerzedzenie` (>= 1) trades apart (empty: the default), the chain seeded with
 /// `ziarno`. Gives the upper-tail p-values of Z and of the C-score, and into each of `pary` (every pair of
 /// the table, in any order) its lower tail P(s <= observed) under this null with the Benjamini-Hochberg
 /// adjustment over all pairs. `postep` is called between pieces of about 2^18 trades (during the burn-in
 /// with 0 samples); a stop reports the samples taken, or nothing when none was.
 std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<std::uint32_t>>& obszary,
-                                                  std::int64_t N, std::int64_t rozgrzewka,
-                                                  std::int64_t przerzedzenie, std::uint32_t ziarno,
-                                                  std::vector<Para>& pary, const PostepLancucha& postep = {});
+                                                  std::int64_t N, std::optional<std::int64_t> rozgrzewka,
+                                                  std::optional<std::int64_t> przerzedzenie,
+                                                  std::uint32_t ziarno, std::vector<Para>& pary,
+                                                  const PostepLancucha& postep = {});
 
 /// The C-score sum and the pairs sharing no area of a table, counted directly (O(F^2 + collisions)).
 struct StatystykiPar {

@@ -242,7 +242,8 @@ TEST(model_staly, p_values_against_the_enumerated_tables) {
                 for (std::uint32_t j = i + 1; j < F; ++j)
                     pary.push_back({i, j, Wspolne(obs[i], obs[j])});
             const int N = 20'000;
-            const auto w = LosujModelStaly(obs, N, -1, -1, static_cast<std::uint32_t>(o + 1), pary);
+            const auto w =
+                LosujModelStaly(obs, N, std::nullopt, std::nullopt, static_cast<std::uint32_t>(o + 1), pary);
             ASSERT_TRUE(w);
             const auto Blisko = [&](double mc, double dokladne, const char* co) {
                 // (b + 1) / (N + 1) within five standard errors of the exact share.
@@ -430,7 +431,8 @@ TEST(model_staly, observed_pair_statistics_and_refused_options) {
     EXPECT_DOUBLE_EQ(*w.Dane.CScore, (1 * 1 + 3 * 3 + 2 * 2 + 0 + 0 + 0) / 6.0);
     EXPECT_EQ(LiczStatystykiPar(obszary).Rozlaczne, 4);
 
-    const auto Blad = [&](std::int64_t rozgrzewka, std::int64_t przerzedzenie, bool n, bool s) {
+    const auto Blad = [&](std::optional<std::int64_t> rozgrzewka, std::optional<std::int64_t> przerzedzenie,
+                          bool n, bool s) {
         OpcjeAnalizy o;
         o.Proby = 10;
         o.Rozgrzewka = rozgrzewka;
@@ -444,12 +446,16 @@ TEST(model_staly, observed_pair_statistics_and_refused_options) {
         }
         return std::string();
     };
-    EXPECT_EQ(Blad(-2, -1, true, true), "Rozgrzewka łańcucha musi być liczbą wymian od 0 do 2147483647 "
-                                        "(puste pole: domyślna); podano -2.");
-    EXPECT_EQ(Blad(-1, 0, true, true), "Przerzedzenie łańcucha musi być liczbą wymian od 1 do 2147483647 "
-                                       "(puste pole: domyślne); podano 0.");
-    EXPECT_NE(Blad(std::int64_t{1} << 31, -1, true, true).find("podano 2147483648"), std::string::npos);
-    EXPECT_NE(Blad(-1, -1, false, false).find("co najmniej jeden model zerowy"), std::string::npos);
+    EXPECT_EQ(Blad(-2, std::nullopt, true, true),
+              "Rozgrzewka łańcucha musi być liczbą wymian od 0 do 2147483647 "
+              "(puste pole: domyślna); podano -2.");
+    EXPECT_EQ(Blad(std::nullopt, 0, true, true),
+              "Przerzedzenie łańcucha musi być liczbą wymian od 1 do 2147483647 "
+              "(puste pole: domyślne); podano 0.");
+    EXPECT_NE(Blad(std::int64_t{1} << 31, std::nullopt, true, true).find("podano 2147483648"),
+              std::string::npos);
+    EXPECT_NE(Blad(std::nullopt, std::nullopt, false, false).find("co najmniej jeden model zerowy"),
+              std::string::npos);
     EXPECT_EQ(Blad(0, 1, false, true), "");
     // Without the independent null its tests keep their defaults and the chain uses the given steps.
     OpcjeAnalizy o;
