@@ -128,8 +128,10 @@ inline constexpr const char* kProby = "Liczba prób N:";
 inline constexpr const char* kZiarno = "Ziarno (puste = zegar):";
 inline constexpr const char* kModele = "Model zerowy:";
 inline const std::array<std::string, 3> kModeleZerowe = {"oba", "niezależni oferenci", "stałe brzegi"};
-inline constexpr const char* kRozgrzewka = "Rozgrzewka łańcucha (wymiany, puste = domyślna):";
-inline constexpr const char* kPrzerzedzenie = "Próbka co (wymiany, puste = domyślnie):";
+inline constexpr const char* kRozgrzewka = "Rozgrzewka (wymiany):";
+inline constexpr const char* kPrzerzedzenie = "Próbka co (wymiany):";
+/// Shown in the empty burn-in and thinning boxes.
+inline constexpr const char* kDomyslnie = "domyślnie";
 inline constexpr const char* kUruchom = "Analizuj";
 inline constexpr const char* kZapiszJson = "Zapisz wynik (JSON)…";
 inline constexpr const char* kZapiszCsv = "Zapisz pary (CSV)…";
