@@ -486,6 +486,15 @@ TEST(cli, analyze_null_models) {
     EXPECT_EQ(o["nulls"], nlohmann::json({"independent", "fixed"}));
     EXPECT_EQ(o["mc"], n["mc"]);
     EXPECT_EQ(o["Z"], f["Z"]);
+
+    // Towns that differ only in how many firms they draw: nothing unusual for tables with the same margins
+    // (the independent bidders' alarm over the same kind of market is tested without the command line,
+    // where the exact engine's budget can be kept small).
+    const auto m = Json("analyze '" + katalog + "/oblegane_dlugi.csv' --null fixed --trials 2000 --seed 1");
+    EXPECT_GT(m["fixed"]["p_Z"].get<double>(), 0.1);
+    EXPECT_GT(m["fixed"]["p_C_score"].get<double>(), 0.1);
+    for (const auto& para : m["pairs"])
+        EXPECT_GE(para["q_low_fixed"].get<double>(), 0.05);
 }
 
 TEST(cli, negative_bidders_or_offers_refused_alike_by_every_command) {
