@@ -271,6 +271,18 @@ private slots:
         QVERIFY(o.w.Formularz().Wynik()->Przerwana);
         QVERIFY(o.ui().NapisUwagi->text().contains(QStringLiteral("Losowanie przerwano po ")));
         QVERIFY(o.ui().PrzyciskZapiszJson->isEnabled());
+
+        // The chain of the fixed-margins null stops the same way, on its worker thread.
+        o.ui().PoleModelu->setCurrentIndex(static_cast<int>(zmowy::ModeleZerowe::Staly));
+        zablokowany = false;
+        zegar.start(100);
+        o.w.Uruchom();
+        zegar.stop();
+        QVERIFY(zablokowany);
+        QVERIFY(o.w.Formularz().Wynik()->Przerwana);
+        QVERIFY(o.w.Formularz().Wynik()->Staly);
+        QVERIFY(o.ui().NapisUwagi->text().contains(
+            QString::fromUtf8("Łańcuch modelu o stałych brzegach przerwano po ")));
     }
 
     void zapisPrzezQSaveFile() {
