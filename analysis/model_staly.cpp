@@ -21,8 +21,8 @@ std::uint64_t LosujPonizej(std::mt19937_64& g, std::uint64_t zakres) {
 }
 
 LancuchWymian::LancuchWymian(const std::vector<std::vector<std::uint32_t>>& obszary, std::uint64_t ziarno,
-                             bool pary)
-    : g_(ziarno), pary_(pary) {
+                             SledzeniePar sledzenie)
+    : g_(ziarno), sledzenie_(sledzenie) {
     const std::size_t F = obszary.size();
     k_.resize(F);
     poczatek_.resize(F);
@@ -33,8 +33,8 @@ LancuchWymian::LancuchWymian(const std::vector<std::vector<std::uint32_t>>& obsz
         poczatek_[i] = suma;
         suma += obszary[i].size();
         najwiecej = std::max(najwiecej, obszary[i].size());
-        if (!obszary[i].empty())
-            kolumny = std::max(kolumny, obszary[i].back() + 1);
+        for (const auto a : obszary[i])
+            kolumny = std::max(kolumny, a + 1);
     }
     wiersze_.reserve(suma);
     for (const auto& o : obszary)
@@ -51,6 +51,7 @@ LancuchWymian::LancuchWymian(const std::vector<std::vector<std::uint32_t>>& obsz
     for (std::uint32_t a = 0; a < kolumny; ++a)
         n[a + 1] += n[a];
     kolumna_ = n;
+    pozycja_.resize(kolumny);
     w_kolumnie_.resize(suma);
     for (std::size_t i = 0; i < F; ++i)
         for (const auto a : obszary[i])
@@ -64,7 +65,7 @@ LancuchWymian::LancuchWymian(const std::vector<std::vector<std::uint32_t>>& obsz
     pula_.resize(2 * najwiecej);
     znak_.assign(kolumny, 0);
 
-    if (!pary_ || F < 2)
+    if (sledzenie_ == SledzeniePar::Brak || F < 2)
         return;
     wiersz_par_.resize(F);
     for (std::size_t i = 0; i < F; ++i)
@@ -142,7 +143,7 @@ void LancuchWymian::Krok() {
         else
             wj[q++] = v;
     }
-    if (!pary_)
+    if (sledzenie_ != SledzeniePar::Przyrostowe)
         return;
     for (std::size_t r = 0; r < d; ++r) {
         const bool do_i = r >= od && r < do_, z_i = (pula_[r] & kZI) != 0;
@@ -180,7 +181,38 @@ void LancuchWymian::Zmien(std::size_t i, std::size_t l, int o) {
     p.s = nowa;
 }
 
+void LancuchWymian::Przelicz() {
+    // The column lists afresh, each in ascending bidder order, so that a pair in a list is (earlier, later).
+    const std::size_t F = k_.size();
+    std::copy(kolumna_.begin(), kolumna_.end() - 1, pozycja_.begin());
+    for (std::size_t i = 0; i < F; ++i)
+        for (const auto a : Obszary(i))
+            w_kolumnie_[pozycja_[a]++] = static_cast<std::uint32_t>(i);
+    for (auto& p : pary_s_)
+        p.s = 0;
+    for (std::size_t a = 0; a + 1 < kolumna_.size(); ++a)
+        for (std::size_t x = kolumna_[a]; x < kolumna_[a + 1]; ++x) {
+            const std::size_t baza = wiersz_par_[w_kolumnie_[x]];
+            for (std::size_t y = x + 1; y < kolumna_[a + 1]; ++y)
+                ++pary_s_[baza + w_kolumnie_[y]].s;
+        }
+    z_ = 0;
+    c_ = 0;
+    for (std::size_t i = 0; i + 1 < F; ++i) {
+        const std::size_t baza = wiersz_par_[i];
+        for (std::size_t j = i + 1; j < F; ++j) {
+            Para_& p = pary_s_[baza + j];
+            const auto s = static_cast<std::int64_t>(p.s);
+            z_ += s == 0 ? 1 : 0;
+            c_ += static_cast<__int128>((k_[i] - s) * (k_[j] - s));
+            p.b += p.s <= p.obs ? 1u : 0u;
+        }
+    }
+}
+
 void LancuchWymian::Probka() {
+    if (sledzenie_ == SledzeniePar::Przeliczane && k_.size() >= 2)
+        Przelicz();
     ++probki_;
     b_z_ += z_ >= z_obs_ ? 1 : 0;
     b_c_ += c_ >= c_obs_ ? 1 : 0;
@@ -190,7 +222,9 @@ std::vector<std::uint32_t> LancuchWymian::NieWiecejWspolnych() const {
     std::vector<std::uint32_t> b(pary_s_.size());
     for (std::size_t r = 0; r < b.size(); ++r) {
         const Para_& p = pary_s_[r];
-        b[r] = p.b + (p.s <= p.obs ? static_cast<std::uint32_t>(probki_ + 1 - p.od) : 0u);
+        // Counted afresh, every sample has already been added.
+        const bool leniwie = sledzenie_ == SledzeniePar::Przyrostowe;
+        b[r] = p.b + (leniwie && p.s <= p.obs ? static_cast<std::uint32_t>(probki_ + 1 - p.od) : 0u);
     }
     return b;
 }
@@ -200,13 +234,17 @@ std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<
                                                   std::optional<std::int64_t> przerzedzenie,
                                                   std::uint32_t ziarno, std::vector<Para>& pary,
                                                   const PostepLancucha& postep) {
-    LancuchWymian l(obszary, ziarno);
     WynikModeluStalego w;
-    w.ZamowioneProby = N;
-    w.Ziarno = ziarno;
-    w.Aktywni = static_cast<std::int64_t>(l.Aktywni());
+    {
+        // The thinning decides the cheaper bookkeeping; the default thinning needs the trading bidders.
+        const LancuchWymian bez(obszary, ziarno, SledzeniePar::Brak);
+        w.Aktywni = static_cast<std::int64_t>(bez.Aktywni());
+    }
     w.Rozgrzewka = rozgrzewka ? *rozgrzewka : DomyslnaRozgrzewka(w.Aktywni);
     w.Przerzedzenie = przerzedzenie ? *przerzedzenie : DomyslnePrzerzedzenie(w.Aktywni);
+    LancuchWymian l(obszary, ziarno, TanszeSledzenie(obszary, w.Przerzedzenie));
+    w.ZamowioneProby = N;
+    w.Ziarno = ziarno;
 
     // Pieces of about 2^18 trades, so that progress comes several times a second.
     constexpr std::int64_t kKawalek = std::int64_t{1} << 18;
@@ -248,6 +286,35 @@ std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<
     return w;
 }
 
+SledzeniePar TanszeSledzenie(const std::vector<std::vector<std::uint32_t>>& obszary,
+                             std::int64_t przerzedzenie) {
+    const auto F = static_cast<double>(obszary.size());
+    std::uint32_t kolumny = 0;
+    for (const auto& o : obszary)
+        for (const auto a : o)
+            kolumny = std::max(kolumny, a + 1);
+    std::vector<double> n(kolumny, 0);
+    double oferty = 0, wierszy = 0;
+    for (const auto& o : obszary) {
+        for (const auto a : o)
+            ++n[a];
+        oferty += static_cast<double>(o.size());
+        wierszy += o.empty() ? 0 : 1;
+    }
+    double kwadraty = 0, kolizje = 0;
+    for (const double na : n) {
+        kwadraty += na * na;
+        kolizje += na * (na - 1) / 2;
+    }
+    if (oferty == 0)
+        return SledzeniePar::Przeliczane;
+    const double k = oferty / wierszy, inni = kwadraty / oferty - 1;
+    const double przyrostowo =
+        kKosztZmiany * 2 * static_cast<double>(przerzedzenie) * k * std::max(inni, 0.0);
+    const double od_nowa = F * (F - 1) / 2 + kolizje + oferty;
+    return przyrostowo < od_nowa ? SledzeniePar::Przyrostowe : SledzeniePar::Przeliczane;
+}
+
 StatystykiPar LiczStatystykiPar(const std::vector<std::vector<std::uint32_t>>& obszary) {
     const std::size_t F = obszary.size();
     StatystykiPar w;
@@ -255,8 +322,8 @@ StatystykiPar LiczStatystykiPar(const std::vector<std::vector<std::uint32_t>>& o
         return w;
     std::uint32_t kolumny = 0;
     for (const auto& o : obszary)
-        if (!o.empty())
-            kolumny = std::max(kolumny, o.back() + 1);
+        for (const auto a : o)
+            kolumny = std::max(kolumny, a + 1);
     std::vector<std::vector<std::uint32_t>> oferenci(kolumny);
     for (std::size_t i = 0; i < F; ++i)
         for (const auto a : obszary[i])

@@ -22,7 +22,15 @@ namespace zmowy {
 /// with the few outputs that would favour some values rejected (Lemire 2019).
 std::uint64_t LosujPonizej(std::mt19937_64& g, std::uint64_t zakres);
 
-/// The curveball chain over a presence table, with the pair statistics kept up to date trade by trade.
+/// How the chain keeps its pair statistics. Both ways give the same numbers for the same seed (the trades
+/// draw the same random numbers either way); which is cheaper depends on the table (TanszeSledzenie).
+enum class SledzeniePar {
+    Brak,        ///< not at all: trades only
+    Przyrostowe, ///< trade by trade: a sample costs O(1), a trade n_a more for each area changing hands
+    Przeliczane, ///< counted afresh at each sample: O(F^2 + collisions + offers) a sample, bare trades
+};
+
+/// The curveball chain over a presence table, with the pair statistics.
 ///
 /// One step (one trade): two distinct bidders i, j are drawn at random among those whose areas can change
 /// at all (bidders with no offers, or with an offer in every area somebody bid in, keep their row in
@@ -31,18 +39,19 @@ std::uint64_t LosujPonizej(std::mt19937_64& g, std::uint64_t zakres);
 /// and every column sum are kept at every step. The chain is symmetric and irreducible over the tables
 /// with these margins, so its stationary law is the uniform one. Areas nobody bid in stay empty.
 ///
-/// A step costs in proportion to k_i + k_j (the rows are kept in no order and split by marks per area), plus
-/// n_a for each area that changes hands (its bidders' shared-area counts with i and j change by one). The
-/// shared-area counts s_ij, the pairs sharing none and the C-score sum follow each change, so that recording
-/// a sample costs O(1); the per-pair count of samples with s_ij at most its observed value is kept lazily
-/// (added when s_ij changes, and at the end).
+/// A step costs in proportion to k_i + k_j (the rows are kept in no order and split by marks per area).
+/// Kept trade by trade, each area that changes hands costs n_a more (its bidders' shared-area counts with
+/// i and j change by one); the shared-area counts s_ij, the pairs sharing none and the C-score sum follow
+/// each change, so that recording a sample costs O(1), and the per-pair count of samples with s_ij at
+/// most its observed value is kept lazily (added when s_ij changes, and at the end). Counted afresh, a
+/// sample rebuilds the column lists and counts every pair.
 class LancuchWymian {
 public:
-    /// `obszary[i]`: bidder i's areas, ascending and distinct, below 2^31. The chain starts at this table,
-    /// which is also the observed one the samples are compared with. `pary`: keep the pair statistics
-    /// (memory: 16 bytes a pair).
+    /// `obszary[i]`: bidder i's areas, distinct, below 2^31, in any order. The chain starts at this table,
+    /// which is also the observed one the samples are compared with. The pair statistics take 16 bytes
+    /// a pair.
     LancuchWymian(const std::vector<std::vector<std::uint32_t>>& obszary, std::uint64_t ziarno,
-                  bool pary = true);
+                  SledzeniePar sledzenie = SledzeniePar::Przyrostowe);
 
     /// One trade.
     void Krok();
@@ -60,7 +69,8 @@ public:
     /// Bidders that take part in trades.
     std::size_t Aktywni() const { return aktywni_.size(); }
 
-    // The pair statistics (only when kept).
+    // The pair statistics (not with SledzeniePar::Brak): of the current table when kept trade by trade,
+    // of the last sample (or the start) when counted afresh.
 
     /// s_ij of the current table, i != j.
     std::uint32_t Wspolne(std::size_t i, std::size_t j) const { return pary_s_[Miejsce(i, j)].s; }
@@ -88,15 +98,16 @@ public:
 private:
     void Zmien(std::size_t i, std::size_t l, int o);
     void Przenies(std::uint32_t a, std::size_t z, std::size_t do_);
+    void Przelicz();
 
     std::mt19937_64 g_;
-    bool pary_;
+    SledzeniePar sledzenie_;
     std::vector<std::int64_t> k_;
     std::vector<std::size_t> poczatek_; ///< row i at wiersze_[poczatek_[i] ...], k_i entries, in no order
     std::vector<std::uint32_t> wiersze_;
     std::vector<std::uint32_t> aktywni_;
     // Column lists (bidders of each area, in no order) at fixed places: column sums never change.
-    std::vector<std::size_t> kolumna_;
+    std::vector<std::size_t> kolumna_, pozycja_;
     std::vector<std::uint32_t> w_kolumnie_;
     // Scratch of one trade, sized once for the largest pair of rows; pool entries from i carry kZI.
     static constexpr std::uint32_t kZI = 0x8000'0000u;
@@ -159,7 +170,21 @@ std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<
                                                   std::uint32_t ziarno, std::vector<Para>& pary,
                                                   const PostepLancucha& postep = {});
 
-/// The C-score sum and the pairs sharing no area of a table, counted directly (O(F^2 + collisions)).
+/// The cheaper way to keep the pair statistics of this table at this thinning, by an estimate of the work
+/// per sample beyond the trades themselves: trade by trade about 2 t k' n' pair updates (t trades, each
+/// dealing about k' areas, the mean offers of a bidder with offers, to the other side, each touching the
+/// n' other bidders of the area, n' the mean over offers of the area's other bidders), against
+/// F (F - 1) / 2 + collisions + offers steps counted afresh. A pair update lands at a random place of the
+/// pair table: it costs about kKosztZmiany steps while the table fits a core's cache (1 MiB here) and
+/// kKosztZmianyPozaPamiecia beyond, as bench_analiza measured on this machine. A coarse estimate: near the
+/// boundary the pick may cost up to about twice the other way.
+inline constexpr double kKosztZmiany = 4;
+inline constexpr double kKosztZmianyPozaPamiecia = 40;
+SledzeniePar TanszeSledzenie(const std::vector<std::vector<std::uint32_t>>& obszary,
+                             std::int64_t przerzedzenie);
+
+/// The C-score sum and the pairs sharing no area of a table (rows of distinct areas in any order), counted
+/// directly (O(F^2 + collisions)).
 struct StatystykiPar {
     std::int64_t Rozlaczne = 0;
     __int128 SumaCScore = 0;

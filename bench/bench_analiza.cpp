@@ -1,5 +1,7 @@
 // The analysis's Monte Carlo p-values per trial over a market with unequal offers, against the batch of
-// the main window over the market with the same bidders and the same total offers, all bidders equal.
+// the main window over the market with the same bidders and the same total offers, all bidders equal;
+// and one sample of the fixed-margins chain at its default thinning, its pair statistics kept trade by
+// trade and counted afresh, against that trial.
 // At the end a table of the ratios per parameter set (medians when repeated), measured in the same run.
 
 #include "analysis/analiza.hpp"
@@ -117,10 +119,10 @@ std::vector<std::vector<std::uint32_t>> Tablica(const Uklad& u) {
 }
 
 /// One sample of the fixed-margins chain at the default thinning, the pair statistics followed trade by
-/// trade (what the analysis runs).
+/// trade.
 void BM_ProbkaStala(benchmark::State& st) {
     const Uklad u = Parametry(st);
-    LancuchWymian l(Tablica(u), kZiarno);
+    LancuchWymian l(Tablica(u), kZiarno, SledzeniePar::Przyrostowe);
     const std::int64_t co_ile = DomyslnePrzerzedzenie(static_cast<std::int64_t>(l.Aktywni()));
     l.Kroki(DomyslnaRozgrzewka(static_cast<std::int64_t>(l.Aktywni())));
     for (auto _ : st) {
@@ -131,20 +133,17 @@ void BM_ProbkaStala(benchmark::State& st) {
     Liczniki(st, 1);
 }
 
-/// The same sample with untracked trades and the pair statistics counted afresh from the table: the
-/// other way to get them.
+/// The same sample with bare trades and the pair statistics counted afresh: the other way to get them.
 void BM_ProbkaPrzeliczana(benchmark::State& st) {
     const Uklad u = Parametry(st);
-    LancuchWymian l(Tablica(u), kZiarno, false);
+    LancuchWymian l(Tablica(u), kZiarno, SledzeniePar::Przeliczane);
     const std::int64_t co_ile = DomyslnePrzerzedzenie(static_cast<std::int64_t>(l.Aktywni()));
-    std::vector<std::vector<std::uint32_t>> t(static_cast<std::size_t>(u.F));
+    l.Kroki(DomyslnaRozgrzewka(static_cast<std::int64_t>(l.Aktywni())));
     for (auto _ : st) {
         l.Kroki(co_ile);
-        for (std::size_t i = 0; i < t.size(); ++i)
-            t[i].assign(l.Obszary(i).begin(), l.Obszary(i).end());
-        auto w = LiczStatystykiPar(t);
-        benchmark::DoNotOptimize(w);
+        l.Probka();
     }
+    benchmark::DoNotOptimize(l.NieMniejCScore());
     Liczniki(st, 1);
 }
 
@@ -153,23 +152,37 @@ void Uklady(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_PWartosciAnalizy)->Apply(Uklady);
 BENCHMARK(BM_PartiaRowna)->Apply(Uklady);
-BENCHMARK(BM_ProbkaStala)->Apply(Uklady);
-BENCHMARK(BM_ProbkaPrzeliczana)->Apply(Uklady);
+/// The chain also over a sparse market of many bidders, where the two ways part.
+void UkladyLancucha(benchmark::internal::Benchmark* b) {
+    Uklady(b);
+    b->Args({20000, 1000, 4, 2});
+}
+BENCHMARK(BM_ProbkaStala)->Apply(UkladyLancucha);
+BENCHMARK(BM_ProbkaPrzeliczana)->Apply(UkladyLancucha);
 
 /// At the end, the ratio per parameter set.
 void TabelaAnalizy(std::ostream& out, const pomiary::RaportIlorazow::Czasy& wszystkie) {
     out << "\nns per trial or sample (medians when repeated), A/F/k/d:\n";
     char wiersz[300];
     std::snprintf(wiersz, sizeof wiersz, "%-16s %12s %12s %14s %12s %12s %14s %14s\n", "A/F/k/d",
-                  "analysis p", "equal-k", "analysis/batch", "chain", "recount", "chain/analysis",
+                  "analysis p", "equal-k", "analysis/batch", "chain", "recount", "picked/analysis",
                   "chain/recount");
     out << wiersz;
     for (const auto& [uklad, czasy] : wszystkie) {
         const auto jest = [&](const char* n) { return czasy.count(n) ? czasy.at(n) : std::nan(""); };
         const double a = jest("BM_PWartosciAnalizy"), p = jest("BM_PartiaRowna");
         const double l = jest("BM_ProbkaStala"), r = jest("BM_ProbkaPrzeliczana");
-        std::snprintf(wiersz, sizeof wiersz, "%-16s %12.1f %12.1f %14.3f %12.1f %12.1f %14.3f %14.3f\n",
-                      uklad.c_str(), a, p, a / p, l, r, l / a, l / r);
+        // The bookkeeping the analysis picks for this table at the default thinning.
+        long long A = 0, F = 0, k = 0, d = 0;
+        std::sscanf(uklad.c_str(), "%lld/%lld/%lld/%lld", &A, &F, &k, &d);
+        const auto t = Tablica({A, F, k, d});
+        const LancuchWymian bez(t, kZiarno, SledzeniePar::Brak);
+        const bool przyrostowo =
+            TanszeSledzenie(t, DomyslnePrzerzedzenie(static_cast<std::int64_t>(bez.Aktywni()))) ==
+            SledzeniePar::Przyrostowe;
+        std::snprintf(wiersz, sizeof wiersz, "%-16s %12.1f %12.1f %14.3f %12.1f %12.1f %14.3f %14.3f %8s\n",
+                      uklad.c_str(), a, p, a / p, l, r, (przyrostowo ? l : r) / a, l / r,
+                      przyrostowo ? "chain" : "recount");
         out << wiersz;
     }
 }

@@ -88,7 +88,10 @@ TEST(model_staly, every_step_keeps_both_margins_and_the_pair_statistics) {
         const std::size_t F = 2 + g() % 8;
         const auto kolumny = static_cast<std::uint32_t>(1 + g() % 10);
         const Tablica poczatek = LosowaTablica(g, F, kolumny, 0.2 + 0.006 * static_cast<double>(g() % 100));
-        LancuchWymian l(poczatek, g());
+        const auto ziarno = g();
+        LancuchWymian l(poczatek, ziarno);
+        // The same chain counting afresh at each sample must agree sample by sample.
+        LancuchWymian od_nowa(poczatek, ziarno, SledzeniePar::Przeliczane);
         const auto n = SumyKolumn(poczatek, kolumny);
         // Brute-force tallies of the samples, to compare with the chain's lazy ones.
         const StatystykiPar obs = LiczStatystykiPar(poczatek);
@@ -96,6 +99,7 @@ TEST(model_staly, every_step_keeps_both_margins_and_the_pair_statistics) {
         std::int64_t bz = 0, bc = 0;
         for (int krok = 1; krok <= 200; ++krok) {
             l.Krok();
+            od_nowa.Krok();
             const Tablica t = Stan(l);
             ASSERT_EQ(SumyKolumn(t, kolumny), n);
             for (std::size_t i = 0; i < F; ++i) {
@@ -112,6 +116,10 @@ TEST(model_staly, every_step_keeps_both_margins_and_the_pair_statistics) {
             ASSERT_TRUE(l.SumaCScore() == st.SumaCScore);
             if (krok % 3 == 0) {
                 l.Probka();
+                od_nowa.Probka();
+                ASSERT_EQ(Stan(od_nowa), t);
+                ASSERT_EQ(od_nowa.Rozlaczne(), st.Rozlaczne);
+                ASSERT_TRUE(od_nowa.SumaCScore() == st.SumaCScore);
                 bz += st.Rozlaczne >= obs.Rozlaczne ? 1 : 0;
                 bc += st.SumaCScore >= obs.SumaCScore ? 1 : 0;
                 for (std::size_t i = 0; i < F; ++i)
@@ -124,7 +132,21 @@ TEST(model_staly, every_step_keeps_both_margins_and_the_pair_statistics) {
         EXPECT_EQ(l.NieMniejRozlacznych(), bz);
         EXPECT_EQ(l.NieMniejCScore(), bc);
         EXPECT_EQ(l.NieWiecejWspolnych(), b);
+        EXPECT_EQ(od_nowa.NieMniejRozlacznych(), bz);
+        EXPECT_EQ(od_nowa.NieMniejCScore(), bc);
+        EXPECT_EQ(od_nowa.NieWiecejWspolnych(), b);
     }
+}
+
+TEST(model_staly, the_cheaper_bookkeeping_by_the_tables_shape) {
+    // Few bidders sharing much: counting afresh; many bidders in a sparse table: trade by trade.
+    std::mt19937 g(4);
+    EXPECT_EQ(TanszeSledzenie(LosowaTablica(g, 10, 20, 0.4), 50), SledzeniePar::Przeliczane);
+    Tablica rzadka;
+    for (std::uint32_t i = 0; i < 3000; ++i)
+        rzadka.push_back({i % 20000, (i * 7 + 1) % 20000, (i * 13 + 5) % 20000});
+    EXPECT_EQ(TanszeSledzenie(rzadka, 5 * 3000), SledzeniePar::Przyrostowe);
+    EXPECT_EQ(TanszeSledzenie(Tablica(5), 10), SledzeniePar::Przeliczane); // no offers at all
 }
 
 TEST(model_staly, rows_that_cannot_change_take_no_part) {
@@ -194,7 +216,7 @@ TEST(model_staly, visits_every_table_with_the_margins_equally_often) {
         for (const auto& t : wszystkie)
             numer.emplace(t, numer.size());
 
-        LancuchWymian l(wszystkie.front(), 20241216, false);
+        LancuchWymian l(wszystkie.front(), 20241216, SledzeniePar::Brak);
         l.Kroki(1000);
         const int N = 2'000 * static_cast<int>(wszystkie.size());
         std::vector<double> ile(wszystkie.size(), 0);
