@@ -129,7 +129,7 @@ private:
 
 /// The default burn-in and thinning, in trades per bidder taking part in trades. Measured along the
 /// chain (bench/mieszanie.cpp): the integrated autocorrelation time of the C-score and of the pairs
-/// sharing no area is 1 to 3 trades per such bidder on the sample files and on generated markets of 12
+/// sharing no area is below 3 trades per such bidder on the sample files and on generated markets of 12
 /// to 300 bidders, and a chain started at a planted split reaches the long-run mean C-score within 2.4.
 /// Five per bidder leave neighbouring samples correlated by a few per cent at most; fifty for the burn-in
 /// are some twenty autocorrelation times past the start.
