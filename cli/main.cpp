@@ -223,12 +223,13 @@ int main(int argc, char** argv) {
     test->add_option("--competitive", c, "zaobserwowana liczba obszarów konkurencyjnych c")->required();
 
     zmowy::cli::OpcjeAnalyze analiza;
-    std::string format, klucz, obszary, ziarno_analizy;
+    std::string format, klucz, obszary, ziarno_analizy, rozgrzewka, przerzedzenie;
     auto* analyze = app.add_subcommand(
         "analyze",
         "Analiza danych przetargowych z pliku (CSV/TSV w postaci długiej lub macierzy, OCDS JSON): "
         "obserwowane kolizje i obszary konkurencyjne, dokładne i Monte Carlo P(liczba <= "
-        "obserwowana) przy niezależnym wyborze obszarów, pary oferentów");
+        "obserwowana) przy niezależnym wyborze obszarów, pary oferentów; model o stałych brzegach "
+        "(łańcuch wymian): pary bez wspólnych obszarów, C-score i pary");
     analyze->add_option("FILE", analiza.plik, "plik z ofertami")->required();
     auto* opcja_formatu =
         analyze->add_option("--format", format, "postać pliku: long, matrix albo ocds; domyślnie wykrywana");
@@ -242,6 +243,17 @@ int main(int argc, char** argv) {
         ->check(kNiepusta);
     analyze->add_option("--trials", analiza.N, "liczba prób Monte Carlo N; domyślnie 100000");
     auto* opcja_ziarna_analizy = analyze->add_option("--seed", ziarno_analizy, opis_ziarna);
+    analyze
+        ->add_option("--null", analiza.modele,
+                     "model zerowy: independent (niezależni oferenci), fixed (stałe brzegi) albo both; "
+                     "domyślnie both")
+        ->check(CLI::IsMember({"independent", "fixed", "both"}));
+    auto* opcja_rozgrzewki = analyze->add_option("--burnin", rozgrzewka,
+                                                 "rozgrzewka łańcucha modelu o stałych brzegach w wymianach; "
+                                                 "domyślnie 50 na wymieniającego się oferenta");
+    auto* opcja_przerzedzenia =
+        analyze->add_option("--thin", przerzedzenie,
+                            "wymiany między próbkami łańcucha; domyślnie 5 na wymieniającego się oferenta");
     analyze->add_flag("--json", json, "wynik jako obiekt JSON");
 
     try {
@@ -265,6 +277,8 @@ int main(int argc, char** argv) {
     analiza.klucz = Podana(opcja_klucza, klucz);
     analiza.A = Podana(opcja_obszarow, obszary);
     analiza.ziarno = Podana(opcja_ziarna_analizy, ziarno_analizy);
+    analiza.rozgrzewka = Podana(opcja_rozgrzewki, rozgrzewka);
+    analiza.przerzedzenie = Podana(opcja_przerzedzenia, przerzedzenie);
 
     // Only the batches can stop part way and still say something; the other commands end at a signal.
     const bool stop = simulate->parsed() || analyze->parsed();

@@ -320,6 +320,17 @@ void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
         CzytajZiarno(*o.ziarno);
         widok.UstawTekst(PoleAnalizy::Ziarno, *o.ziarno);
     }
+    if (o.rozgrzewka) {
+        StrToInt(*o.rozgrzewka);
+        widok.UstawTekst(PoleAnalizy::Rozgrzewka, *o.rozgrzewka);
+    }
+    if (o.przerzedzenie) {
+        StrToInt(*o.przerzedzenie);
+        widok.UstawTekst(PoleAnalizy::Przerzedzenie, *o.przerzedzenie);
+    }
+    widok.UstawModele(o.modele == "independent" ? ModeleZerowe::Niezalezni
+                      : o.modele == "fixed"     ? ModeleZerowe::Staly
+                                                : ModeleZerowe::Oba);
 
     PostepProb proby(w, postep);
     const bool gotowe = formularz.Uruchom(proby.Raport());

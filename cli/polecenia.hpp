@@ -40,15 +40,16 @@ void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F,
                    const std::string& t, const std::string& c);
 
 /// The analysis of a data file, as the analysis window runs it: `format` and `klucz` as --format and
-/// --area-key spell them (none: detected, and the lots), A, N and the seed as typed into the window's
-/// boxes (none: the areas seen, and the tick count; a value given must be a number, "" included, where
-/// the window takes an empty box for the default). Prints the window's summary, or with `json` the object
-/// the window saves. A file that cannot be read or a refused value is an exception with the window's
-/// message.
+/// --area-key spell them (none: detected, and the lots), A, N, the seed, the burn-in and the thinning as
+/// typed into the window's boxes (none: the areas seen, the tick count and the chain's defaults; a value
+/// given must be a number, "" included, where the window takes an empty box for the default), `modele` as
+/// --null spells it ("independent", "fixed" or "both"). Prints the window's summary, or with `json` the
+/// object the window saves. A file that cannot be read or a refused value is an exception with the
+/// window's message.
 struct OpcjeAnalyze {
     std::string plik;
-    std::optional<std::string> format, klucz, A, ziarno;
-    std::string N = "100000";
+    std::optional<std::string> format, klucz, A, ziarno, rozgrzewka, przerzedzenie;
+    std::string N = "100000", modele = "both";
     int cyfry_cpv = 0;
 };
 void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep);

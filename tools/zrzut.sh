@@ -110,7 +110,8 @@ elif [[ $dane == 3 ]]; then
   xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab
   xdotool type --delay 40 1
   xdotool key --delay 80 Tab space
-  sleep 4
+  # Both null models run by default: the trials, then the chain of the fixed-margins null.
+  sleep 10
 fi
 xdotool getwindowgeometry --shell "$okno" >"$okno_txt"
 import -window root "$zrzut"
