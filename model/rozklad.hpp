@@ -59,7 +59,7 @@ struct LimitRozkladu {
     std::uint64_t MaksKrokow = 10'000'000'000;
     /// Called after each bidder of the collision programme with the share of its work done (0 .. 1);
     /// returning false stops it with ObliczeniePrzerwane. Empty: no call.
-    std::function<bool(double)> Postep;
+    std::function<bool(double)> Postep{};
     /// Filled in when not null.
     ZuzycieRozkladu* Zuzycie = nullptr;
 };

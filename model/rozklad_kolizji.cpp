@@ -180,11 +180,13 @@ private:
 
 class ProgramKolizji {
 public:
-    ProgramKolizji(const Rynek& r, std::int64_t S, std::int64_t t, const LimitRozkladu& limit)
-        : rynek_(r), A_(r.LiczbaObszarow()), F_(r.LiczbaLosujacychFirm()), S_(S), t_(t), limit_(limit),
-          dwumiany_(r, S, limit.MaksStanow, kKolizji),
+    /// `nazwa`: the market a refusal names (r itself, or the market r is the complement of).
+    ProgramKolizji(const Rynek& r, const Rynek& nazwa, std::int64_t S, std::int64_t t,
+                   const LimitRozkladu& limit)
+        : rynek_(r), nazwa_(nazwa), A_(r.LiczbaObszarow()), F_(r.LiczbaLosujacychFirm()), S_(S), t_(t),
+          limit_(limit), dwumiany_(r, S, limit.MaksStanow, kKolizji, &nazwa),
           przestrzen_(A_, S, t, NajwyzszyPoziom(r, S, t), limit.MaksStanow,
-                      [&] { PozaLimitem(kKolizji, r, PowodStany(limit)); }) {
+                      [&] { PozaLimitem(kKolizji, nazwa, PowodStany(limit)); }) {
         K1_ = static_cast<std::size_t>(r.NajwiecejOfert() + 1);
         const std::size_t I = przestrzen_.Stany();
         const std::size_t B = przestrzen_.Bloki();
@@ -192,7 +194,7 @@ public:
         const std::size_t bajty = K1_ * (I * sizeof(long double) + B * 2 * sizeof(std::int32_t)) +
                                   B * (64 + 8 * static_cast<std::size_t>(przestrzen_.NajwyzszyPoziom()));
         if (I > limit.MaksPamieci / sizeof(long double) / K1_ || bajty > limit.MaksPamieci)
-            PozaLimitem(kKolizji, r, PowodStany(limit));
+            PozaLimitem(kKolizji, nazwa, PowodStany(limit));
         // The bound on the steps: per bidder, level j >= 3 moves an entry at most min(h_j, k) times and
         // level 2 at most k times, level 1 gathers at most k terms into an entry and level 0 k + 1.
         const std::int64_t L = przestrzen_.NajwyzszyPoziom();
@@ -207,7 +209,7 @@ public:
         }
         const unsigned __int128 ograniczenie = naOferenta * static_cast<std::uint64_t>(F_);
         if (ograniczenie > limit.MaksKrokow)
-            PozaLimitem(kKolizji, r, PowodKroki(limit.MaksKrokow));
+            PozaLimitem(kKolizji, nazwa, PowodKroki(limit.MaksKrokow));
         if (limit.Zuzycie) {
             *limit.Zuzycie = {};
             limit.Zuzycie->Stany = I;
@@ -310,7 +312,7 @@ private:
     void Policz(std::uint64_t ile) {
         kroki_ += ile;
         if (kroki_ > limit_.MaksKrokow)
-            PozaLimitem(kKolizji, rynek_, PowodKroki(limit_.MaksKrokow));
+            PozaLimitem(kKolizji, nazwa_, PowodKroki(limit_.MaksKrokow));
     }
 
     /// Level j >= 3: m areas from level j to j + 1, the whole run of h2 at once.
@@ -522,6 +524,7 @@ private:
     }
 
     const Rynek& rynek_;
+    const Rynek& nazwa_;
     std::int64_t A_, F_, S_, t_; // F_: the drawing bidders
     LimitRozkladu limit_;
     Dwumiany dwumiany_;
@@ -550,7 +553,42 @@ std::vector<long double> RozkladKolizji(const Rynek& r, std::int64_t maks, const
     if (static_cast<std::uint64_t>(zakres) >= limit.MaksStanow)
         PozaLimitem(kKolizji, r, PowodDlugosc(limit.MaksStanow));
     const std::int64_t S = SprawdzBudzet(r, limit, kKolizji);
-    ProgramKolizji program(r, S, zakres, limit);
+    // When the bidders take more than half the areas on average, count the areas they leave out: with
+    // m_a = F - n_a bidders skipping area a (F the drawing bidders), C(n_a, 2) = C(F, 2) - F m_a +
+    // C(m_a, 2) + m_a, so the collisions are A C(F, 2) - (F - 1) (F A - S) plus those of the market
+    // where each bidder takes the A - k_i areas it skips, which has fewer offers and so fewer states.
+    const std::int64_t A = r.LiczbaObszarow(), F = r.LiczbaLosujacychFirm();
+    const unsigned __int128 FA = static_cast<unsigned __int128>(F) * static_cast<std::uint64_t>(A);
+    if (FA < 2 * static_cast<unsigned __int128>(S) && (r.RowneOferty() || F <= 10'000'000)) {
+        Rynek dopelnienie;
+        if (r.RowneOferty()) {
+            dopelnienie = Rynek(A, F, A - r.OfertNaFirme());
+        } else {
+            std::vector<std::int64_t> oferty;
+            for (const auto& g : r.Grupy())
+                if (g.OfertNaFirme >= 1)
+                    oferty.insert(oferty.end(), static_cast<std::size_t>(g.LiczbaFirm), A - g.OfertNaFirme);
+            dopelnienie = Rynek(A, oferty);
+        }
+        const std::int64_t Sd = static_cast<std::int64_t>(FA) - S;
+        // The shift is at most R: both are the count when every bidder takes the same areas.
+        const auto przesuniecie = static_cast<std::int64_t>(
+            static_cast<unsigned __int128>(A) *
+                (static_cast<std::uint64_t>(F) * static_cast<std::uint64_t>(F - 1) / 2) -
+            static_cast<unsigned __int128>(F - 1) * static_cast<std::uint64_t>(Sd));
+        std::vector<long double> wynik(static_cast<std::size_t>(zakres + 1), 0.0L);
+        if (zakres < przesuniecie)
+            return wynik;
+        if (dopelnienie.LiczbaLosujacychFirm() <= 1) {
+            wynik[static_cast<std::size_t>(przesuniecie)] = 1.0L;
+            return wynik;
+        }
+        ProgramKolizji program(dopelnienie, r, Sd, zakres - przesuniecie, limit);
+        const auto czesc = program.Licz(static_cast<std::size_t>(zakres - przesuniecie + 1));
+        std::copy(czesc.begin(), czesc.end(), wynik.begin() + przesuniecie);
+        return wynik;
+    }
+    ProgramKolizji program(r, r, S, zakres, limit);
     return program.Licz(static_cast<std::size_t>(zakres + 1));
 }
 

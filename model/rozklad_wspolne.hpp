@@ -40,7 +40,11 @@ std::string PowodDlugosc(std::size_t limit);
 /// so a walk along a diagonal (n + 1, j + 1) is one stride.
 class Dwumiany {
 public:
-    Dwumiany(const Rynek& r, std::int64_t S, std::size_t maks, const char* czego) : k_(r.NajwiecejOfert()) {
+    /// `nazwa`: the market a refusal names, when not r itself.
+    Dwumiany(const Rynek& r, std::int64_t S, std::size_t maks, const char* czego,
+             const Rynek* nazwa = nullptr)
+        : k_(r.NajwiecejOfert()) {
+        const Rynek& opis = nazwa ? *nazwa : r;
         const std::int64_t A = r.LiczbaObszarow();
         const std::int64_t k = k_;
         A_ = A;
@@ -49,7 +53,7 @@ public:
         const std::int64_t wiersze = (L_ + 1) + (H_ <= A ? A - H_ + 1 : 0);
         const auto kolumny = static_cast<std::size_t>(k + 1);
         if (static_cast<std::uint64_t>(wiersze) > maks / kolumny)
-            PozaLimitem(czego, r,
+            PozaLimitem(czego, opis,
                         "tablica współczynników dwumianowych miałaby ponad " + std::to_string(maks) +
                             " pozycji");
         dol_.assign(static_cast<std::size_t>(L_ + 1) * kolumny, 0.0L);
@@ -88,7 +92,7 @@ public:
                 continue;
             const long double wszystkie = (*this)(A, g.OfertNaFirme);
             if (!std::isfinite(wszystkie) || !(wszystkie > 0.0L))
-                PozaLimitem(czego, r, "liczba C(A, k) wykracza poza zakres liczb zmiennoprzecinkowych");
+                PozaLimitem(czego, opis, "liczba C(A, k) wykracza poza zakres liczb zmiennoprzecinkowych");
             o = 1.0L / wszystkie;
         }
     }

@@ -601,6 +601,13 @@ TEST(rozklad, collision_programme_equals_the_reference_programme) {
         {Rynek(3, 12, 2), INT64_MAX},
         {Rynek(1000, 4, 3), INT64_MAX},
         {Rynek(1'000'000, 3, 4), INT64_MAX},
+        // More than half the areas per bidder: counted through the areas each bidder leaves out.
+        {Rynek(23, 10, 22), INT64_MAX},
+        {Rynek(30, 8, 27), INT64_MAX},
+        {Rynek(30, 8, 27), 3000},
+        {Rynek(12, std::vector<std::int64_t>{11, 0, 10, 12, 9, 11}), INT64_MAX},
+        {Rynek(12, std::vector<std::int64_t>{11, 0, 10, 12, 9, 11}), 200},
+        {Rynek(8, std::vector<std::int64_t>{8, 8, 3, 8}), INT64_MAX},
         {Rynek(60, 10, 5), 7},
         {Rynek(300, 30, 10), 40},
         {Rynek(200, 20, 10), 50},
@@ -617,10 +624,10 @@ TEST(rozklad, collision_programme_equals_the_reference_programme) {
         const auto wynik = p.t == INT64_MAX ? LiczRozkladKolizji(p.rynek, limit)
                                             : szczegoly::RozkladKolizji(p.rynek, p.t, limit);
         OczekujJakWzorzec(wynik, wzorzec::RozkladKolizjiMapa(p.rynek, p.t), co);
-        // The bound computed before the work holds the steps taken.
-        EXPECT_GT(zuzycie.Kroki, 0u) << co;
+        // The bound computed before the work holds the steps taken (none where every bidder takes all
+        // areas but one, and the count is certain).
         EXPECT_LE(zuzycie.Kroki, zuzycie.Ograniczenie) << co;
-        EXPECT_GT(zuzycie.Stany, 0u) << co;
+        EXPECT_EQ(zuzycie.Kroki > 0, zuzycie.Stany > 0) << co;
     }
 }
 
