@@ -197,17 +197,41 @@ public:
             PozaLimitem(kKolizji, nazwa, PowodStany(limit));
         // The bound on the steps: per bidder, level j >= 3 moves an entry at most min(h_j, k) times and
         // level 2 at most k times, level 1 gathers at most k terms into an entry and level 0 k + 1.
+        // While bidder f (O offers placed before it, k its own) is placed, an entry can be non-zero only
+        // if its levels >= 2 hold at most O + k offers (h1 >= 0 after the bidder) and at least O - A
+        // more offers than areas (h0 >= 0 before it; each move keeps or raises that excess), which is a
+        // range of h2 in each block; so the bound sums that range per bidder, where the bidders times
+        // the blocks are few enough to count, and the whole block otherwise.
         const std::int64_t L = przestrzen_.NajwyzszyPoziom();
         const std::int64_t kmax = r.NajwiecejOfert();
-        unsigned __int128 naOferenta = 0;
+        std::vector<std::uint64_t> ruchy(B);
+        unsigned __int128 ograniczenie = 0;
         for (std::size_t b = 0; b < B; ++b) {
-            std::int64_t ruchy = 2 * kmax + 1;
+            std::int64_t m = 2 * kmax + 1;
             for (std::int64_t j = 3; j < L; ++j)
-                ruchy += std::min<std::int64_t>(przestrzen_.Poziom(b, j), kmax);
-            naOferenta += static_cast<unsigned __int128>(przestrzen_.Dlugosc(b)) * K1_ *
-                          static_cast<std::uint64_t>(ruchy);
+                m += std::min<std::int64_t>(przestrzen_.Poziom(b, j), kmax);
+            ruchy[b] = static_cast<std::uint64_t>(m) * K1_;
         }
-        const unsigned __int128 ograniczenie = naOferenta * static_cast<std::uint64_t>(F_);
+        if (static_cast<unsigned __int128>(F_) * B <= 100'000'000) {
+            std::int64_t O = 0;
+            for (const auto& g : r.Grupy()) {
+                if (g.OfertNaFirme < 1)
+                    continue;
+                for (std::int64_t i = 0; i < g.LiczbaFirm; ++i, O += g.OfertNaFirme)
+                    for (std::size_t b = 0; b < B; ++b) {
+                        const std::int64_t od = std::max<std::int64_t>(
+                            0, O - A_ - (przestrzen_.Oferty(b) - przestrzen_.Obszary(b)));
+                        const std::int64_t d = std::min<std::int64_t>(
+                            przestrzen_.Dlugosc(b), (O + g.OfertNaFirme - przestrzen_.Oferty(b)) / 2 + 1);
+                        if (od < d)
+                            ograniczenie += static_cast<unsigned __int128>(d - od) * ruchy[b];
+                    }
+            }
+        } else {
+            for (std::size_t b = 0; b < B; ++b)
+                ograniczenie += static_cast<unsigned __int128>(przestrzen_.Dlugosc(b)) * ruchy[b];
+            ograniczenie *= static_cast<std::uint64_t>(F_);
+        }
         if (ograniczenie > limit.MaksKrokow)
             PozaLimitem(kKolizji, nazwa, PowodKroki(limit.MaksKrokow));
         if (limit.Zuzycie) {
