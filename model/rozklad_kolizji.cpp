@@ -59,6 +59,8 @@ public:
     std::int32_t Wyzej(std::size_t b, std::int64_t j) const {
         return wyzej_[b * (szer_ + 1) + static_cast<std::size_t>(j - 2)];
     }
+    /// The block with one area fewer at level 3, or -1 (also when it has none).
+    std::int32_t Nizej3(std::size_t b) const { return nizej3_.empty() ? -1 : nizej3_[b]; }
     /// The blocks with at least one area at level j >= 3.
     const std::vector<std::int32_t>& Zajete(std::int64_t j) const {
         return zajete_[static_cast<std::size_t>(j - 3)];
@@ -125,6 +127,8 @@ private:
             }
         };
         wyzej_.assign(B * (szer_ + 1), -1);
+        if (szer_ > 0)
+            nizej3_.assign(B, -1);
         zajete_.assign(szer_, {});
         std::vector<std::int32_t> g(szer_);
         for (std::size_t b = 0; b < B; ++b) {
@@ -141,6 +145,11 @@ private:
             for (std::size_t i = 0; i < szer_; ++i)
                 if (u[i] > 0)
                     zajete_[i].push_back(static_cast<std::int32_t>(b));
+            if (szer_ > 0 && u[0] > 0) {
+                std::copy(u, u + szer_, g.begin());
+                --g[0];
+                nizej3_[b] = znajdz(g.data());
+            }
         }
     }
 
@@ -153,7 +162,7 @@ private:
     std::vector<std::int32_t> dlugosc_;
     std::vector<std::int64_t> kolizje_, oferty_, obszary_;
     std::vector<std::int32_t> gory_;
-    std::vector<std::int32_t> wyzej_;
+    std::vector<std::int32_t> wyzej_, nizej3_;
     std::vector<std::vector<std::int32_t>> zajete_;
 };
 
@@ -241,6 +250,8 @@ public:
             limit.Zuzycie->Ograniczenie = static_cast<std::uint64_t>(ograniczenie);
         }
         x_.assign(I * K1_, 0.0L);
+        zrodla_.assign(K1_, nullptr);
+        granice_.assign(K1_, 0);
         od_.assign(B * K1_, 0);
         do_.assign(B * K1_, 0);
         // The visiting orders of the passes over levels >= 2.
@@ -374,33 +385,63 @@ private:
 
     /// Level 2: m areas from level 2 to 3; h2 falls by m and the upper part gains m areas at level 3.
     void PoziomDrugi(std::int64_t k) {
-        const long double* dol = dwumiany_.Rzad(0);
+        // Gathered into each target so that its sum stays in a register: (T, r', h') receives from
+        // (T - m e3, r' + m, h' + m) with weight C(h' + m, m). The targets are visited in decreasing h3,
+        // so the sources, with fewer areas at level 3, are not yet changed.
+        const long double* dwu = dwumiany_.Rzad(0);
         const auto kol = static_cast<std::ptrdiff_t>(K1_);
         std::uint64_t ile = 0;
+        auto& zrodla = zrodla_;
+        auto& granice = granice_;
         for (const std::int32_t b : kolejnosc2_) {
             const auto ub = static_cast<std::size_t>(b);
-            for (std::int64_t r = 1; r <= k; ++r) {
-                const std::int32_t od = od_[Zakres(ub, r)], d = do_[Zakres(ub, r)];
-                if (od >= d)
-                    continue;
-                const long double* zrodlo = x_.data() + Poczatek(ub, r);
-                std::int32_t cel = b;
-                for (std::int32_t m = 1; m <= r && m < d; ++m) {
-                    cel = przestrzen_.Wyzej(static_cast<std::size_t>(cel), 2);
-                    if (cel < 0)
-                        break;
-                    const auto uc = static_cast<std::size_t>(cel);
-                    const std::int32_t a = std::max(od, m);
-                    const std::int32_t e = std::min(d, przestrzen_.Dlugosc(uc) + m);
-                    if (a >= e)
-                        break;
-                    long double* p = x_.data() + Poczatek(uc, r - m);
-                    const long double* c = dol + a * kol + m; // C(h2, m), h2 = a, a + 1, ...
-                    for (std::int32_t h = a; h < e; ++h, c += kol)
-                        p[h - m] += *c * zrodlo[h];
-                    Rozszerz(uc, r - m, a - m, e - m);
-                    ile += static_cast<std::uint64_t>(e - a);
+            const std::int64_t h3 = przestrzen_.Poziom(ub, 3);
+            if (h3 == 0)
+                break; // the rest of the order has no area at level 3: nothing comes into them
+            const std::int32_t dlugosc = przestrzen_.Dlugosc(ub);
+            for (std::int64_t rc = 0; rc < k; ++rc) {
+                std::int32_t od = od_[Zakres(ub, rc)], d = do_[Zakres(ub, rc)];
+                if (od >= d) {
+                    od = dlugosc;
+                    d = 0;
                 }
+                // The sources, one per m, each read at h' + m below its bound.
+                std::int64_t ile_m = 0;
+                std::int32_t zrodlo = b;
+                for (std::int64_t m = 1; m <= std::min(k - rc, h3); ++m) {
+                    zrodlo = przestrzen_.Nizej3(static_cast<std::size_t>(zrodlo));
+                    if (zrodlo < 0)
+                        break;
+                    const auto uz = static_cast<std::size_t>(zrodlo);
+                    const std::size_t z = Zakres(uz, rc + m);
+                    zrodla[ile_m] = x_.data() + Poczatek(uz, rc + m) + m;
+                    // h' + m < the source's range end, so h' < do - m; sources outside their range are 0.
+                    granice[ile_m] =
+                        od_[z] < do_[z]
+                            ? static_cast<std::int32_t>(std::min<std::int64_t>(do_[z] - m, dlugosc))
+                            : 0;
+                    if (od_[z] < do_[z] && granice[ile_m] > std::max<std::int64_t>(0, od_[z] - m)) {
+                        od = std::min(od, static_cast<std::int32_t>(std::max<std::int64_t>(0, od_[z] - m)));
+                        d = std::max(d, granice[ile_m]);
+                    }
+                    ++ile_m;
+                }
+                if (od >= d || ile_m == 0)
+                    continue;
+                long double* cel = x_.data() + Poczatek(ub, rc);
+                for (std::int32_t h = od; h < d; ++h) {
+                    long double suma = cel[h];
+                    const long double* c = dwu + h * kol; // C(h + m, m) on the diagonal from C(h, 0)
+                    for (std::int64_t i = 0; i < ile_m; ++i) {
+                        c += kol + 1;
+                        if (h < granice[i])
+                            suma += *c * zrodla[i][h];
+                    }
+                    cel[h] = suma;
+                }
+                od_[Zakres(ub, rc)] = od;
+                do_[Zakres(ub, rc)] = d;
+                ile += static_cast<std::uint64_t>((d - od) * ile_m);
             }
         }
         Policz(ile);
@@ -561,6 +602,8 @@ private:
     std::vector<long double> nowa_;                     // a block's part of the next layer
     std::vector<long double> wynik_;
     std::uint64_t kroki_ = 0;
+    std::vector<const long double*> zrodla_; // level 2: the sources of one target, per m
+    std::vector<std::int32_t> granice_;
 };
 
 } // namespace
