@@ -110,14 +110,9 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
     const Rynek rynek(A, o.k);
     SprawdzParametryLosowania(rynek);
 
-    // The exact tails stop with the trials when asked to (they then count as not computed); the
-    // progress shown stays at no trial done meanwhile.
-    LimitRozkladu limit = opcje.Limit;
-    if (postep && !limit.Postep)
-        limit.Postep = [&](double) { return postep(0, opcje.Proby); };
     w.DokladneKolizje =
-        Dokladny(rynek, o.Kolizje, -1, limit, "liczba kolizji ≤ " + Liczba(o.Kolizje), w.Ostrzezenia);
-    w.DokladneObszary = Dokladny(rynek, -1, o.Obszary, limit,
+        Dokladny(rynek, o.Kolizje, -1, opcje.Limit, "liczba kolizji ≤ " + Liczba(o.Kolizje), w.Ostrzezenia);
+    w.DokladneObszary = Dokladny(rynek, -1, o.Obszary, opcje.Limit,
                                  "liczba obszarów konkurencyjnych ≤ " + Liczba(o.Obszary), w.Ostrzezenia);
 
     w.ZamowioneProby = opcje.Proby;
