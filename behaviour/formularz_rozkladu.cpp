@@ -167,17 +167,33 @@ void FormularzRozkladu::WyczyscWynikTestu() {
                       "Wpisz zaobserwowane liczby kolizji i obszarów konkurencyjnych i naciśnij „Oblicz”.");
 }
 
-void FormularzRozkladu::Oblicz() {
+std::pair<std::int64_t, std::int64_t> FormularzRozkladu::CzytajObserwacje() {
     try {
         const std::int64_t t = CzytajNieujemna(widok_.Tekst(PoleRozkladu::PoleKolizji), "Liczba kolizji");
         const std::int64_t c =
             CzytajNieujemna(widok_.Tekst(PoleRozkladu::PoleObszarow), "Liczba obszarów konkurencyjnych");
-        const WynikTestuPodzialu wynik = TestPodzialuRynku(rynek_, t, c, limit_);
-        wynik_ = ObliczonyTest{t, c, wynik};
-        widok_.UstawNapis(NapisRozkladu::POgonaKolizji, FloatToStr(wynik.PKolizji));
-        widok_.UstawNapis(NapisRozkladu::POgonaObszarow, FloatToStr(wynik.PObszarow));
-        widok_.UstawNapis(NapisRozkladu::TekstTestu,
-                          TekstTestuPodzialu(t, c, wynik.PKolizji, wynik.PObszarow));
+        return {t, c};
+    } catch (...) {
+        WyczyscWynikTestu();
+        throw;
+    }
+}
+
+void FormularzRozkladu::PokazTest(std::int64_t t, std::int64_t c, const WynikTestuPodzialu& wynik) {
+    wynik_ = ObliczonyTest{t, c, wynik};
+    widok_.UstawNapis(NapisRozkladu::POgonaKolizji, FloatToStr(wynik.PKolizji));
+    widok_.UstawNapis(NapisRozkladu::POgonaObszarow, FloatToStr(wynik.PObszarow));
+    widok_.UstawNapis(NapisRozkladu::TekstTestu, TekstTestuPodzialu(t, c, wynik.PKolizji, wynik.PObszarow));
+}
+
+void FormularzRozkladu::OdrzucTest() {
+    WyczyscWynikTestu();
+}
+
+void FormularzRozkladu::Oblicz() {
+    const auto [t, c] = CzytajObserwacje();
+    try {
+        PokazTest(t, c, TestPodzialuRynku(rynek_, t, c, limit_));
     } catch (...) {
         WyczyscWynikTestu();
         throw;

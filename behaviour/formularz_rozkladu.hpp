@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zmowy {
@@ -118,6 +119,13 @@ public:
     /// from the test's own pruned programme. A refused text (or a test beyond the budget) clears the
     /// results and raises.
     void Oblicz();
+    /// "Oblicz" in three parts, for a window that computes the test on another thread: reads t and c
+    /// (a refused text clears the results and raises), then TestPodzialuRynku(Rynek_(), t, c, Limit())
+    /// runs elsewhere, and its result is shown (PokazTest) or its refusal clears the results
+    /// (OdrzucTest).
+    std::pair<std::int64_t, std::int64_t> CzytajObserwacje();
+    void PokazTest(std::int64_t t, std::int64_t c, const WynikTestuPodzialu& wynik);
+    void OdrzucTest();
 
     const Rynek& Rynek_() const { return rynek_; }
     /// k as given, which the market forgets when there is no bidder.

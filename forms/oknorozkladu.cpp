@@ -3,6 +3,11 @@
 #include "ui_OknoRozkladu.h"
 
 #include <QBarCategoryAxis>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -16,6 +21,9 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
+#include <tuple>
 #include <cmath>
 #include <exception>
 #include <mutex>
@@ -161,9 +169,12 @@ void ZastapWykres(QChartView* widok, QChart* nowy) {
 /// the lock when it goes, and a thread posts its result under the same lock (Qt drops events posted to an
 /// object that is then deleted). A thread is never waited for: a refusal can take seconds to reach, and
 /// closing the program must not wait for it.
+/// `pokolenie` counts the computations started: one whose number is no longer the last (the data changed)
+/// or whose window is gone stops at its next progress report.
 struct OknoRozkladu::Lacze {
     std::mutex zamek;
     OknoRozkladu* okno = nullptr;
+    std::atomic<std::uint64_t> pokolenie{0};
 };
 
 OknoRozkladu::OknoRozkladu(QWidget* rodzic, OknoKomunikatu komunikat)
@@ -182,18 +193,45 @@ OknoRozkladu::OknoRozkladu(QWidget* rodzic, OknoKomunikatu komunikat)
 OknoRozkladu::~OknoRozkladu() {
     const std::lock_guard<std::mutex> blokada(lacze_->zamek);
     lacze_->okno = nullptr;
+    ++lacze_->pokolenie;
 }
 
 void OknoRozkladu::LiczRozklady() {
     formularz_.RozpocznijLiczenie();
-    std::thread([lacze = lacze_, rynek = formularz_.Rynek_(), limit = formularz_.Limit()] {
+    const std::uint64_t numer = ++lacze_->pokolenie;
+    LimitRozkladu limit = formularz_.Limit();
+    // The note in place of the charts shows the share done, a whole per cent at a time.
+    limit.Postep = [lacze = lacze_, numer, pokazane = -1](double udzial) mutable {
+        if (lacze->pokolenie != numer)
+            return false;
+        const int procent = static_cast<int>(100.0 * udzial);
+        if (procent == pokazane)
+            return true;
+        pokazane = procent;
+        const std::lock_guard<std::mutex> blokada(lacze->zamek);
+        if (OknoRozkladu* okno = lacze->okno) {
+            QMetaObject::invokeMethod(
+                okno,
+                [okno, lacze, numer, procent] {
+                    if (lacze->pokolenie == numer && okno->formularz_.Liczone())
+                        okno->ui_->OdmowaRozkladu->setText(
+                            QString::fromStdString(okno->formularz_.ZamiastWykresow()) +
+                            QStringLiteral(" Rozkład liczby kolizji: %1 %.").arg(procent));
+                },
+                Qt::QueuedConnection);
+            return true;
+        }
+        return false;
+    };
+    std::thread([lacze = lacze_, numer, rynek = formularz_.Rynek_(), limit = std::move(limit)] {
         auto wynik = std::make_shared<RozkladyRynku>(LiczRozkladyRynku(rynek, limit));
         const std::lock_guard<std::mutex> blokada(lacze->zamek);
         if (OknoRozkladu* okno = lacze->okno)
             QMetaObject::invokeMethod(
                 okno,
-                [okno, wynik] {
-                    if (okno->formularz_.UstawRozklady(std::move(*wynik)))
+                [okno, lacze, numer, wynik] {
+                    // A computation started later has the last word (it may be of the same market).
+                    if (lacze->pokolenie == numer && okno->formularz_.UstawRozklady(std::move(*wynik)))
                         emit okno->RozkladyPrzyjete();
                 },
                 Qt::QueuedConnection);
@@ -280,11 +318,98 @@ void OknoRozkladu::WykresyZmienione() {
 }
 
 void OknoRozkladu::Oblicz() {
+    if (trwa_)
+        return;
+    std::int64_t t = 0, c = 0;
     try {
-        formularz_.Oblicz();
+        std::tie(t, c) = formularz_.CzytajObserwacje();
     } catch (const std::exception& blad) {
         komunikat_(this, windowTitle(), QString::fromUtf8(blad.what()));
+        return;
     }
+    trwa_ = true;
+    przerwij_ = false;
+    for (QWidget* w : {static_cast<QWidget*>(ui_->PrzyciskOblicz), static_cast<QWidget*>(ui_->PoleKolizji),
+                       static_cast<QWidget*>(ui_->PoleObszarow)})
+        w->setEnabled(false);
+
+    std::atomic<double> udzial{0.0};
+    std::atomic<bool> stop{false}, gotowe{false};
+    std::optional<WynikTestuPodzialu> wynik;
+    std::exception_ptr blad;
+    LimitRozkladu limit = formularz_.Limit();
+    limit.Postep = [&](double u) {
+        udzial = u;
+        return !stop;
+    };
+    const Rynek rynek = formularz_.Rynek_();
+    std::thread watek([&] {
+        try {
+            wynik = TestPodzialuRynku(rynek, t, c, limit);
+        } catch (...) {
+            blad = std::current_exception();
+        }
+        gotowe = true;
+    });
+
+    std::unique_ptr<QProgressDialog> dialog;
+    QElapsedTimer od_startu;
+    od_startu.start();
+    QEventLoop petla;
+    QTimer zegar;
+    QObject::connect(&zegar, &QTimer::timeout, &petla, [&] {
+        if (gotowe) {
+            petla.quit();
+            return;
+        }
+        if (!dialog && od_startu.elapsed() >= kProgPostepuMs) {
+            dialog = std::make_unique<QProgressDialog>(this);
+            dialog->setObjectName(QString::fromLatin1(kNazwaPostepu));
+            dialog->setWindowTitle(windowTitle());
+            dialog->setWindowModality(Qt::WindowModal);
+            dialog->setLabelText(QStringLiteral("Trwa dokładne liczenie prawdopodobieństw ogonów…"));
+            dialog->setCancelButtonText(QStringLiteral("Przerwij"));
+            dialog->setAutoClose(false);
+            dialog->setAutoReset(false);
+            dialog->setMinimumDuration(0);
+            dialog->setMinimumWidth(360);
+            dialog->setRange(0, 1000);
+            QObject::connect(dialog.get(), &QDialog::rejected, dialog.get(), &QProgressDialog::cancel);
+            dialog->show();
+        }
+        if (dialog)
+            dialog->setValue(static_cast<int>(1000.0 * udzial.load()));
+        if (przerwij_ || (dialog && dialog->wasCanceled()))
+            stop = true;
+    });
+    zegar.start(kCoIleZdarzenMs);
+    petla.exec();
+    stop = true; // the loop also ends when the application quits
+    watek.join();
+    dialog.reset();
+    for (QWidget* w : {static_cast<QWidget*>(ui_->PrzyciskOblicz), static_cast<QWidget*>(ui_->PoleKolizji),
+                       static_cast<QWidget*>(ui_->PoleObszarow)})
+        w->setEnabled(true);
+    trwa_ = false;
+
+    if (!blad) {
+        formularz_.PokazTest(t, c, *wynik);
+        return;
+    }
+    formularz_.OdrzucTest();
+    try {
+        std::rethrow_exception(blad);
+    } catch (const ObliczeniePrzerwane&) {
+        // Stopped on purpose (or by closing the window): nothing to report.
+    } catch (const std::exception& e) {
+        komunikat_(this, windowTitle(), QString::fromUtf8(e.what()));
+    }
+}
+
+void OknoRozkladu::closeEvent(QCloseEvent* zdarzenie) {
+    if (trwa_)
+        przerwij_ = true;
+    QWidget::closeEvent(zdarzenie);
 }
 
 } // namespace zmowy

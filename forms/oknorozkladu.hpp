@@ -11,6 +11,7 @@
 #include <memory>
 
 class QChartView;
+class QCloseEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,9 +55,19 @@ public:
     void UstawNapis(NapisRozkladu napis, const std::string& tekst) override;
     void WykresyZmienione() override;
 
+    /// True while "Oblicz" computes the test.
+    bool TestTrwa() const { return trwa_; }
+    /// The test's progress dialog once shown (after about half a second of work), or null.
+    static constexpr const char* kNazwaPostepu = "PostepTestu";
+
 public slots:
-    /// "Oblicz"; a refused text goes to the message box.
+    /// "Oblicz": the test runs on a thread of its own while the window stays responsive; after half a
+    /// second a progress dialog shows the share done and "Przerwij" stops it. A refused text, a case
+    /// beyond the budget or a stop goes to the message box.
     void Oblicz();
+
+protected:
+    void closeEvent(QCloseEvent* zdarzenie) override;
 
 signals:
     /// The distributions computed by LiczRozklady were taken in (the batch's frequencies may be given).
@@ -70,6 +81,10 @@ private:
     OknoKomunikatu komunikat_;
     /// Shared with the computing threads: whether this window still takes their results.
     std::shared_ptr<Lacze> lacze_;
+    bool trwa_ = false;
+    bool przerwij_ = false;
+    static constexpr int kProgPostepuMs = 500;
+    static constexpr int kCoIleZdarzenMs = 50;
 };
 
 /// The window's title and the main window's menu entry that opens it.

@@ -6,40 +6,68 @@
 //
 // Both distributions come from a dynamic programme over the bidders, one bidder added per step; a new
 // bidder's k areas split over the groups of areas by the multivariate hypergeometric law.
-//  - Competitive areas: the state is (areas with 0, 1, 2 or more bidders), a dense table of
-//    (a1, a>=2) of size (min(A, F*k) + 1) * (min(A, floor(F*k/2)) + 1).
-//  - Collisions: the state is the whole histogram of occupancy levels (how many areas have 1, 2, ...
-//    bidders), packed into machine words and kept in a hash table; the collision count is a function
-//    of the histogram. The last bidder is added straight into the result, so the largest stored layer
-//    is the one after F - 1 bidders.
+//  - Competitive areas: the state is (areas with 1 bidder, areas with 2 or more), the empty ones
+//    following from A; a dense table of (min(A, S) + 1) * (min(A, floor(S/2), c) + 1) cells, S the offers
+//    of all bidders and c the largest count kept.
+//  - Collisions: the state is the histogram of occupancy levels 2, 3, ... (levels 1 and 0 follow from
+//    the offers placed and A). The histograms with at most t collisions (t the largest count kept), at
+//    most S offers and at most A areas are numbered densely before the work; a bidder's offers are
+//    placed level by level, the highest first, with the offers still to place beside the state, so no
+//    split of k over all levels is ever enumerated. For a lower tail t is small and so is the space:
+//    histograms with h2 + 3 h3 + 6 h4 + ... <= t, about 6 * 10^5 for t = 126 whatever A and F.
 // Probabilities are long double; a state whose probability underflows to zero is dropped.
 //
-// Limits (LimitRozkladu, defaults below): at most 1,000,000 live states in one layer of the programme
-// and at most 256 MiB for the state tables of the two live layers (a collision state takes 8 (W + 2)
-// bytes in a table kept at most half full, W the words of its key: one word while the levels' fields
-// fit in 64 bits, as for every case with F <= 10 and A <= 60; the competitive-area table takes 16 bytes
-// per cell); the same state bound on the length of a result vector and on the binomial table; and at
-// most 80,000,000 elementary steps (one per transition and one per occupancy level read), which is a few
-// seconds of work. Every case with A <= 60, F <= 10, k <= 5 lies far within them (at most about 25,000
-// states and 5.5 million steps). Beyond a limit the computation stops with BladDanych; there is never an
-// approximate answer in place of the exact one.
+// Limits (LimitRozkladu, defaults below), all checked before the work: at most 4,000,000 states (the
+// numbered histograms, or the cells), 1 GiB for the tables (a collision state takes 16 (k + 1) bytes,
+// one entry per number of offers still to place), and at most 10^10 elementary steps by a bound
+// computed from the numbered space (the steps taken are typically a fifth of it or less). Beyond a limit
+// the computation stops with BladDanych; there is never an approximate answer in place of the exact one.
 
 #include "model/rynek.hpp"
 
+#include "model/arytmetyka.hpp"
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zmowy {
 
-/// The budget of an exact computation.
+/// What an exact computation used, for the benchmarks and the tests.
+struct ZuzycieRozkladu {
+    /// States (collisions) or cells (competitive areas) of the tables, fixed before the work.
+    std::size_t Stany = 0;
+    /// Bytes of the state tables.
+    std::size_t Bajty = 0;
+    /// The bound on the elementary steps computed before the work, and the steps taken.
+    std::uint64_t Ograniczenie = 0;
+    std::uint64_t Kroki = 0;
+};
+
+/// The budget of an exact computation. Every limit is checked before the work starts, from the tables
+/// the programme would build and a bound on the steps it can take, so a case beyond the budget is
+/// refused at once; the steps are counted as well while it runs.
 struct LimitRozkladu {
-    /// Live states of one layer of the programme; also the longest result vector and binomial table.
-    std::size_t MaksStanow = 1'000'000;
-    /// Bytes for the state tables of the two live layers.
-    std::size_t MaksPamieci = std::size_t{256} << 20;
-    /// Elementary steps of the whole computation.
-    std::uint64_t MaksKrokow = 80'000'000;
+    /// States of the collision programme (every occupancy histogram it can hold, numbered before the
+    /// work) or cells of the competitive-area table; also the longest result vector and binomial table.
+    std::size_t MaksStanow = 4'000'000;
+    /// Bytes of the state tables.
+    std::size_t MaksPamieci = std::size_t{1} << 30;
+    /// Elementary steps of the whole computation (one per probability added into a state), bounded
+    /// before the work.
+    std::uint64_t MaksKrokow = 10'000'000'000;
+    /// Called after each bidder of the collision programme with the share of its work done (0 .. 1);
+    /// returning false stops it with ObliczeniePrzerwane. Empty: no call.
+    std::function<bool(double)> Postep{};
+    /// Filled in when not null.
+    ZuzycieRozkladu* Zuzycie = nullptr;
+};
+
+/// An exact computation stopped through LimitRozkladu::Postep.
+class ObliczeniePrzerwane : public BladDanych {
+public:
+    ObliczeniePrzerwane() : BladDanych("Obliczenie dokładne przerwano.") {}
 };
 
 /// Both exact distributions of one trial.

@@ -20,6 +20,19 @@ std::vector<long double> RozkladObszarow(const Rynek& r, std::int64_t maks, cons
     if (static_cast<std::uint64_t>(M1 + 1) > limit.MaksStanow / komorki ||
         static_cast<std::uint64_t>(M1 + 1) > limit.MaksPamieci / (2 * sizeof(long double)) / komorki)
         PozaLimitem(kObszarow, r, PowodStany(limit));
+    // Each bidder visits every cell and takes at most (k + 1)^2 splits from it.
+    const std::uint64_t kol = static_cast<std::uint64_t>(r.NajwiecejOfert() + 1);
+    const unsigned __int128 ograniczenie =
+        static_cast<unsigned __int128>(static_cast<std::uint64_t>(M1 + 1) * komorki) * (1 + kol * kol) *
+        static_cast<std::uint64_t>(r.LiczbaLosujacychFirm());
+    if (ograniczenie > limit.MaksKrokow)
+        PozaLimitem(kObszarow, r, PowodKroki(limit.MaksKrokow));
+    if (limit.Zuzycie) {
+        *limit.Zuzycie = {};
+        limit.Zuzycie->Stany = static_cast<std::size_t>(M1 + 1) * komorki;
+        limit.Zuzycie->Bajty = limit.Zuzycie->Stany * 2 * sizeof(long double);
+        limit.Zuzycie->Ograniczenie = static_cast<std::uint64_t>(ograniczenie);
+    }
     const Dwumiany C(r, S, limit.MaksStanow, kObszarow);
     const auto szer = static_cast<std::size_t>(M2 + 1);
     std::vector<long double> biezaca(static_cast<std::size_t>(M1 + 1) * szer, 0.0L);
@@ -66,6 +79,8 @@ std::vector<long double> RozkladObszarow(const Rynek& r, std::int64_t maks, cons
             std::swap(biezaca, nastepna);
         }
     }
+    if (limit.Zuzycie)
+        limit.Zuzycie->Kroki = kroki;
     std::vector<long double> wynik(static_cast<std::size_t>(M2 + 1), 0.0L);
     for (std::size_t a1 = 0; a1 <= static_cast<std::size_t>(M1); ++a1)
         for (std::size_t a2 = 0; a2 < szer; ++a2)

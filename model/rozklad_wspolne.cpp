@@ -18,7 +18,7 @@ std::string OpisParametrow(const Rynek& r) {
 }
 
 std::string PowodStany(const LimitRozkladu& limit) {
-    return "ponad " + std::to_string(limit.MaksStanow) + " stanów w jednym kroku albo ponad " +
+    return "ponad " + std::to_string(limit.MaksStanow) + " stanów albo ponad " +
            std::to_string(limit.MaksPamieci >> 20) + " MiB pamięci na stany";
 }
 std::string PowodKroki(std::uint64_t limit) {

@@ -36,18 +36,24 @@ std::string PowodDlugosc(std::size_t limit);
 ///
 /// After any number of bidders every group other than the empty areas holds at most min(A, S) areas,
 /// S the offers of all bidders, and the empty areas number at least A - S, so the table keeps two blocks
-/// of rows: 0..L and H..A.
+/// of rows: 0..L and H..A, stored one after the other: where H = L + 1 the rows run on without a break,
+/// so a walk along a diagonal (n + 1, j + 1) is one stride.
 class Dwumiany {
 public:
-    Dwumiany(const Rynek& r, std::int64_t S, std::size_t maks, const char* czego) : k_(r.NajwiecejOfert()) {
+    /// `nazwa`: the market a refusal names, when not r itself.
+    Dwumiany(const Rynek& r, std::int64_t S, std::size_t maks, const char* czego,
+             const Rynek* nazwa = nullptr)
+        : k_(r.NajwiecejOfert()) {
+        const Rynek& opis = nazwa ? *nazwa : r;
         const std::int64_t A = r.LiczbaObszarow();
         const std::int64_t k = k_;
+        A_ = A;
         L_ = std::min(A, S);
         H_ = std::max(L_ + 1, A - S);
         const std::int64_t wiersze = (L_ + 1) + (H_ <= A ? A - H_ + 1 : 0);
         const auto kolumny = static_cast<std::size_t>(k + 1);
         if (static_cast<std::uint64_t>(wiersze) > maks / kolumny)
-            PozaLimitem(czego, r,
+            PozaLimitem(czego, opis,
                         "tablica współczynników dwumianowych miałaby ponad " + std::to_string(maks) +
                             " pozycji");
         dol_.assign(static_cast<std::size_t>(L_ + 1) * kolumny, 0.0L);
@@ -76,6 +82,9 @@ public:
                     v[j] = p[j - 1] + p[j];
             }
         }
+        dol_.insert(dol_.end(), gora_.begin(), gora_.end());
+        gora_.clear();
+        gora_.shrink_to_fit();
         odwrotnosc_.assign(static_cast<std::size_t>(k + 1), 0.0L);
         for (const auto& g : r.Grupy()) {
             long double& o = odwrotnosc_[static_cast<std::size_t>(g.OfertNaFirme)];
@@ -83,18 +92,23 @@ public:
                 continue;
             const long double wszystkie = (*this)(A, g.OfertNaFirme);
             if (!std::isfinite(wszystkie) || !(wszystkie > 0.0L))
-                PozaLimitem(czego, r, "liczba C(A, k) wykracza poza zakres liczb zmiennoprzecinkowych");
+                PozaLimitem(czego, opis, "liczba C(A, k) wykracza poza zakres liczb zmiennoprzecinkowych");
             o = 1.0L / wszystkie;
         }
     }
 
     /// C(n, j) for 0 <= j <= k and n in one of the two blocks.
-    long double operator()(std::int64_t n, std::int64_t j) const {
+    long double operator()(std::int64_t n, std::int64_t j) const { return Rzad(n)[j]; }
+
+    /// The row C(n, 0 .. k) for n in one of the two blocks.
+    const long double* Rzad(std::int64_t n) const {
         const auto kol = static_cast<std::size_t>(k_ + 1);
-        if (n <= L_)
-            return dol_[static_cast<std::size_t>(n) * kol + static_cast<std::size_t>(j)];
-        return gora_[static_cast<std::size_t>(n - H_) * kol + static_cast<std::size_t>(j)];
+        const std::int64_t i = n <= L_ ? n : L_ + 1 + (n - H_);
+        return dol_.data() + static_cast<std::size_t>(i) * kol;
     }
+
+    /// Whether n lies in one of the two blocks.
+    bool Ma(std::int64_t n) const { return n >= 0 && (n <= L_ || (n >= H_ && n <= A_)); }
 
     /// 1 / C(A, k) for a bidder's k.
     long double Odwrotnosc(std::int64_t k) const { return odwrotnosc_[static_cast<std::size_t>(k)]; }
@@ -105,6 +119,7 @@ private:
     }
 
     std::int64_t k_;
+    std::int64_t A_ = 0;
     std::int64_t L_ = 0;
     std::int64_t H_ = 0;
     std::vector<long double> dol_, gora_;

@@ -3,7 +3,9 @@
 #include "model/generator.hpp"
 #include "model/model_zmowy.hpp"
 #include "model/rozklad.hpp"
+#include "model/rozklad_wspolne.hpp"
 #include "model/symulacja.hpp"
+#include "reference/rozklad_kolizji_mapa.hpp"
 #include "tests/oczekiwania.hpp"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <numeric>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace zmowy;
@@ -568,4 +571,114 @@ TEST(rozklad, pruned_test_answers_beyond_the_whole_distribution) {
     LimitRozkladu malo;
     malo.MaksKrokow = 50;
     OczekujOdmowy([&] { TestPodzialuRynku(60, 10, 5, 0, 0, malo); }, "pruned, steps");
+}
+
+namespace {
+
+/// Entry by entry to 1e-15 relative where the reference is above 1e-300, below it to 1e-300 absolute.
+void OczekujJakWzorzec(const std::vector<long double>& wynik, const std::vector<long double>& wzor,
+                       const std::string& co) {
+    ASSERT_EQ(wynik.size(), wzor.size()) << co;
+    for (std::size_t i = 0; i < wzor.size(); ++i) {
+        if (wzor[i] > 1e-300L)
+            OczekujWzgl(wynik[i], wzor[i], 1e-15L, co + " i=" + std::to_string(i));
+        else
+            EXPECT_LE(std::fabs(wynik[i] - wzor[i]), 1e-300L) << co << " i=" << i;
+    }
+}
+
+/// k_i = 1 + 11 i / (F - 1): F bidders from 1 to 12 offers, as a real market's unequal bidders.
+std::vector<std::int64_t> OdJednejDoDwunastu(std::int64_t F) {
+    std::vector<std::int64_t> k;
+    for (std::int64_t i = 0; i < F; ++i)
+        k.push_back(1 + i * 11 / (F - 1));
+    return k;
+}
+
+} // namespace
+
+TEST(rozklad, collision_programme_equals_the_reference_programme) {
+    // The first programme (a hash table of whole histograms, every split of a bidder's offers
+    // enumerated) on cases it completes: whole distributions and pruned tails, equal and unequal offers,
+    // A far above the offers (the binomial table in two blocks) and far below them (the levels fill up).
+    struct Przypadek {
+        Rynek rynek;
+        std::int64_t t; // the largest count kept
+    };
+    const Przypadek tabela[] = {
+        {Rynek(60, 10, 5), INT64_MAX},
+        {Rynek(100, 10, 5), INT64_MAX},
+        {Rynek(30, 8, 4), INT64_MAX},
+        {Rynek(9, 5, 9), INT64_MAX},
+        {Rynek(5, 30, 1), INT64_MAX},
+        {Rynek(3, 12, 2), INT64_MAX},
+        {Rynek(1000, 4, 3), INT64_MAX},
+        {Rynek(1'000'000, 3, 4), INT64_MAX},
+        // More than half the areas per bidder: counted through the areas each bidder leaves out.
+        {Rynek(23, 10, 22), INT64_MAX},
+        {Rynek(30, 8, 27), INT64_MAX},
+        {Rynek(30, 8, 27), 3000},
+        {Rynek(12, std::vector<std::int64_t>{11, 0, 10, 12, 9, 11}), INT64_MAX},
+        {Rynek(12, std::vector<std::int64_t>{11, 0, 10, 12, 9, 11}), 200},
+        {Rynek(8, std::vector<std::int64_t>{8, 8, 3, 8}), INT64_MAX},
+        {Rynek(60, 10, 5), 7},
+        {Rynek(300, 30, 10), 40},
+        {Rynek(200, 20, 10), 50},
+        {Rynek(50, std::vector<std::int64_t>{5, 0, 3, 8, 1, 1, 12, 4}), INT64_MAX},
+        {Rynek(40, std::vector<std::int64_t>{1, 7, 2, 2, 9, 3}), INT64_MAX},
+        {Rynek(200, OdJednejDoDwunastu(20)), 24},
+        {Rynek(30, std::vector<std::int64_t>{6, 6, 1, 6, 6, 2, 6, 6}), 20},
+    };
+    for (const auto& p : tabela) {
+        const auto co = szczegoly::OpisParametrow(p.rynek) + " t=" + std::to_string(p.t);
+        LimitRozkladu limit;
+        ZuzycieRozkladu zuzycie;
+        limit.Zuzycie = &zuzycie;
+        const auto wynik = p.t == INT64_MAX ? LiczRozkladKolizji(p.rynek, limit)
+                                            : szczegoly::RozkladKolizji(p.rynek, p.t, limit);
+        OczekujJakWzorzec(wynik, wzorzec::RozkladKolizjiMapa(p.rynek, p.t), co);
+        // The bound computed before the work holds the steps taken (none where every bidder takes all
+        // areas but one, and the count is certain).
+        EXPECT_LE(zuzycie.Kroki, zuzycie.Ograniczenie) << co;
+        EXPECT_EQ(zuzycie.Kroki > 0, zuzycie.Stany > 0) << co;
+    }
+}
+
+TEST(rozklad, lower_tails_of_real_market_size_agree_with_a_million_trials) {
+    // Beyond the reference programme's reach: the exact tail at about the lower 5 % point of each count,
+    // against the share of 10^6 trials at or below it, within 4.5 standard errors of the exact value.
+    struct Przypadek {
+        Rynek rynek;
+        std::int64_t t, c;
+    };
+    const Przypadek tabela[] = {
+        {Rynek(200, OdJednejDoDwunastu(20)), 26, 19},
+        {Rynek(200, 20, 10), 80, 47},
+    };
+    const std::int64_t N = 1'000'000;
+    for (const auto& p : tabela) {
+        const auto co = szczegoly::OpisParametrow(p.rynek);
+        const auto w = TestPodzialuRynku(p.rynek, p.t, p.c);
+        std::vector<std::int32_t> kolizje(static_cast<std::size_t>(p.rynek.NajwiecejKolizji() + 1), 0);
+        std::vector<std::int32_t> obszary(static_cast<std::size_t>(p.rynek.LiczbaObszarow() + 1), 0);
+        Generator g(20261216u);
+        Partia partia(p.rynek, kolizje, obszary);
+        partia.Wykonaj(g, N);
+        const auto udzial = [&](const std::vector<std::int32_t>& tally, std::int64_t prog) {
+            return static_cast<long double>(
+                       std::accumulate(tally.begin(), tally.begin() + prog + 1, std::int64_t{0})) /
+                   static_cast<long double>(N);
+        };
+        for (const auto& [p_dokladne, p_proby, nazwa] :
+             {std::tuple{w.PKolizji, udzial(kolizje, p.t), "collisions"},
+              std::tuple{w.PObszarow, udzial(obszary, p.c), "competitive"}}) {
+            ASSERT_GT(p_dokladne, 0.01L) << co << " " << nazwa; // a tail a million trials can resolve
+            ASSERT_LT(p_dokladne, 0.2L) << co << " " << nazwa;
+            const long double blad =
+                std::sqrt(p_dokladne * (1.0L - p_dokladne) / static_cast<long double>(N));
+            EXPECT_LE(std::fabs(p_proby - p_dokladne), 4.5L * blad)
+                << co << " " << nazwa << ": exact " << static_cast<double>(p_dokladne) << ", trials "
+                << static_cast<double>(p_proby);
+        }
+    }
 }

@@ -16,7 +16,11 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <cmath>
 #include <vector>
@@ -136,6 +140,7 @@ private slots:
     void rozkladICzestosciPartii();
     void duzyRozklad();
     void rozkladyLiczoneWTle();
+    void dlugiTestPrzerwany();
     void dostepnoscICzcionka();
 };
 
@@ -332,6 +337,48 @@ void TestOknoRozkladu::rozkladPozaLimitem() {
     QVERIFY(okno->WykresyWidoczne());
     QVERIFY(!okno->OdmowaRozkladu()->isVisible());
     QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QStringLiteral("—"));
+}
+
+void TestOknoRozkladu::dlugiTestPrzerwany() {
+    // A test of seconds at this size: the window keeps answering, a progress dialog comes up after half a
+    // second, and "Przerwij" stops the work, leaving no result and no message.
+    Okno o;
+    o.Dane("300", "30", "10");
+    o.Potwierdz();
+    o.bledy.clear();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    bool widziany = false, zablokowany = false;
+    int ostatnia = -1;
+    QTimer zegar;
+    QObject::connect(&zegar, &QTimer::timeout, okno, [&] {
+        auto* dialog =
+            okno->findChild<QProgressDialog*>(QString::fromLatin1(zmowy::OknoRozkladu::kNazwaPostepu));
+        zablokowany = zablokowany || !okno->PrzyciskOblicz()->isEnabled();
+        if (!dialog || !dialog->isVisible() || widziany)
+            return;
+        widziany = true;
+        ostatnia = dialog->value();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    zegar.start(700);
+    QElapsedTimer czas;
+    czas.start();
+    WpiszObserwacje(*okno, QStringLiteral("126"), QStringLiteral("72"));
+    zegar.stop();
+    QVERIFY(widziany);
+    QVERIFY(zablokowany);
+    QVERIFY(ostatnia >= 0 && ostatnia < 1000);
+    QVERIFY(o.komunikaty.empty());
+    QVERIFY(!okno->TestTrwa());
+    QVERIFY(okno->PrzyciskOblicz()->isEnabled());
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QStringLiteral("—"));
+    QVERIFY(!okno->Formularz_().WynikTestu().has_value());
+    // The same test with a small threshold answers at once, without the dialog.
+    WpiszObserwacje(*okno, QStringLiteral("20"), QStringLiteral("5"));
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"),
+             QL(zmowy::TestPodzialuRynku(zmowy::Rynek(300, 30, 10), 20, 5).PKolizji));
 }
 
 void TestOknoRozkladu::rozkladICzestosciPartii() {

@@ -1,5 +1,5 @@
 #pragma once
-// The state table of the collision programme. Internal to the model.
+// The state table of the first collision programme.
 
 #include <algorithm>
 #include <bit>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace zmowy::szczegoly {
+namespace zmowy::wzorzec {
 
 /// Open-addressing hash table (linear probing) from packed histograms to probabilities. An entry is W
 /// key words followed by the probability's 16 bytes, all in one run of words, so a lookup touches one
@@ -120,4 +120,4 @@ private:
     std::size_t rozmiar_ = 0;
 };
 
-} // namespace zmowy::szczegoly
+} // namespace zmowy::wzorzec
