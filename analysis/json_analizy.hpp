@@ -13,7 +13,8 @@ namespace zmowy {
 /// null}, `mc` {`trials` (run), `trials_requested`, `stopped`, `seed`, `p_collisions` (null when not
 /// tallied), `p_collisions_interval`, `b_collisions`, `p_competitive`, `p_competitive_interval`,
 /// `b_competitive`}, `pairs` [{`a`, `b`, `k_a`, `k_b`, `shared`, `expected`, `p_low`, `q_low`}],
-/// `pairs_skipped`, `warnings`, and `file`, `format`, `encoding`, `separator`, `header`, `version`.
+/// `pairs_skipped`, `warnings`, and `file`, `sha256` (of the bytes read; null for a table made in memory),
+/// `format`, `encoding`, `separator`, `header`, `version`.
 /// Numbers are doubles that read back to themselves. The pairs are streamed one at a time, so millions of
 /// them are never held as JSON values.
 void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,

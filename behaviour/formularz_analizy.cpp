@@ -14,7 +14,7 @@ void FormularzAnalizy::UstawDane(TabelaOfert tabela, const std::string& nazwa) {
     tabela_ = std::move(tabela);
     plik_ = nazwa;
     wynik_.reset();
-    widok_.UstawNapis(NapisAnalizy::Plik, "Plik: " + plik_);
+    widok_.UstawNapis(NapisAnalizy::Plik, TekstPliku(plik_, tabela_->Sha256));
     widok_.UstawNapis(NapisAnalizy::Wczytane, TekstWczytanych(*tabela_));
     std::vector<WierszOferenta> wiersze;
     wiersze.reserve(tabela_->Oferenci.size());

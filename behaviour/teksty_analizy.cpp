@@ -68,6 +68,10 @@ std::string TekstP(double p) {
     return FloatToStr(std::strtod(bufor, nullptr));
 }
 
+std::string TekstPliku(const std::string& plik, const std::string& sha256) {
+    return "Plik: " + plik + (sha256.empty() ? "" : "\nSHA-256: " + sha256);
+}
+
 std::string TekstWczytanych(const TabelaOfert& t) {
     // "label: number" throughout, so that no count needs its Polish plural form.
     const auto Ile = [](std::size_t n) { return Calkowita(static_cast<std::int64_t>(n)); };
@@ -181,8 +185,8 @@ std::string CsvPar(const TabelaOfert& t, const WynikAnalizy& w) {
 }
 
 std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const std::string& plik) {
-    std::string s = "Plik: " + plik + "\n" + TekstWczytanych(t) + "\n" + TekstObserwacji(w.Dane) + "\n" +
-                    TekstTestuKolizji(w) + "\n" + TekstTestuObszarow(w) + "\n" + TekstPar(w) + "\n";
+    std::string s = TekstPliku(plik, t.Sha256) + "\n" + TekstWczytanych(t) + "\n" + TekstObserwacji(w.Dane) +
+                    "\n" + TekstTestuKolizji(w) + "\n" + TekstTestuObszarow(w) + "\n" + TekstPar(w) + "\n";
     // The suspicious pairs, or the ten with the smallest tails when none is.
     const auto podejrzane = static_cast<std::size_t>(std::count_if(w.Pary.begin(), w.Pary.end(), Podejrzana));
     const std::size_t ile = std::min<std::size_t>(w.Pary.size(), podejrzane > 0 ? podejrzane : 10);

@@ -22,6 +22,9 @@ inline bool Podejrzana(const Para& p) {
 /// A probability for reading: rounded to four significant digits, then the number text.
 std::string TekstP(double p);
 
+/// "Plik: dane.csv", and on a second line "SHA-256: " and the digest of its bytes when there is one.
+std::string TekstPliku(const std::string& plik, const std::string& sha256);
+
 /// What the reader found: bids, bidders, areas, folded duplicates, format, encoding and the header
 /// decision.
 std::string TekstWczytanych(const TabelaOfert& tabela);

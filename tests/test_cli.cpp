@@ -435,6 +435,7 @@ TEST(cli, analyze_flags_the_planted_split_sample_and_not_the_random_one) {
     const auto p = Json("analyze '" + katalog + "/podzial_dlugi.tsv' --areas 30 --trials 20000 --seed 1");
     const auto l = Json("analyze '" + katalog + "/losowy_dlugi.csv' --trials 20000 --seed 1");
     EXPECT_EQ(p["A"], 30);
+    EXPECT_EQ(p["sha256"], "3f525434497fd9e856a3e4d4b8a4c809f27b219ecde3c13bdc50e2a7c746cb00"); // sha256sum's
     EXPECT_LT(p["exact"]["p_collisions"].get<double>(), 0.01);
     EXPECT_LT(p["mc"]["p_collisions_interval"][1].get<double>(), 0.01);
     EXPECT_GT(l["exact"]["p_collisions"].get<double>(), 0.05);

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -113,7 +114,11 @@ private slots:
         o.odpowiedz = o.Plik(QStringLiteral("dane.csv"), Dane());
         QTest::mouseClick(o.ui().PrzyciskOtworz, Qt::LeftButton);
         QVERIFY(o.komunikaty.isEmpty());
-        QCOMPARE(o.ui().NapisPlik->text(), QStringLiteral("Plik: dane.csv"));
+        // The digest of the file's bytes, checked against Qt's own SHA-256.
+        QCOMPARE(
+            o.ui().NapisPlik->text(),
+            QStringLiteral("Plik: dane.csv\nSHA-256: ") +
+                QString::fromLatin1(QCryptographicHash::hash(Dane(), QCryptographicHash::Sha256).toHex()));
         QVERIFY(o.ui().NapisWczytane->text().contains(QStringLiteral("oferenci: 7")));
         QCOMPARE(o.ui().TabelaOferentow->rowCount(), 7);
         QCOMPARE(o.ui().TabelaOferentow->item(0, 0)->text(), QStringLiteral("Duży 1"));
@@ -198,7 +203,7 @@ private slots:
         QVERIFY(wejscie.isAccepted());
         QDropEvent upuszczenie(QPointF(5, 5), Qt::CopyAction, &dane, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&o.w, &upuszczenie);
-        QCOMPARE(o.ui().NapisPlik->text(), QStringLiteral("Plik: upuszczony.csv"));
+        QVERIFY(o.ui().NapisPlik->text().startsWith(QStringLiteral("Plik: upuszczony.csv\nSHA-256: ")));
         QCOMPARE(o.ui().TabelaOferentow->rowCount(), 3);
 
         // Text without a file is refused.
@@ -216,7 +221,8 @@ private slots:
         QVERIFY(!o.w.OtworzPlik(o.katalog.filePath(QStringLiteral("nie_ma.csv"))));
         QCOMPARE(o.komunikaty.size(), 1);
         QVERIFY(o.komunikaty[0].contains(QStringLiteral("nie_ma.csv")));
-        QCOMPARE(o.ui().NapisPlik->text(), QStringLiteral("Plik: dobry.csv")); // the last file stays
+        QVERIFY(
+            o.ui().NapisPlik->text().startsWith(QStringLiteral("Plik: dobry.csv\n"))); // the last file stays
     }
 
     void przerwanieZachowujeOknoZywe() {
