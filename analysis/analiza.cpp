@@ -138,6 +138,12 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
                                 "; tabeli par nie policzono.");
     } else {
         w.Pary = LiczPary(tabela.ObszaryOferenta, A);
+        if (F <= kMaksOferentowMapy)
+            w.Mapa = LiczMapePar(w.Pary, o.k, A);
+        else
+            w.Ostrzezenia.push_back("Oferentów jest " + Liczba(o.F) +
+                                    ", więc mapy par nie narysowano (mapa " + "obejmuje do " +
+                                    Liczba(static_cast<std::int64_t>(kMaksOferentowMapy)) + " oferentów).");
     }
     return w;
 }

@@ -3,6 +3,7 @@
 // areas a uniform k_i-subset of A, bidders independent) for too few collisions and competitive areas, and
 // pair by pair for too few shared areas.
 
+#include "analysis/mapa_par.hpp"
 #include "analysis/monte_carlo.hpp"
 #include "analysis/pary.hpp"
 #include "import/tabela_ofert.hpp"
@@ -49,6 +50,9 @@ struct WynikAnalizy {
     bool Przerwana = false; ///< stopped before N trials
     std::vector<Para> Pary; ///< sorted by the lower tail; empty when skipped
     bool ParyPominiete = false;
+    /// The heat map of the pairs; empty when the pairs were skipped or there are more than
+    /// kMaksOferentowMapy bidders.
+    std::optional<MapaPar> Mapa;
     std::vector<std::string> Ostrzezenia; ///< the reader's notes, then the analysis's own (Polish)
 };
 
@@ -75,7 +79,8 @@ Obserwacja Obserwuj(const TabelaOfert& tabela, std::int64_t A);
 
 /// The whole analysis: observed counts, the exact tails within the budget, N trials drawn as a batch
 /// draws them (in pieces, `postep` called after each), the pairs unless there are more than
-/// kMaksLiczbaPar. A stopped run reports the trials that ran.
+/// kMaksLiczbaPar, and their heat map for up to kMaksOferentowMapy bidders. A stopped run reports the
+/// trials that ran.
 WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, const PostepAnalizy& postep = {});
 
 } // namespace zmowy
