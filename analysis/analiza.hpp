@@ -48,6 +48,9 @@ struct WynikAnalizy {
     std::optional<PWartoscMonteCarlo> McKolizje;
     PWartoscMonteCarlo McObszary;
     bool Przerwana = false; ///< stopped before N trials
+    /// The trials' tallies: entry i the trials with i collisions (up to a bound past the bulk of the law, at
+    /// least the observed count; empty when it is not tallied), and with i competitive areas (every count).
+    std::vector<std::int32_t> ProbyKolizji, ProbyObszarow;
     std::vector<Para> Pary; ///< sorted by the lower tail; empty when skipped
     bool ParyPominiete = false;
     /// The heat map of the pairs; empty when the pairs were skipped or there are more than
@@ -61,11 +64,14 @@ using PostepAnalizy = std::function<bool(std::int64_t wykonane, std::int64_t wsz
 
 /// The Monte Carlo part on its own: N trials over a checked market, as a batch draws them, in pieces of
 /// about a million draws with `postep` called between them; b counts the trials with at most `kolizje`
-/// collisions (tallied only up to kMaksKolizjiMonteCarlo) and at most `obszary` competitive areas.
+/// collisions (tallied only up to kMaksKolizjiMonteCarlo) and at most `obszary` competitive areas. The
+/// collision tally reaches the larger of the observed count and the mean plus eight standard deviations
+/// (within kMaksKolizjiMonteCarlo), so that it shows the simulated law, not only its lower tail.
 struct PWartosciMonteCarlo {
     std::optional<PWartoscMonteCarlo> Kolizje;
     PWartoscMonteCarlo Obszary;
     bool Przerwana = false;
+    std::vector<std::int32_t> ProbyKolizji, ProbyObszarow; ///< the tallies, as in WynikAnalizy
 };
 PWartosciMonteCarlo LosujPWartosci(const Rynek& rynek, std::int64_t kolizje, std::int64_t obszary,
                                    std::int64_t N, std::uint32_t ziarno, const PostepAnalizy& postep = {});

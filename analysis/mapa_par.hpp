@@ -40,7 +40,9 @@ struct MapaPar {
     float Skala = 0;
 
     std::size_t Rozmiar() const { return Kolejnosc.size(); }
-    float Roznica(std::size_t wiersz, std::size_t kolumna) const { return Roznice[wiersz * Rozmiar() + kolumna]; }
+    float Roznica(std::size_t wiersz, std::size_t kolumna) const {
+        return Roznice[wiersz * Rozmiar() + kolumna];
+    }
 };
 
 /// The map from every pair of the n = k.size() bidders (`pary`, as LiczPary gives them, in any order) over

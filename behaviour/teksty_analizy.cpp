@@ -39,15 +39,6 @@ std::string NazwaSeparatora(char s) {
     }
 }
 
-/// A number text with a decimal comma whatever the locale.
-std::string ZPrzecinkiem(std::string tekst) {
-    const std::string& s = SeparatorDziesietny();
-    if (s != ",")
-        if (const auto i = tekst.find(s); i != std::string::npos)
-            return std::string(tekst, 0, i).append(",").append(tekst, i + s.size());
-    return tekst;
-}
-
 std::string PoleCsv(const std::string& tekst) {
     if (tekst.find_first_of(";\"\r\n") == std::string::npos)
         return tekst;
@@ -61,6 +52,14 @@ std::string PoleCsv(const std::string& tekst) {
 }
 
 } // namespace
+
+std::string ZPrzecinkiem(std::string tekst) {
+    const std::string& s = SeparatorDziesietny();
+    if (s != ",")
+        if (const auto i = tekst.find(s); i != std::string::npos)
+            return std::string(tekst, 0, i).append(",").append(tekst, i + s.size());
+    return tekst;
+}
 
 std::string TekstP(double p) {
     char bufor[40];

@@ -19,6 +19,9 @@ inline bool Podejrzana(const Para& p) {
     return p.QDolny < kProgPodejrzanejPary;
 }
 
+/// A number text with a decimal comma whatever the locale (the CSV and the report, both Polish documents).
+std::string ZPrzecinkiem(std::string tekst);
+
 /// A probability for reading: rounded to four significant digits, then the number text.
 std::string TekstP(double p);
 

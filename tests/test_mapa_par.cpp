@@ -186,11 +186,14 @@ TEST(mapa_par, a_planted_split_comes_out_in_blocks) {
     std::iota(wszedzie.begin(), wszedzie.end(), 0u);
     obszary.push_back(wszedzie);
     grupa.push_back(99);
-    ASSERT_FALSE(Ciagle([] {
-        std::vector<std::uint32_t> v(31);
-        std::iota(v.begin(), v.end(), 0u);
-        return v;
-    }(), grupa)) << "the table's own order must mix the groups, or the test proves nothing";
+    ASSERT_FALSE(Ciagle(
+        [] {
+            std::vector<std::uint32_t> v(31);
+            std::iota(v.begin(), v.end(), 0u);
+            return v;
+        }(),
+        grupa))
+        << "the table's own order must mix the groups, or the test proves nothing";
 
     OpcjeAnalizy opcje;
     opcje.Proby = 10;
@@ -227,6 +230,8 @@ TEST(mapa_par, not_drawn_beyond_its_limit) {
     EXPECT_FALSE(w.Mapa);
     EXPECT_FALSE(w.Pary.empty());
     EXPECT_NE(std::find_if(w.Ostrzezenia.begin(), w.Ostrzezenia.end(),
-                           [](const std::string& s) { return s.find("mapy par nie narysowano") != std::string::npos; }),
+                           [](const std::string& s) {
+                               return s.find("mapy par nie narysowano") != std::string::npos;
+                           }),
               w.Ostrzezenia.end());
 }
