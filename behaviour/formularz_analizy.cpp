@@ -2,6 +2,7 @@
 
 #include "analysis/json_analizy.hpp"
 #include "behaviour/teksty_analizy.hpp"
+#include "generated/wersja.hpp"
 #include "model/arytmetyka.hpp"
 #include "model/generator.hpp"
 #include "numbers/liczby.hpp"
@@ -98,6 +99,16 @@ std::string FormularzAnalizy::Csv() const {
 
 std::string FormularzAnalizy::Podsumowanie() const {
     return wynik_ ? TekstPodsumowania(*tabela_, *wynik_, plik_) : std::string();
+}
+
+} // namespace zmowy
+
+namespace zmowy {
+
+std::optional<TrescRaportu> FormularzAnalizy::Raport(const std::string& data) const {
+    if (!wynik_)
+        return std::nullopt;
+    return ZbudujRaport(*tabela_, *wynik_, MetryczkaRaportu{plik_, data, kWersja});
 }
 
 } // namespace zmowy

@@ -35,8 +35,8 @@ std::optional<double> PDoOceny(const std::optional<long double>& dokladne,
     return std::nullopt;
 }
 
-std::vector<std::string> WierszTestu(const std::string& co, std::int64_t obserwowana, const std::string& srednia,
-                                     const std::optional<long double>& dokladne,
+std::vector<std::string> WierszTestu(const std::string& co, std::int64_t obserwowana,
+                                     const std::string& srednia, const std::optional<long double>& dokladne,
                                      const std::optional<PWartoscMonteCarlo>& mc) {
     std::vector<std::string> w = {co, Calkowita(obserwowana), srednia, P(dokladne)};
     if (mc) {
@@ -85,8 +85,9 @@ WykresRaportu LiczWykres(const std::string& tytul, const std::string& opis_x, st
         w.Dokladny = true;
         for (const long double v : *rozklad)
             p.push_back(static_cast<double>(v));
-        w.Podpis = "Rozkład dokładny przy niezależnym wyborze obszarów; pionowa linia: wartość obserwowana (" +
-                   Calkowita(obserwowana) + ").";
+        w.Podpis =
+            "Rozkład dokładny przy niezależnym wyborze obszarów; pionowa linia: wartość obserwowana (" +
+            Calkowita(obserwowana) + ").";
     } else {
         std::int64_t w_zakresie = 0;
         for (const std::int32_t n : proby) {
@@ -122,10 +123,11 @@ std::vector<std::string> TekstInterpretacji(const WynikAnalizy& w) {
     if (!pk)
         a.push_back("Testu liczby kolizji nie dało się przeprowadzić (zob. uwagi).");
     else if (*pk < 0.01)
-        a.push_back("Oferenci spotykają się w tych samych obszarach znacznie rzadziej, niż gdyby każdy wybierał "
-                    "obszary niezależnie od innych: tak mało kolizji (" +
-                    kolizje + ") zdarza się przy niezależnym wyborze z prawdopodobieństwem " + P(*pk) +
-                    ". Taki układ ofert pasuje do podziału rynku między oferentów.");
+        a.push_back(
+            "Oferenci spotykają się w tych samych obszarach znacznie rzadziej, niż gdyby każdy wybierał "
+            "obszary niezależnie od innych: tak mało kolizji (" +
+            kolizje + ") zdarza się przy niezależnym wyborze z prawdopodobieństwem " + P(*pk) +
+            ". Taki układ ofert pasuje do podziału rynku między oferentów.");
     else if (*pk < 0.05)
         a.push_back("Kolizji (" + kolizje +
                     ") jest mniej, niż można się spodziewać przy niezależnym wyborze obszarów "
@@ -138,36 +140,41 @@ std::vector<std::string> TekstInterpretacji(const WynikAnalizy& w) {
                     P(*pk) + "): dane jako całość nie wskazują na podział rynku.");
 
     if (const auto po = PDoOceny(w.DokladneObszary, w.McObszary); po)
-        a.push_back(std::string("Obszarów konkurencyjnych, czyli takich, w których ofertę złożyło co najmniej dwóch "
-                                "oferentów, jest ") +
-                    Calkowita(w.Dane.Obszary) +
-                    (*po < 0.05 ? "; tak mało zdarza się przy niezależnym wyborze z prawdopodobieństwem "
-                                : "; przy niezależnym wyborze tyle lub mniej zdarza się z prawdopodobieństwem ") +
-                    P(*po) + ".");
+        a.push_back(
+            std::string("Obszarów konkurencyjnych, czyli takich, w których ofertę złożyło co najmniej dwóch "
+                        "oferentów, jest ") +
+            Calkowita(w.Dane.Obszary) +
+            (*po < 0.05 ? "; tak mało zdarza się przy niezależnym wyborze z prawdopodobieństwem "
+                        : "; przy niezależnym wyborze tyle lub mniej zdarza się z prawdopodobieństwem ") +
+            P(*po) + ".");
 
     if (w.ParyPominiete) {
         a.push_back("Par oferentów nie policzono: oferentów jest zbyt wielu.");
     } else {
         const auto podejrzane = std::count_if(w.Pary.begin(), w.Pary.end(), Podejrzana);
         if (podejrzane > 0)
-            a.push_back("Par oferentów, które dzielą mniej obszarów, niż wynikałoby z przypadku, także po poprawce "
-                        "na liczbę sprawdzanych par (q < 0,05): " +
-                        Calkowita(podejrzane) +
-                        ". Są na początku tabeli par. Warto sprawdzić, dlaczego oferenci tych par nie składają "
-                        "ofert tam, gdzie składa je drugi.");
+            a.push_back(
+                "Par oferentów, które dzielą mniej obszarów, niż wynikałoby z przypadku, także po poprawce "
+                "na liczbę sprawdzanych par (q < 0,05): " +
+                Calkowita(podejrzane) +
+                ". Są na początku tabeli par. Warto sprawdzić, dlaczego oferenci tych par nie składają "
+                "ofert tam, gdzie składa je drugi.");
         else
-            a.push_back("Żadna para oferentów nie dzieli wyraźnie mniej obszarów, niż wynikałoby z przypadku, po "
-                        "poprawce na liczbę sprawdzanych par (q ≥ 0,05 dla każdej pary).");
+            a.push_back(
+                "Żadna para oferentów nie dzieli wyraźnie mniej obszarów, niż wynikałoby z przypadku, po "
+                "poprawce na liczbę sprawdzanych par (q ≥ 0,05 dla każdej pary).");
     }
 
     a.push_back(std::string(kZastrzezenie) +
                 " Wynik statystyczny wskazuje, gdzie szukać; nie rozstrzyga, czy do zmowy doszło.");
-    a.push_back("Oferenci unikają się także z uczciwych powodów: ograniczonych mocy, odległości, specjalizacji, "
-                "wymagań przetargów. Zanim wyciągnie się wnioski, trzeba sprawdzić te wyjaśnienia.");
-    a.push_back("Model porównawczy zakłada, że oferenci wybierają obszary niezależnie od siebie i że każdy obszar "
-                "jest dla każdego z nich jednakowo atrakcyjny; liczbę ofert każdego oferenta przyjmuje się taką, "
-                "jaka jest w danych. Gdy obszary różnią się wielkością (duże miasto, popularna grupa produktów), "
-                "już sama ta różnica zmienia liczbę spotkań.");
+    a.push_back(
+        "Oferenci unikają się także z uczciwych powodów: ograniczonych mocy, odległości, specjalizacji, "
+        "wymagań przetargów. Zanim wyciągnie się wnioski, trzeba sprawdzić te wyjaśnienia.");
+    a.push_back(
+        "Model porównawczy zakłada, że oferenci wybierają obszary niezależnie od siebie i że każdy obszar "
+        "jest dla każdego z nich jednakowo atrakcyjny; liczbę ofert każdego oferenta przyjmuje się taką, "
+        "jaka jest w danych. Gdy obszary różnią się wielkością (duże miasto, popularna grupa produktów), "
+        "już sama ta różnica zmienia liczbę spotkań.");
     a.push_back("Wartości Monte Carlo są oszacowaniami z wylosowanych prób; przedział 95 % pokazuje ich "
                 "niepewność. Wartości dokładne są policzone bez przybliżeń.");
     if (w.Przerwana)
@@ -199,87 +206,93 @@ TrescRaportu ZbudujRaport(const TabelaOfert& t, const WynikAnalizy& w, const Met
     if (w.Przerwana)
         proby += " z zamówionych " + Calkowita(w.ZamowioneProby) + " (losowanie przerwano)";
     b.push_back(PolaRaportu{
-        {{"Liczba obszarów A",
-          Calkowita(o.A) + " (obszary widziane w danych: " + Calkowita(static_cast<std::int64_t>(t.Obszary.size())) +
-              ")"},
+        {{"Liczba obszarów A", Calkowita(o.A) + " (obszary widziane w danych: " +
+                                   Calkowita(static_cast<std::int64_t>(t.Obszary.size())) + ")"},
          {"Liczba oferentów F", Calkowita(o.F)},
          {"Liczba prób N", proby},
          {"Ziarno generatora", Calkowita(w.Ziarno)},
          {"Model porównawczy",
           "niezależni oferenci: oferent i wybiera k_i różnych obszarów spośród A, każdy zbiór k_i obszarów "
           "jednakowo prawdopodobny, niezależnie od pozostałych oferentów"},
-         {"Wartości dokładne", "liczone w budżecie obliczeń; poza nim „nie do policzenia”, nigdy przybliżenie"},
+         {"Wartości dokładne",
+          "liczone w budżecie obliczeń; poza nim „nie do policzenia”, nigdy przybliżenie"},
          {"Para podejrzana", "q < 0,05 po poprawce Benjaminiego–Hochberga na liczbę par"}}});
 
     // The whole exact laws for the charts, within the report's budget; else the trials' tallies.
     const Rynek rynek(o.A, o.k);
     std::optional<RozkladDokladny> rozklad;
-    std::string bez_rozkladu;
     try {
         rozklad = LiczRozklad(rynek, limit);
-    } catch (const std::exception& e) {
-        bez_rozkladu = e.what();
+    } catch (const BladDanych&) {
+        // beyond the budget: the trials' tallies stand in, and the report says so
     }
     const long double srednia_kolizji = DokladnaSredniaKolizji(rynek);
     std::string srednia_obszarow = "—";
     if (rozklad)
         srednia_obszarow = Srednia(static_cast<double>(SredniaRozkladu(rozklad->ObszaryKonkurencyjne)));
     else if (const auto s = SredniaProb(w.ProbyObszarow))
-        srednia_obszarow = Srednia(*s) + " (z prób)";
+        srednia_obszarow = Srednia(*s) + "*";
 
     b.push_back(NaglowekRaportu{"Testy całego rynku"});
     TabelaRaportu testy;
-    testy.Naglowki = {"Liczba", "Obserwowana", "Średnia w modelu", "P dokładne", "P Monte Carlo",
+    testy.Naglowki = {"Liczba",         "Obserwowana", "Średnia w modelu", "P dokładne", "P Monte Carlo",
                       "Przedział 95 %", "b z N"};
-    testy.Szerokosci = {1.7, 1.0, 1.0, 1.0, 1.0, 1.6, 1.3};
+    testy.Szerokosci = {2.2, 1.5, 1.4, 1.1, 1.2, 2.1, 1.4};
     testy.Liczbowe = {false, true, true, true, true, true, true};
-    testy.Wiersze.push_back(WierszTestu("kolizji", o.Kolizje, Srednia(static_cast<double>(srednia_kolizji)),
+    testy.Wiersze.push_back(WierszTestu("kolizje", o.Kolizje, Srednia(static_cast<double>(srednia_kolizji)),
                                         w.DokladneKolizje, w.McKolizje));
-    testy.Wiersze.push_back(WierszTestu("obszarów konkurencyjnych", o.Obszary, srednia_obszarow, w.DokladneObszary,
-                                        std::optional<PWartoscMonteCarlo>(w.McObszary)));
+    testy.Wiersze.push_back(WierszTestu("obszary konkurencyjne", o.Obszary, srednia_obszarow,
+                                        w.DokladneObszary, std::optional<PWartoscMonteCarlo>(w.McObszary)));
     testy.Wyroznione = {false, false};
-    testy.Podpis = "Kolizja to para oferentów w jednym obszarze; obszar konkurencyjny to obszar z co najmniej "
-                   "dwoma oferentami. P to prawdopodobieństwo, że przy niezależnym wyborze obszarów liczba "
-                   "byłaby nie większa od obserwowanej. Monte Carlo: p = (b + 1)/(N + 1), gdzie b z N prób miało "
-                   "liczbę nie większą od obserwowanej; przedział Cloppera–Pearsona dla b/N.";
+    testy.Podpis =
+        "Kolizja to para oferentów w jednym obszarze; obszar konkurencyjny to obszar z co najmniej "
+        "dwoma oferentami. P to prawdopodobieństwo, że przy niezależnym wyborze obszarów liczba "
+        "byłaby nie większa od obserwowanej. Monte Carlo: p = (b + 1)/(N + 1), gdzie b z N prób miało "
+        "liczbę nie większą od obserwowanej; przedział Cloppera–Pearsona dla b/N.";
+    if (!rozklad)
+        testy.Podpis +=
+            " * Średnia z prób Monte Carlo: rozkładu dokładnego nie policzono w budżecie obliczeń.";
     b.push_back(std::move(testy));
 
     b.push_back(NaglowekRaportu{"Rozkłady przy niezależnym wyborze obszarów"});
     if (!rozklad)
-        b.push_back(AkapitRaportu{"Rozkładów dokładnych nie policzono w budżecie obliczeń raportu (" + bez_rozkladu +
-                                      "); wykresy pokazują rozkłady z prób Monte Carlo.",
+        b.push_back(AkapitRaportu{"Rozkłady dokładne przekraczają budżet obliczeń raportu (" +
+                                      FloatToStr(static_cast<std::int64_t>(limit.MaksKrokow)) +
+                                      " kroków), więc wykresy pokazują rozkłady z prób Monte Carlo.",
                                   true});
-    b.push_back(LiczWykres("Liczba kolizji", "liczba kolizji", o.Kolizje, rozklad ? &rozklad->Kolizje : nullptr,
-                           w.ProbyKolizji, w.McObszary.N));
+    b.push_back(LiczWykres("Liczba kolizji", "liczba kolizji", o.Kolizje,
+                           rozklad ? &rozklad->Kolizje : nullptr, w.ProbyKolizji, w.McObszary.N));
     b.push_back(LiczWykres("Liczba obszarów konkurencyjnych", "liczba obszarów konkurencyjnych", o.Obszary,
-                           rozklad ? &rozklad->ObszaryKonkurencyjne : nullptr, w.ProbyObszarow, w.McObszary.N));
+                           rozklad ? &rozklad->ObszaryKonkurencyjne : nullptr, w.ProbyObszarow,
+                           w.McObszary.N));
 
     b.push_back(NaglowekRaportu{"Pary oferentów"});
     b.push_back(AkapitRaportu{TekstPar(w)});
     if (!w.Pary.empty()) {
         TabelaRaportu pary;
-        pary.Naglowki = {"Lp.", "Oferent A", "Oferent B", "k A", "k B", "Wspólne", "Oczekiwane", "P(≤ obs.)",
-                         "q (BH)"};
-        pary.Szerokosci = {0.5, 2.6, 2.6, 0.6, 0.6, 0.9, 1.1, 1.1, 1.0};
+        pary.Naglowki = {"Lp.",     "Oferent A",  "Oferent B", "k A",   "k B",
+                         "Wspólne", "Oczekiwane", "P(≤ obs.)", "q (BH)"};
+        pary.Szerokosci = {0.5, 2.3, 2.3, 0.6, 0.6, 1.0, 1.3, 1.2, 1.0};
         pary.Liczbowe = {true, false, false, true, true, true, true, true, true};
         const std::size_t ile = std::min(kParWRaporcie, w.Pary.size());
         for (std::size_t i = 0; i < ile; ++i) {
             const Para& p = w.Pary[i];
             std::vector<std::string> wiersz = {Calkowita(static_cast<std::int64_t>(i + 1))};
-            for (const auto k : {KolumnaPary::OferentA, KolumnaPary::OferentB, KolumnaPary::KA, KolumnaPary::KB,
-                                 KolumnaPary::Wspolne, KolumnaPary::Oczekiwane, KolumnaPary::PDolny,
-                                 KolumnaPary::QDolny})
+            for (const auto k :
+                 {KolumnaPary::OferentA, KolumnaPary::OferentB, KolumnaPary::KA, KolumnaPary::KB,
+                  KolumnaPary::Wspolne, KolumnaPary::Oczekiwane, KolumnaPary::PDolny, KolumnaPary::QDolny})
                 wiersz.push_back(k == KolumnaPary::OferentA || k == KolumnaPary::OferentB
                                      ? TekstKomorkiPary(t, w, p, k)
                                      : ZPrzecinkiem(TekstKomorkiPary(t, w, p, k)));
             pary.Wiersze.push_back(std::move(wiersz));
             pary.Wyroznione.push_back(Podejrzana(p));
         }
-        pary.Podpis = "Pary o najmniejszym P(wspólnych ≤ obserwowanej), " + Calkowita(static_cast<std::int64_t>(ile)) +
-                      " z " + Calkowita(static_cast<std::int64_t>(w.Pary.size())) +
-                      ". Oczekiwane = k A · k B / A. P: ogon hipergeometryczny przy niezależnym wyborze; q: "
-                      "wartość po poprawce Benjaminiego–Hochberga. Wyróżnione wiersze: pary podejrzane (q < 0,05). "
-                      "Wszystkie pary zapisuje „Zapisz pary (CSV)…”.";
+        pary.Podpis =
+            "Pary o najmniejszym P(wspólnych ≤ obserwowanej), " + Calkowita(static_cast<std::int64_t>(ile)) +
+            " z " + Calkowita(static_cast<std::int64_t>(w.Pary.size())) +
+            ". Oczekiwane = k A · k B / A. P: ogon hipergeometryczny przy niezależnym wyborze; q: "
+            "wartość po poprawce Benjaminiego–Hochberga. Wyróżnione wiersze: pary podejrzane (q < 0,05). "
+            "Wszystkie pary zapisuje „Zapisz pary (CSV)…”.";
         b.push_back(std::move(pary));
     }
 
@@ -289,11 +302,12 @@ TrescRaportu ZbudujRaport(const TabelaOfert& t, const WynikAnalizy& w, const Met
         mapa.Mapa = *w.Mapa;
         for (const auto i : w.Mapa->Kolejnosc)
             mapa.Nazwy.push_back(t.Oferenci[i]);
-        mapa.Podpis = "Kolor komórki: liczba wspólnych obszarów pary minus liczba oczekiwana (k_i · k_j / A). "
-                      "Czerwony: para dzieli mniej obszarów, niż oczekiwano; niebieski: więcej. Oferenci są "
-                      "uporządkowani metodą średniego wiązania (UPGMA) według stosunku wspólnych obszarów do "
-                      "oczekiwanych, więc grupy oferentów, które działają głównie między sobą, tworzą niebieskie "
-                      "bloki wzdłuż przekątnej, a czerwone pola między blokami to grupy, które się unikają.";
+        mapa.Podpis =
+            "Kolor komórki: liczba wspólnych obszarów pary minus liczba oczekiwana (k_i · k_j / A). "
+            "Czerwony: para dzieli mniej obszarów, niż oczekiwano; niebieski: więcej. Oferenci są "
+            "uporządkowani metodą średniego wiązania (UPGMA) według stosunku wspólnych obszarów do "
+            "oczekiwanych, więc grupy oferentów, które działają głównie między sobą, tworzą niebieskie "
+            "bloki wzdłuż przekątnej, a czerwone pola między blokami to grupy, które się unikają.";
         if (mapa.Nazwy.size() > kNazwNaMapie)
             mapa.Podpis += " Oferentów jest " + Calkowita(static_cast<std::int64_t>(mapa.Nazwy.size())) +
                            ", więc mapa nie ma podpisów; kolejność oferentów podaje okno programu.";

@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
     analyze->add_option("--seed", analiza.ziarno,
                         "ziarno generatora (0..4294967295); domyślnie licznik milisekund");
     analyze->add_flag("--json", json, "wynik jako obiekt JSON");
+    analyze->add_option("--report", analiza.raport, "zapisz raport z analizy (PDF) do pliku");
 
     try {
         app.parse(argc, argv);

@@ -140,10 +140,14 @@ TEST_F(RaportTest, charts_show_the_exact_law_within_the_budget_and_the_trials_be
         for (std::size_t i = 0; i < kol.Wartosci.size(); ++i)
             EXPECT_EQ(kol.Wartosci[i], w.ProbyKolizji[kol.Od + i] / 4000.0);
         EXPECT_NE(kol.Podpis.find("4000 prób"), std::string::npos);
-        EXPECT_TRUE(Zawiera(r, "wykresy pokazują rozkłady z prób Monte Carlo"));
+        EXPECT_TRUE(
+            Zawiera(r, "Rozkłady dokładne przekraczają budżet obliczeń raportu (10 kroków), więc wykresy "
+                       "pokazują rozkłady z prób Monte Carlo."));
         // The trials' tally covers the law: the relative frequencies sum to one.
         EXPECT_NEAR(std::accumulate(kol.Wartosci.begin(), kol.Wartosci.end(), 0.0), 1.0, 1e-3);
-        EXPECT_NE(Bloki<TabelaRaportu>(r)[0]->Wiersze[1][2].find("(z prób)"), std::string::npos);
+        EXPECT_EQ(Bloki<TabelaRaportu>(r)[0]->Wiersze[1][2].back(), '*')
+            << "the mean from the trials, marked";
+        EXPECT_NE(Bloki<TabelaRaportu>(r)[0]->Podpis.find("* Średnia z prób Monte Carlo"), std::string::npos);
     }
 }
 
@@ -198,7 +202,7 @@ TEST(raport, reading_follows_the_p_values_and_always_carries_the_caveats) {
         double mc;
         const char* zdanie;
     } przypadki[] = {
-        {0.004L, 0.3, "znacznie rzadziej"},  // the exact value decides where there is one
+        {0.004L, 0.3, "znacznie rzadziej"}, // the exact value decides where there is one
         {std::nullopt, 0.002, "znacznie rzadziej"},
         {0.03L, 0.03, "odchylenie jest umiarkowane"},
         {0.4L, 0.001, "nie wskazują na podział rynku"},
