@@ -22,7 +22,7 @@ std::string P(double p) {
 }
 
 std::string P(const std::optional<long double>& p) {
-    return p ? P(static_cast<double>(*p)) : "nie do policzenia";
+    return p ? P(static_cast<double>(*p)) : "poza budżetem";
 }
 
 /// The p-value a reading rests on: the exact one when there is one, else the trials'.
@@ -237,7 +237,7 @@ TrescRaportu ZbudujRaport(const TabelaOfert& t, const WynikAnalizy& w, const Met
     TabelaRaportu testy;
     testy.Naglowki = {"Liczba",         "Obserwowana", "Średnia w modelu", "P dokładne", "P Monte Carlo",
                       "Przedział 95 %", "b z N"};
-    testy.Szerokosci = {2.2, 1.5, 1.4, 1.1, 1.2, 2.1, 1.4};
+    testy.Szerokosci = {2.1, 1.35, 1.35, 1.6, 1.25, 2.0, 1.35};
     testy.Liczbowe = {false, true, true, true, true, true, true};
     testy.Wiersze.push_back(WierszTestu("kolizje", o.Kolizje, Srednia(static_cast<double>(srednia_kolizji)),
                                         w.DokladneKolizje, w.McKolizje));

@@ -29,7 +29,8 @@ void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& s
     QString powod;
     const QString plik = QString::fromStdString(sciezka);
     if (!ZapiszRaport(formularz, plik, powod))
-        throw std::runtime_error(TekstBleduZapisu(QFileInfo(plik).fileName().toStdString(), powod.toStdString()));
+        throw std::runtime_error(
+            TekstBleduZapisu(QFileInfo(plik).fileName().toStdString(), powod.toStdString()));
 }
 
 } // namespace zmowy::cli

@@ -14,8 +14,8 @@ QColor KolorRoznicy(float v, float skala) {
     const int* koniec = v < 0 ? kCzerwony : kNiebieski;
     int rgb[3];
     for (int i = 0; i < 3; ++i)
-        rgb[i] = static_cast<int>(std::lround(static_cast<float>(kBialy[i]) +
-                                              t * static_cast<float>(koniec[i] - kBialy[i])));
+        rgb[i] = static_cast<int>(
+            std::lround(static_cast<float>(kBialy[i]) + t * static_cast<float>(koniec[i] - kBialy[i])));
     return QColor(rgb[0], rgb[1], rgb[2]);
 }
 
@@ -26,10 +26,11 @@ QImage ObrazMapy(const MapaPar& mapa) {
     for (int r = 0; r < n; ++r) {
         auto* wiersz = reinterpret_cast<QRgb*>(obraz.scanLine(r));
         for (int c = 0; c < n; ++c)
-            wiersz[c] = r == c ? KolorPrzekatnej().rgb()
-                               : KolorRoznicy(mapa.Roznica(static_cast<std::size_t>(r), static_cast<std::size_t>(c)),
-                                              mapa.Skala)
-                                     .rgb();
+            wiersz[c] =
+                r == c ? KolorPrzekatnej().rgb()
+                       : KolorRoznicy(mapa.Roznica(static_cast<std::size_t>(r), static_cast<std::size_t>(c)),
+                                      mapa.Skala)
+                             .rgb();
     }
     return obraz;
 }

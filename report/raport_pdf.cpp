@@ -216,7 +216,8 @@ private:
         const QFontMetricsF m(f, &pdf_);
         double ht = 0;
         Uloz(Q(w.Tytul), ft, szer_, &pdf_, ht);
-        const double wysokosc = kWysokoscWykresu, lewy = Mm(16), dol = m.height() * 2.6, gora = m.height() * 1.6;
+        const double wysokosc = kWysokoscWykresu, lewy = Mm(16), dol = m.height() * 2.6,
+                     gora = m.height() * 1.6;
         if (y_ + ht + wysokosc > wys_)
             NowaStrona();
         Paragraf(Q(w.Tytul), ft, kTekst, 0, szer_);
@@ -239,7 +240,8 @@ private:
                              Qt::AlignRight | Qt::AlignVCenter, Q(Liczba(v)));
             }
             p_->drawText(QRectF(0, y_, szer_, gora), Qt::AlignLeft | Qt::AlignTop,
-                         w.Dokladny ? QStringLiteral("prawdopodobieństwo") : QStringLiteral("częstość względna"));
+                         w.Dokladny ? QStringLiteral("prawdopodobieństwo")
+                                    : QStringLiteral("częstość względna"));
             // The bars, with a gap between them while they are wide enough for one.
             const double przerwa = slupek > Mm(1.2) ? slupek * 0.15 : 0;
             for (std::size_t i = 0; i < w.Wartosci.size(); ++i) {
@@ -275,9 +277,9 @@ private:
             const double szer_opisu = m.horizontalAdvance(opis) + Mm(2);
             const bool na_prawo = po + szer_opisu < pole.right();
             p_->setPen(kObserwowana);
-            p_->drawText(QRectF(na_prawo ? po + Mm(1) : po - szer_opisu, pole.top(), szer_opisu - Mm(1),
-                                m.height()),
-                         (na_prawo ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, opis);
+            p_->drawText(
+                QRectF(na_prawo ? po + Mm(1) : po - szer_opisu, pole.top(), szer_opisu - Mm(1), m.height()),
+                (na_prawo ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, opis);
         }
         y_ += wysokosc;
         if (!w.Podpis.empty())
@@ -300,8 +302,10 @@ private:
                 for (std::size_t r = 0; r < n; ++r)
                     for (std::size_t c = 0; c < n; ++c)
                         p_->fillRect(QRectF(x0 + static_cast<double>(c) * komorka,
-                                            y0 + static_cast<double>(r) * komorka, komorka + 0.5, komorka + 0.5),
-                                     r == c ? KolorPrzekatnej() : KolorRoznicy(mapa.Mapa.Roznica(r, c), mapa.Mapa.Skala));
+                                            y0 + static_cast<double>(r) * komorka, komorka + 0.5,
+                                            komorka + 0.5),
+                                     r == c ? KolorPrzekatnej()
+                                            : KolorRoznicy(mapa.Mapa.Roznica(r, c), mapa.Mapa.Skala));
             } else {
                 p_->setRenderHint(QPainter::SmoothPixmapTransform, false);
                 p_->drawImage(QRectF(x0, y0, bok, bok), ObrazMapy(mapa.Mapa));
@@ -322,8 +326,8 @@ private:
                     p_->save();
                     p_->translate(x0 + srodek, y0 - Mm(1));
                     p_->rotate(-90);
-                    p_->drawText(QRectF(0, -komorka / 2, etykiety - Mm(1), komorka), Qt::AlignLeft | Qt::AlignVCenter,
-                                 nazwa);
+                    p_->drawText(QRectF(0, -komorka / 2, etykiety - Mm(1), komorka),
+                                 Qt::AlignLeft | Qt::AlignVCenter, nazwa);
                     p_->restore();
                 }
             }
@@ -335,16 +339,20 @@ private:
             constexpr int kPaski = 120;
             for (int i = 0; i < kPaski; ++i) {
                 const float v = mapa.Mapa.Skala * (2.0f * (static_cast<float>(i) + 0.5f) / kPaski - 1.0f);
-                p_->fillRect(QRectF(lx + lw * i / kPaski, ly, lw / kPaski + 0.5, lh), KolorRoznicy(v, mapa.Mapa.Skala));
+                p_->fillRect(QRectF(lx + lw * i / kPaski, ly, lw / kPaski + 0.5, lh),
+                             KolorRoznicy(v, mapa.Mapa.Skala));
             }
             p_->setPen(QPen(kSzary, Mm(0.15)));
             p_->drawRect(QRectF(lx, ly, lw, lh));
             p_->setPen(kTekst);
             const QString s = Q(ZPrzecinkiem(TekstP(static_cast<double>(mapa.Mapa.Skala))));
             const double ty = ly + lh + Mm(0.5);
-            p_->drawText(QRectF(lx - Mm(15), ty, Mm(30), m.height()), Qt::AlignCenter, QStringLiteral("−") + s);
-            p_->drawText(QRectF(lx + lw / 2 - Mm(15), ty, Mm(30), m.height()), Qt::AlignCenter, QStringLiteral("0"));
-            p_->drawText(QRectF(lx + lw - Mm(15), ty, Mm(30), m.height()), Qt::AlignCenter, QStringLiteral("+") + s);
+            p_->drawText(QRectF(lx - Mm(15), ty, Mm(30), m.height()), Qt::AlignCenter,
+                         QStringLiteral("−") + s);
+            p_->drawText(QRectF(lx + lw / 2 - Mm(15), ty, Mm(30), m.height()), Qt::AlignCenter,
+                         QStringLiteral("0"));
+            p_->drawText(QRectF(lx + lw - Mm(15), ty, Mm(30), m.height()), Qt::AlignCenter,
+                         QStringLiteral("+") + s);
             p_->setPen(kSzary);
             p_->drawText(QRectF(lx, ty + m.height(), lw / 2, m.height()), Qt::AlignLeft,
                          QStringLiteral("mniej wspólnych, niż oczekiwano"));
@@ -469,7 +477,8 @@ QByteArray RysujRaportPdf(const TrescRaportu& tresc, int* strony) {
 bool ZapiszRaportPdf(const TrescRaportu& tresc, const QString& sciezka, QString& powod, int* strony) {
     const QByteArray bajty = RysujRaportPdf(tresc, strony);
     QSaveFile plik(sciezka);
-    const bool zapisany = plik.open(QIODevice::WriteOnly) && plik.write(bajty) == bajty.size() && plik.commit();
+    const bool zapisany =
+        plik.open(QIODevice::WriteOnly) && plik.write(bajty) == bajty.size() && plik.commit();
     if (!zapisany) {
         powod = plik.errorString();
         plik.cancelWriting();

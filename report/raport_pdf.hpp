@@ -19,13 +19,15 @@ QByteArray RysujRaportPdf(const TrescRaportu& tresc, int* strony = nullptr);
 
 /// Writes the PDF to `sciezka` through a temporary file, so that a failed save leaves the old file as it
 /// was; on failure returns false with the system's reason in `powod`.
-bool ZapiszRaportPdf(const TrescRaportu& tresc, const QString& sciezka, QString& powod, int* strony = nullptr);
+bool ZapiszRaportPdf(const TrescRaportu& tresc, const QString& sciezka, QString& powod,
+                     int* strony = nullptr);
 
 /// Now, as the report is dated: local time, "2026-12-16 18:40 (UTC+01:00)".
 std::string DataRaportu();
 
 /// The report of the window's last result, dated now, written as ZapiszRaportPdf writes it. False with the
 /// reason when there is no result or the file cannot be written.
-bool ZapiszRaport(const FormularzAnalizy& formularz, const QString& sciezka, QString& powod, int* strony = nullptr);
+bool ZapiszRaport(const FormularzAnalizy& formularz, const QString& sciezka, QString& powod,
+                  int* strony = nullptr);
 
 } // namespace zmowy

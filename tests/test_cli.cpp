@@ -1,5 +1,7 @@
 // The command line end to end: the built program run as a user runs it.
 
+#include "cli/polecenia.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -399,6 +401,37 @@ TEST(cli, analyze_json_and_summary) {
     EXPECT_NE(w.out.find("P(liczba kolizji ≤ 2): dokładnie "), std::string::npos);
     EXPECT_NE(w.out.find("nie dowód zmowy"), std::string::npos);
     EXPECT_EQ(w.err, "") << "no progress when stderr is not a terminal";
+}
+
+TEST(cli, analyze_writes_the_case_report_or_says_why_not) {
+    const PlikDanych plik("raport.csv", kDlugi1250);
+    const std::string raport = ::testing::TempDir() + std::to_string(NumerProcesu()) + "_raport.pdf";
+    std::remove(raport.c_str());
+    const auto w =
+        Uruchom("analyze '" + plik.Sciezka() + "' --trials 200 --seed 1 --report '" + raport + "'");
+    std::string poczatek(5, '\0');
+    if (FILE* f = std::fopen(raport.c_str(), "rb")) {
+        poczatek.resize(std::fread(poczatek.data(), 1, poczatek.size(), f));
+        std::fclose(f);
+    } else {
+        poczatek.clear();
+    }
+#ifdef ZMOWY_CLI_RAPORT
+    EXPECT_EQ(w.kod, 0) << w.err;
+    EXPECT_EQ(poczatek, "%PDF-");
+    EXPECT_NE(w.out.find("A = 3, F = 3"), std::string::npos) << "the summary as without --report";
+    // A folder that does not exist: the save's message, exit 1.
+    const auto zly = Uruchom("analyze '" + plik.Sciezka() + "' --trials 200 --seed 1 --report '" +
+                             ::testing::TempDir() + "nie/ma/takiego/r.pdf'");
+    EXPECT_EQ(zly.kod, 1);
+    EXPECT_NE(zly.err.find("Nie zapisano pliku „r.pdf”"), std::string::npos) << zly.err;
+#else
+    EXPECT_EQ(w.kod, 1);
+    EXPECT_EQ(w.err, std::string(zmowy::cli::kBrakRaportu) + "\n");
+    EXPECT_EQ(w.out, "") << "refused before the analysis";
+    EXPECT_EQ(poczatek, "");
+#endif
+    std::remove(raport.c_str());
 }
 
 TEST(cli, analyze_failures_and_usage_errors) {
