@@ -183,6 +183,16 @@ std::string CsvPar(const TabelaOfert& t, const WynikAnalizy& w) {
     return s;
 }
 
+std::string TekstParyNaMapie(const TabelaOfert& t, const WynikAnalizy& w, const Para& p) {
+    const auto Komorka = [&](KolumnaPary k) { return TekstKomorkiPary(t, w, p, k); };
+    return Komorka(KolumnaPary::OferentA) + " – " + Komorka(KolumnaPary::OferentB) +
+           "\nk: " + Komorka(KolumnaPary::KA) + " i " + Komorka(KolumnaPary::KB) +
+           "; wspólne obszary: " + Komorka(KolumnaPary::Wspolne) +
+           ", oczekiwane: " + Komorka(KolumnaPary::Oczekiwane) +
+           "\nP(wspólnych ≤ obs.) = " + Komorka(KolumnaPary::PDolny) +
+           "; q = " + Komorka(KolumnaPary::QDolny) + (Podejrzana(p) ? "; para podejrzana" : "");
+}
+
 std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const std::string& plik) {
     std::string s = TekstPliku(plik, t.Sha256) + "\n" + TekstWczytanych(t) + "\n" + TekstObserwacji(w.Dane) +
                     "\n" + TekstTestuKolizji(w) + "\n" + TekstTestuObszarow(w) + "\n" + TekstPar(w) + "\n";

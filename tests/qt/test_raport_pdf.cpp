@@ -20,7 +20,8 @@ using namespace zmowy;
 namespace {
 
 /// `f` bidders in `grupy` groups, each within its own `na_grupe` areas with 2 .. 6 offers; names given.
-TabelaOfert Tabela(std::size_t f, std::uint32_t grupy, std::uint32_t na_grupe, const std::vector<std::string>& nazwy) {
+TabelaOfert Tabela(std::size_t f, std::uint32_t grupy, std::uint32_t na_grupe,
+                   const std::vector<std::string>& nazwy) {
     std::mt19937 g(5);
     TabelaOfert t;
     for (std::uint32_t a = 0; a < grupy * na_grupe; ++a)
@@ -66,7 +67,8 @@ QString Uruchom(const QString& program, const QStringList& argumenty) {
 
 /// Pages of a PDF by its page objects.
 int StronyPdf(const QByteArray& pdf) {
-    return static_cast<int>(QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+    return static_cast<int>(
+        QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
 }
 
 } // namespace
@@ -86,7 +88,8 @@ class TestRaportPdf : public QObject {
 
 private slots:
     void prawidlowyPdfZNumeramiStronISkrotem() {
-        const auto t = Tabela(12, 3, 8, {"Przedsiębiorstwo Budowlane Żuraw sp. z o.o.", "Łączność i Źródła S.A."});
+        const auto t =
+            Tabela(12, 3, 8, {"Przedsiębiorstwo Budowlane Żuraw sp. z o.o.", "Łączność i Źródła S.A."});
         int strony = 0;
         const QByteArray pdf = RysujRaportPdf(Raport(t), &strony);
         QVERIFY(pdf.startsWith("%PDF-"));
@@ -95,7 +98,8 @@ private slots:
         QCOMPARE(StronyPdf(pdf), strony);
 
         const QString sciezka = Zapisz(pdf, QStringLiteral("raport.pdf"));
-        const QString tekst = Uruchom(QStringLiteral(ZMOWY_PDFTOTEXT), {QStringLiteral("-layout"), sciezka, QStringLiteral("-")});
+        const QString tekst = Uruchom(QStringLiteral(ZMOWY_PDFTOTEXT),
+                                      {QStringLiteral("-layout"), sciezka, QStringLiteral("-")});
         QVERIFY(!tekst.isEmpty());
         QVERIFY(tekst.contains(QString::fromStdString(t.Sha256)));
         QVERIFY(tekst.contains(QStringLiteral("Raport z analizy danych przetargowych")));
@@ -124,12 +128,14 @@ private slots:
         const QString sciezka = Zapisz(pdf, QStringLiteral("granice_%1.pdf").arg(oferenci));
         if (qEnvironmentVariableIsSet("ZMOWY_ZOSTAW_PDF"))
             QFile::copy(sciezka, QDir::temp().filePath(QStringLiteral("granice_%1.pdf").arg(oferenci)));
-        const QString html = Uruchom(QStringLiteral(ZMOWY_PDFTOTEXT), {QStringLiteral("-bbox"), sciezka, QStringLiteral("-")});
+        const QString html =
+            Uruchom(QStringLiteral(ZMOWY_PDFTOTEXT), {QStringLiteral("-bbox"), sciezka, QStringLiteral("-")});
         QVERIFY(!html.isEmpty());
         // A4 is 595.28 x 841.89 points; the margins are 18 mm at the sides (51.0 pt), 15 mm at the top and
         // 12 mm at the bottom.
-        const QRegularExpression slowo(QStringLiteral(
-            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        const QRegularExpression slowo(
+            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                           "yMax=\"([\\d.]+)\">([^<]*)</word>"));
         int slow = 0;
         QString tekst;
         for (auto it = slowo.globalMatch(html); it.hasNext();) {
@@ -147,8 +153,8 @@ private slots:
                                      .arg(y1)));
         }
         QVERIFY(slow > 200);
-        QVERIFY(tekst.contains(QStringLiteral("koniec.")));          // the note is all there, wrapped
-        QVERIFY(!tekst.contains(QString::fromStdString(dluga)));    // the long name elided in the tables
+        QVERIFY(tekst.contains(QStringLiteral("koniec.")));      // the note is all there, wrapped
+        QVERIFY(!tekst.contains(QString::fromStdString(dluga))); // the long name elided in the tables
         QVERIFY(tekst.contains(QStringLiteral("…")));
     }
 
@@ -166,7 +172,8 @@ private slots:
         QVERIFY(!powod.isEmpty());
         QVERIFY(QFile::exists(sciezka));
         // No temporary file left behind.
-        QCOMPARE(QDir(katalog.path()).entryList({QStringLiteral("zapis*")}, QDir::Files | QDir::Hidden).size(), 1);
+        QCOMPARE(
+            QDir(katalog.path()).entryList({QStringLiteral("zapis*")}, QDir::Files | QDir::Hidden).size(), 1);
     }
 };
 
