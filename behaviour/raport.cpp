@@ -237,7 +237,8 @@ TrescRaportu ZbudujRaport(const TabelaOfert& t, const WynikAnalizy& w, const Met
     TabelaRaportu testy;
     testy.Naglowki = {"Liczba",         "Obserwowana", "Średnia w modelu", "P dokładne", "P Monte Carlo",
                       "Przedział 95 %", "b z N"};
-    testy.Szerokosci = {2.1, 1.35, 1.35, 1.6, 1.25, 2.0, 1.35};
+    testy.Szerokosci = {1.75, 1.65, 1.35, 1.5, 1.25, 1.95, 1.45};
+    testy.Zawijaj = true;
     testy.Liczbowe = {false, true, true, true, true, true, true};
     testy.Wiersze.push_back(WierszTestu("kolizje", o.Kolizje, Srednia(static_cast<double>(srednia_kolizji)),
                                         w.DokladneKolizje, w.McKolizje));

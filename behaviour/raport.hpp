@@ -39,6 +39,7 @@ struct TabelaRaportu {
     std::vector<bool> Liczbowe;     ///< right-aligned columns
     std::vector<std::vector<std::string>> Wiersze;
     std::vector<bool> Wyroznione; ///< rows marked (one per row)
+    bool Zawijaj = false;         ///< cells wrap to more lines; otherwise one line each, elided
     std::string Podpis;           ///< under the table; may be empty
 };
 

@@ -50,7 +50,8 @@ QRectF WidokMapyPar::PoleMapy() const {
     const WynikAnalizy* w = formularz_ ? formularz_->Wynik() : nullptr;
     const bool nazwy = w && w->Mapa && w->Mapa->Rozmiar() <= kNazwyDo;
     const double margines = nazwy ? kMiejsceNaNazwy : 6;
-    const double bok = std::max(0.0, std::min(width() - margines - 6.0, height() - margines - kLegenda - 6.0));
+    const double bok =
+        std::max(0.0, std::min(width() - margines - 6.0, height() - margines - kLegenda - 6.0));
     return QRectF(margines + (width() - margines - 6 - bok) / 2, margines, bok, bok);
 }
 
@@ -62,8 +63,10 @@ bool WidokMapyPar::Komorka(QPoint punkt, std::size_t& wiersz, std::size_t& kolum
     if (!pole.contains(punkt) || pole.width() <= 0)
         return false;
     const auto n = static_cast<double>(w->Mapa->Rozmiar());
-    wiersz = std::min(w->Mapa->Rozmiar() - 1, static_cast<std::size_t>((punkt.y() - pole.top()) / pole.height() * n));
-    kolumna = std::min(w->Mapa->Rozmiar() - 1, static_cast<std::size_t>((punkt.x() - pole.left()) / pole.width() * n));
+    wiersz = std::min(w->Mapa->Rozmiar() - 1,
+                      static_cast<std::size_t>((punkt.y() - pole.top()) / pole.height() * n));
+    kolumna = std::min(w->Mapa->Rozmiar() - 1,
+                       static_cast<std::size_t>((punkt.x() - pole.left()) / pole.width() * n));
     return true;
 }
 
@@ -107,9 +110,9 @@ void WidokMapyPar::paintEvent(QPaintEvent*) {
     const QSize rozmiar = pole.size().toSize();
     // Scaled once per size: nearest cells while each has a pixel or more, an average when shrinking.
     if (skalowany_.size() != rozmiar && !rozmiar.isEmpty())
-        skalowany_ = QPixmap::fromImage(obraz_.scaled(rozmiar, Qt::IgnoreAspectRatio,
-                                                      obraz_.width() > rozmiar.width() ? Qt::SmoothTransformation
-                                                                                        : Qt::FastTransformation));
+        skalowany_ = QPixmap::fromImage(obraz_.scaled(
+            rozmiar, Qt::IgnoreAspectRatio,
+            obraz_.width() > rozmiar.width() ? Qt::SmoothTransformation : Qt::FastTransformation));
     p.drawPixmap(pole.topLeft(), skalowany_);
     p.setPen(palette().mid().color());
     p.drawRect(pole);
@@ -123,15 +126,17 @@ void WidokMapyPar::paintEvent(QPaintEvent*) {
         const QFontMetricsF m(f);
         p.setPen(palette().text().color());
         for (std::size_t i = 0; i < n; ++i) {
-            const QString nazwa = m.elidedText(QString::fromStdString(formularz_->Tabela()->Oferenci[mapa.Kolejnosc[i]]),
-                                               Qt::ElideRight, kMiejsceNaNazwy - 8);
+            const QString nazwa =
+                m.elidedText(QString::fromStdString(formularz_->Tabela()->Oferenci[mapa.Kolejnosc[i]]),
+                             Qt::ElideRight, kMiejsceNaNazwy - 8);
             const double srodek = static_cast<double>(i) * komorka + komorka / 2;
             p.drawText(QRectF(0, pole.top() + srodek - komorka / 2, pole.left() - 4, komorka),
                        Qt::AlignRight | Qt::AlignVCenter, nazwa);
             p.save();
             p.translate(pole.left() + srodek, pole.top() - 4);
             p.rotate(-90);
-            p.drawText(QRectF(0, -komorka / 2, kMiejsceNaNazwy - 8, komorka), Qt::AlignLeft | Qt::AlignVCenter, nazwa);
+            p.drawText(QRectF(0, -komorka / 2, kMiejsceNaNazwy - 8, komorka),
+                       Qt::AlignLeft | Qt::AlignVCenter, nazwa);
             p.restore();
         }
     }
@@ -148,7 +153,8 @@ void WidokMapyPar::paintEvent(QPaintEvent*) {
     const double szer_paska = std::max(40.0, std::min(pole.width(), 360.0) - 2 * szer_konca);
     const QRectF pasek(pole.center().x() - szer_paska / 2, pole.bottom() + 8, szer_paska, 10);
     for (int x = 0; x < static_cast<int>(pasek.width()); ++x) {
-        const float v = mapa.Skala * (2.0f * static_cast<float>(x) / static_cast<float>(pasek.width()) - 1.0f);
+        const float v =
+            mapa.Skala * (2.0f * static_cast<float>(x) / static_cast<float>(pasek.width()) - 1.0f);
         p.fillRect(QRectF(pasek.left() + x, pasek.top(), 1.5, pasek.height()), KolorRoznicy(v, mapa.Skala));
     }
     p.setPen(palette().mid().color());

@@ -50,11 +50,12 @@ const QColor kObserwowana(200, 30, 30);
 
 /// A text laid out in lines of a given width, breaking within a word only where a word is longer than a line.
 std::unique_ptr<QTextLayout> Uloz(QString tekst, const QFont& f, double szerokosc, QPaintDevice* urzadzenie,
-                                  double& wysokosc) {
+                                  double& wysokosc, Qt::Alignment wyrownanie = Qt::AlignLeft) {
     tekst.replace(QLatin1Char('\n'), QChar::LineSeparator);
     auto u = std::make_unique<QTextLayout>(tekst, f, urzadzenie);
     QTextOption o;
     o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    o.setAlignment(wyrownanie);
     u->setTextOption(o);
     u->beginLayout();
     wysokosc = 0;
@@ -184,26 +185,41 @@ private:
             NowaStrona();
         Naglowek();
         for (std::size_t r = 0; r < t.Wiersze.size(); ++r) {
-            if (y_ + wiersz > wys_) {
+            // A wrapping table's row is as tall as its tallest cell.
+            double h = wiersz;
+            if (t.Zawijaj)
+                for (std::size_t c = 0; c < t.Wiersze[r].size() && c + 1 < x.size(); ++c) {
+                    double hc = 0;
+                    Uloz(Q(t.Wiersze[r][c]), f, x[c + 1] - x[c] - 2 * margines, &pdf_, hc);
+                    h = std::max(h, hc + 2 * margines);
+                }
+            if (y_ + h > wys_) {
                 NowaStrona();
                 Naglowek();
             }
             if (p_) {
                 if (r < t.Wyroznione.size() && t.Wyroznione[r])
-                    p_->fillRect(QRectF(0, y_, szer_, wiersz), kWyrozniony);
+                    p_->fillRect(QRectF(0, y_, szer_, h), kWyrozniony);
                 p_->setFont(f);
                 p_->setPen(kTekst);
                 for (std::size_t c = 0; c < t.Wiersze[r].size() && c + 1 < x.size(); ++c) {
                     const double w = x[c + 1] - x[c] - 2 * margines;
-                    const QString tekst = m.elidedText(Q(t.Wiersze[r][c]), Qt::ElideRight, w);
                     const bool prawo = c < t.Liczbowe.size() && t.Liczbowe[c];
-                    p_->drawText(QRectF(x[c] + margines, y_, w, wiersz),
-                                 Qt::AlignVCenter | (prawo ? Qt::AlignRight : Qt::AlignLeft), tekst);
+                    if (t.Zawijaj) {
+                        double hc = 0;
+                        auto u =
+                            Uloz(Q(t.Wiersze[r][c]), f, w, &pdf_, hc, prawo ? Qt::AlignRight : Qt::AlignLeft);
+                        u->draw(p_, QPointF(x[c] + margines, y_ + margines));
+                    } else {
+                        const QString tekst = m.elidedText(Q(t.Wiersze[r][c]), Qt::ElideRight, w);
+                        p_->drawText(QRectF(x[c] + margines, y_, w, h),
+                                     Qt::AlignVCenter | (prawo ? Qt::AlignRight : Qt::AlignLeft), tekst);
+                    }
                 }
                 p_->setPen(QPen(kLinia, Mm(0.15)));
-                p_->drawLine(QPointF(0, y_ + wiersz), QPointF(szer_, y_ + wiersz));
+                p_->drawLine(QPointF(0, y_ + h), QPointF(szer_, y_ + h));
             }
-            y_ += wiersz;
+            y_ += h;
         }
         y_ += Mm(1.5);
         if (!t.Podpis.empty())
