@@ -4,6 +4,7 @@
 #include "report/mapa_obraz.hpp"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -42,6 +43,15 @@ void WidokMapyPar::Odswiez() {
         indeks_par_.assign(n * (n - (n > 0 ? 1 : 0)) / 2, 0);
         for (std::size_t p = 0; p < w->Pary.size(); ++p)
             indeks_par_[Trojkat(w->Pary[p].a, w->Pary[p].b, n)] = static_cast<std::uint32_t>(p);
+        // Room for the longest name in the widget's font (the names are drawn no larger), within a bound.
+        const QFontMetricsF m(font());
+        double najdluzsza = 0;
+        if (n <= kNazwyDo)
+            for (const auto i : w->Mapa->Kolejnosc)
+                najdluzsza =
+                    std::max(najdluzsza,
+                             m.horizontalAdvance(QString::fromStdString(formularz_->Tabela()->Oferenci[i])));
+        miejsce_na_nazwy_ = std::min<double>(kMiejsceNaNazwy, najdluzsza + 12);
     }
     update();
 }
@@ -49,7 +59,7 @@ void WidokMapyPar::Odswiez() {
 QRectF WidokMapyPar::PoleMapy() const {
     const WynikAnalizy* w = formularz_ ? formularz_->Wynik() : nullptr;
     const bool nazwy = w && w->Mapa && w->Mapa->Rozmiar() <= kNazwyDo;
-    const double margines = nazwy ? kMiejsceNaNazwy : 6;
+    const double margines = nazwy ? miejsce_na_nazwy_ : 6;
     const double bok =
         std::max(0.0, std::min(width() - margines - 6.0, height() - margines - kLegenda - 6.0));
     return QRectF(margines + (width() - margines - 6 - bok) / 2, margines, bok, bok);
@@ -128,14 +138,14 @@ void WidokMapyPar::paintEvent(QPaintEvent*) {
         for (std::size_t i = 0; i < n; ++i) {
             const QString nazwa =
                 m.elidedText(QString::fromStdString(formularz_->Tabela()->Oferenci[mapa.Kolejnosc[i]]),
-                             Qt::ElideRight, kMiejsceNaNazwy - 8);
+                             Qt::ElideRight, miejsce_na_nazwy_ - 8);
             const double srodek = static_cast<double>(i) * komorka + komorka / 2;
             p.drawText(QRectF(0, pole.top() + srodek - komorka / 2, pole.left() - 4, komorka),
                        Qt::AlignRight | Qt::AlignVCenter, nazwa);
             p.save();
             p.translate(pole.left() + srodek, pole.top() - 4);
             p.rotate(-90);
-            p.drawText(QRectF(0, -komorka / 2, kMiejsceNaNazwy - 8, komorka),
+            p.drawText(QRectF(0, -komorka / 2, miejsce_na_nazwy_ - 8, komorka),
                        Qt::AlignLeft | Qt::AlignVCenter, nazwa);
             p.restore();
         }

@@ -46,6 +46,7 @@ private:
     QPixmap skalowany_; // the image at the size last drawn
     /// Index into the result's pairs of each pair (i < j by table index), row by row of the upper triangle.
     std::vector<std::uint32_t> indeks_par_;
+    double miejsce_na_nazwy_ = 0; // pixels beside and above the map for the names
 };
 
 } // namespace zmowy
