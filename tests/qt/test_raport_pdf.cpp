@@ -45,16 +45,15 @@ TabelaOfert Tabela(std::size_t f, std::uint32_t grupy, std::uint32_t na_grupe,
     return t;
 }
 
-TrescRaportu Raport(const TabelaOfert& t, WynikAnalizy* wynik = nullptr) {
+/// The report of an analysis with small exact budgets (the layout, not the engine, is under test).
+TrescRaportu Raport(const TabelaOfert& t) {
     OpcjeAnalizy o;
     o.Proby = 2000;
     o.Ziarno = 3;
-    o.Limit.MaksKrokow = 2'000'000;
-    auto w = Analizuj(t, o);
-    auto r = ZbudujRaport(t, w, {"przetargi.csv", "2026-12-16 18:00 (UTC)", "0.1.0"});
-    if (wynik)
-        *wynik = std::move(w);
-    return r;
+    o.Limit.MaksKrokow = 200'000;
+    LimitRozkladu wykresy;
+    wykresy.MaksKrokow = 2'000'000;
+    return ZbudujRaport(t, Analizuj(t, o), {"przetargi.csv", "2026-12-16 18:00 (UTC)", "0.1.0"}, wykresy);
 }
 
 QString Uruchom(const QString& program, const QStringList& argumenty) {
