@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace zmowy {
 
@@ -43,6 +44,15 @@ void SprawdzOpcjeAnalizy(const TabelaOfert& tabela, const OpcjeAnalizy& opcje) {
     if (opcje.Proby < 1 || opcje.Proby > kMaks32)
         throw BladDanych("Liczba prób N musi być liczbą od 1 do " + Liczba(kMaks32) + "; podano " +
                          Liczba(opcje.Proby) + ".");
+    if (opcje.Rozgrzewka && (*opcje.Rozgrzewka < 0 || *opcje.Rozgrzewka > kMaks32))
+        throw BladDanych("Rozgrzewka łańcucha musi być liczbą wymian od 0 do " + Liczba(kMaks32) +
+                         " (puste pole: domyślna); podano " + Liczba(*opcje.Rozgrzewka) + ".");
+    if (opcje.Przerzedzenie && (*opcje.Przerzedzenie < 1 || *opcje.Przerzedzenie > kMaks32))
+        throw BladDanych("Przerzedzenie łańcucha musi być liczbą wymian od 1 do " + Liczba(kMaks32) +
+                         " (puste pole: domyślne); podano " + Liczba(*opcje.Przerzedzenie) + ".");
+    if (!opcje.Niezalezni && !opcje.Staly)
+        throw BladDanych("Wybierz co najmniej jeden model zerowy: niezależnych oferentów albo stałych "
+                         "brzegów.");
 }
 
 Obserwacja Obserwuj(const TabelaOfert& tabela, std::int64_t A) {
@@ -122,43 +132,91 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
     const Rynek rynek(A, o.k);
     SprawdzParametryLosowania(rynek);
 
-    w.DokladneKolizje =
-        Dokladny(rynek, o.Kolizje, -1, opcje.Limit, "liczba kolizji ≤ " + Liczba(o.Kolizje), w.Ostrzezenia);
-    w.DokladneObszary = Dokladny(rynek, -1, o.Obszary, opcje.Limit,
-                                 "liczba obszarów konkurencyjnych ≤ " + Liczba(o.Obszary), w.Ostrzezenia);
+    // Progress counts the trials, then the chain's samples, as one run.
+    const std::int64_t wszystkie = (opcje.Niezalezni ? opcje.Proby : 0) + (opcje.Staly ? opcje.Proby : 0);
+    const auto Postep = [&](std::int64_t przed) -> PostepAnalizy {
+        if (!postep)
+            return {};
+        return [&postep, przed, wszystkie](std::int64_t wykonane, std::int64_t) {
+            return postep(przed + wykonane, wszystkie);
+        };
+    };
 
     w.ZamowioneProby = opcje.Proby;
     w.Ziarno = opcje.Ziarno;
-    if (o.Kolizje > kMaksKolizjiMonteCarlo)
-        w.Ostrzezenia.push_back("Liczba kolizji w danych (" + Liczba(o.Kolizje) + ") przekracza " +
-                                Liczba(kMaksKolizjiMonteCarlo) +
-                                "; p-wartości Monte Carlo dla liczby kolizji nie policzono.");
-    auto mc = LosujPWartosci(rynek, o.Kolizje, o.Obszary, opcje.Proby, opcje.Ziarno, postep);
-    w.McKolizje = mc.Kolizje;
-    w.McObszary = mc.Obszary;
-    w.Przerwana = mc.Przerwana;
-    w.ProbyKolizji = std::move(mc.ProbyKolizji);
-    w.ProbyObszarow = std::move(mc.ProbyObszarow);
-    if (w.Przerwana)
-        w.Ostrzezenia.push_back("Losowanie przerwano po " + Liczba(w.McObszary.N) + " próbach z " +
-                                Liczba(opcje.Proby) +
-                                "; p-wartości Monte Carlo opisują tylko wykonane próby.");
+    w.Niezalezni = opcje.Niezalezni;
+    w.StalyZamowiony = opcje.Staly;
+    if (opcje.Niezalezni) {
+        w.DokladneKolizje = Dokladny(rynek, o.Kolizje, -1, opcje.Limit,
+                                     "liczba kolizji ≤ " + Liczba(o.Kolizje), w.Ostrzezenia);
+        w.DokladneObszary = Dokladny(rynek, -1, o.Obszary, opcje.Limit,
+                                     "liczba obszarów konkurencyjnych ≤ " + Liczba(o.Obszary), w.Ostrzezenia);
+        if (o.Kolizje > kMaksKolizjiMonteCarlo)
+            w.Ostrzezenia.push_back("Liczba kolizji w danych (" + Liczba(o.Kolizje) + ") przekracza " +
+                                    Liczba(kMaksKolizjiMonteCarlo) +
+                                    "; p-wartości Monte Carlo dla liczby kolizji nie policzono.");
+        auto mc = LosujPWartosci(rynek, o.Kolizje, o.Obszary, opcje.Proby, opcje.Ziarno, Postep(0));
+        w.McKolizje = mc.Kolizje;
+        w.McObszary = mc.Obszary;
+        w.Przerwana = mc.Przerwana;
+        w.ProbyKolizji = std::move(mc.ProbyKolizji);
+        w.ProbyObszarow = std::move(mc.ProbyObszarow);
+        if (w.Przerwana)
+            w.Ostrzezenia.push_back("Losowanie przerwano po " + Liczba(w.McObszary.N) + " próbach z " +
+                                    Liczba(opcje.Proby) +
+                                    "; p-wartości Monte Carlo opisują tylko wykonane próby.");
+    }
 
     const auto F = static_cast<std::uint64_t>(o.F);
     if (F * (F - (F > 0 ? 1 : 0)) / 2 > kMaksLiczbaPar) {
         w.ParyPominiete = true;
         w.Ostrzezenia.push_back("Oferentów jest " + Liczba(o.F) + ", więc par jest ponad " +
-                                Liczba(static_cast<std::int64_t>(kMaksLiczbaPar)) +
-                                "; tabeli par nie policzono.");
-    } else {
-        w.Pary = LiczPary(tabela.ObszaryOferenta, A);
-        if (F <= kMaksOferentowMapy)
-            w.Mapa = LiczMapePar(w.Pary, o.k, A);
-        else
-            w.Ostrzezenia.push_back("Oferentów jest " + Liczba(o.F) +
-                                    ", więc mapy par nie narysowano (mapa " + "obejmuje do " +
-                                    Liczba(static_cast<std::int64_t>(kMaksOferentowMapy)) + " oferentów).");
+                                Liczba(static_cast<std::int64_t>(kMaksLiczbaPar)) + "; tabeli par" +
+                                (opcje.Staly ? " ani modelu o stałych brzegach" : "") + " nie policzono.");
+        return w;
     }
+    w.Pary = LiczPary(tabela.ObszaryOferenta, A);
+    if (F <= kMaksOferentowMapy)
+        w.Mapa = LiczMapePar(w.Pary, o.k, A);
+    else
+        w.Ostrzezenia.push_back("Oferentów jest " + Liczba(o.F) + ", więc mapy par nie narysowano (mapa obejmuje do " +
+                                Liczba(static_cast<std::int64_t>(kMaksOferentowMapy)) + " oferentów).");
+    // Z and the C-score from the pair table; the C-score sum exactly, up to 2^62 a pair.
+    std::int64_t z = 0;
+    __int128 c = 0;
+    for (const Para& p : w.Pary) {
+        const std::int64_t s = p.Wspolne;
+        z += s == 0 ? 1 : 0;
+        c += static_cast<__int128>(o.k[p.a] - s) * (o.k[p.b] - s);
+    }
+    w.Dane.Rozlaczne = z;
+    if (!w.Pary.empty())
+        w.Dane.CScore =
+            static_cast<double>(static_cast<long double>(c) / static_cast<long double>(w.Pary.size()));
+
+    if (!opcje.Staly)
+        return w;
+    if (w.Przerwana) {
+        w.Ostrzezenia.push_back("Łańcucha modelu o stałych brzegach nie uruchomiono: analizę przerwano.");
+        return w;
+    }
+    w.Staly = LosujModelStaly(tabela.ObszaryOferenta, opcje.Proby, opcje.Rozgrzewka, opcje.Przerzedzenie,
+                              opcje.Ziarno, w.Pary, Postep(opcje.Niezalezni ? opcje.Proby : 0));
+    if (!w.Staly) {
+        w.Przerwana = true;
+        w.Ostrzezenia.push_back("Łańcuch modelu o stałych brzegach przerwano przed pierwszą próbką; jego "
+                                "p-wartości nie policzono.");
+    } else if (w.Staly->Przerwana) {
+        w.Przerwana = true;
+        w.Ostrzezenia.push_back("Łańcuch modelu o stałych brzegach przerwano po " +
+                                Liczba(w.Staly->Rozlaczne.N) + " próbkach z " + Liczba(opcje.Proby) +
+                                "; jego p-wartości opisują tylko wykonane próbki.");
+    }
+    if (!opcje.Niezalezni)
+        // (a, b) order within ties, as the independent tails' table has it.
+        std::sort(w.Pary.begin(), w.Pary.end(), [](const Para& x, const Para& y) {
+            return std::tie(x.PDolnyStaly, x.a, x.b) < std::tie(y.PDolnyStaly, y.a, y.b);
+        });
     return w;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // The analysis of observed bids: who bid where, tested against independent bidding (each bidder's k_i
 // areas a uniform k_i-subset of A, bidders independent) for too few collisions and competitive areas, and
-// pair by pair for too few shared areas.
+// pair by pair for too few shared areas; and against the fixed-margins null (every table with the
+// observed offers per bidder and bidders per area equally likely) for too many pairs sharing no area, too
+// large a C-score, and pair by pair for too few shared areas.
 
 #include "analysis/mapa_par.hpp"
+#include "analysis/model_staly.hpp"
 #include "analysis/monte_carlo.hpp"
 #include "analysis/pary.hpp"
 #include "import/tabela_ofert.hpp"
@@ -24,6 +27,11 @@ struct OpcjeAnalizy {
     std::int64_t Proby = 100'000; ///< N, Monte Carlo trials, 1 .. 2^31 - 1
     std::uint32_t Ziarno = 5489;  ///< the generator's seed
     LimitRozkladu Limit;          ///< the exact engine's budget
+    bool Niezalezni = true;       ///< test against independent bidding (exact tails and trials)
+    bool Staly = true;            ///< test against the fixed-margins null (N samples of the chain)
+    /// The chain's burn-in in trades, 0 .. 2^31 - 1, and the trades between samples, 1 .. 2^31 - 1;
+    /// empty: the defaults.
+    std::optional<std::int64_t> Rozgrzewka, Przerzedzenie;
 };
 
 /// The counts of the data themselves.
@@ -33,6 +41,10 @@ struct Obserwacja {
     std::vector<std::int64_t> k; ///< k_i, in the table's bidder order
     std::int64_t Kolizje = 0;    ///< sum over areas of C(n_a, 2)
     std::int64_t Obszary = 0;    ///< areas with n_a >= 2
+    /// Z, the pairs sharing no area, and the C-score, the mean over pairs of (k_i - s_ij)(k_j - s_ij);
+    /// empty when the pair table is skipped (the C-score also when there is no pair).
+    std::optional<std::int64_t> Rozlaczne;
+    std::optional<double> CScore;
 };
 
 /// Collision counts a Monte Carlo tally is kept for at most (one 32-bit entry each).
@@ -47,11 +59,20 @@ struct WynikAnalizy {
     /// Empty when the observed collisions exceed kMaksKolizjiMonteCarlo.
     std::optional<PWartoscMonteCarlo> McKolizje;
     PWartoscMonteCarlo McObszary;
-    bool Przerwana = false; ///< stopped before N trials
+    bool Przerwana = false; ///< stopped before N trials (or before N samples of the chain)
+    /// Whether the independent-bidder tests ran (exact tails and trials); without them the fields above
+    /// keep their defaults.
+    bool Niezalezni = true;
+    /// The fixed-margins null; empty when not asked for, when the pair table is skipped, or when stopped
+    /// before its first sample (a warning says which).
+    std::optional<WynikModeluStalego> Staly;
+    bool StalyZamowiony = false; ///< the fixed-margins null was asked for
+    /// Sorted by the lower tail under independent bidding (under the fixed-margins null when only that
+    /// ran); empty when skipped.
     /// The trials' tallies: entry i the trials with i collisions (up to a bound past the bulk of the law, at
     /// least the observed count; empty when it is not tallied), and with i competitive areas (every count).
     std::vector<std::int32_t> ProbyKolizji, ProbyObszarow;
-    std::vector<Para> Pary; ///< sorted by the lower tail; empty when skipped
+    std::vector<Para> Pary;
     bool ParyPominiete = false;
     /// The heat map of the pairs; empty when the pairs were skipped or there are more than
     /// kMaksOferentowMapy bidders.
@@ -77,7 +98,8 @@ PWartosciMonteCarlo LosujPWartosci(const Rynek& rynek, std::int64_t kolizje, std
                                    std::int64_t N, std::uint32_t ziarno, const PostepAnalizy& postep = {});
 
 /// Refuses (BladDanych, Polish message naming the field and its range) an A below the areas seen (saying
-/// how many were seen) or above 2^31 - 1, and N outside 1 .. 2^31 - 1.
+/// how many were seen) or above 2^31 - 1, N outside 1 .. 2^31 - 1, a burn-in outside 0 .. 2^31 - 1 or a
+/// thinning outside 1 .. 2^31 - 1, and no null model chosen.
 void SprawdzOpcjeAnalizy(const TabelaOfert& tabela, const OpcjeAnalizy& opcje);
 
 /// The observed counts over A areas (A >= the areas seen).
@@ -85,8 +107,9 @@ Obserwacja Obserwuj(const TabelaOfert& tabela, std::int64_t A);
 
 /// The whole analysis: observed counts, the exact tails within the budget, N trials drawn as a batch
 /// draws them (in pieces, `postep` called after each), the pairs unless there are more than
-/// kMaksLiczbaPar, and their heat map for up to kMaksOferentowMapy bidders. A stopped run reports the
-/// trials that ran.
+/// kMaksLiczbaPar with their heat map for up to kMaksOferentowMapy bidders, then N samples of the
+/// fixed-margins chain. Progress counts the trials and the samples together (`wszystkie` is 2 N with both
+/// null models). A stopped run reports the trials that ran, and the chain does not start after a stop.
 WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, const PostepAnalizy& postep = {});
 
 } // namespace zmowy

@@ -43,26 +43,57 @@ void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const Wynik
     j["bids"] = tabela.Oferty;
     j["collisions"] = o.Kolizje;
     j["competitive"] = o.Obszary;
-    j["exact"] = {{"p_collisions", Liczba(wynik.DokladneKolizje)},
-                  {"p_competitive", Liczba(wynik.DokladneObszary)}};
-    json mc;
-    mc["trials"] = wynik.McObszary.N;
-    mc["trials_requested"] = wynik.ZamowioneProby;
-    mc["stopped"] = wynik.Przerwana;
-    mc["seed"] = wynik.Ziarno;
-    if (wynik.McKolizje) {
-        mc["p_collisions"] = wynik.McKolizje->p;
-        mc["p_collisions_interval"] = Przedzial(*wynik.McKolizje);
-        mc["b_collisions"] = wynik.McKolizje->b;
-    } else {
-        mc["p_collisions"] = nullptr;
-        mc["p_collisions_interval"] = nullptr;
-        mc["b_collisions"] = nullptr;
+    j["Z"] = o.Rozlaczne ? json(*o.Rozlaczne) : json(nullptr);
+    j["C_score"] = o.CScore ? json(*o.CScore) : json(nullptr);
+    j["nulls"] = json::array();
+    if (wynik.Niezalezni)
+        j["nulls"].push_back("independent");
+    if (wynik.StalyZamowiony)
+        j["nulls"].push_back("fixed");
+    j["fixed"] = nullptr;
+    if (const auto& f = wynik.Staly) {
+        j["fixed"] = {{"trials", f->Rozlaczne.N},
+                      {"trials_requested", f->ZamowioneProby},
+                      {"stopped", f->Przerwana},
+                      {"burnin", f->Rozgrzewka},
+                      {"thin", f->Przerzedzenie},
+                      {"seed", f->Ziarno},
+                      {"generator", "mt19937_64"},
+                      {"trading_bidders", f->Aktywni},
+                      {"Z", o.Rozlaczne ? json(*o.Rozlaczne) : json(nullptr)},
+                      {"p_Z", f->Rozlaczne.p},
+                      {"p_Z_interval", Przedzial(f->Rozlaczne)},
+                      {"b_Z", f->Rozlaczne.b},
+                      {"C_score", o.CScore ? json(*o.CScore) : json(nullptr)},
+                      {"p_C_score", f->CScore.p},
+                      {"p_C_score_interval", Przedzial(f->CScore)},
+                      {"b_C_score", f->CScore.b}};
     }
-    mc["p_competitive"] = wynik.McObszary.p;
-    mc["p_competitive_interval"] = Przedzial(wynik.McObszary);
-    mc["b_competitive"] = wynik.McObszary.b;
-    j["mc"] = std::move(mc);
+    if (!wynik.Niezalezni) {
+        j["exact"] = nullptr;
+        j["mc"] = nullptr;
+    } else {
+        j["exact"] = {{"p_collisions", Liczba(wynik.DokladneKolizje)},
+                      {"p_competitive", Liczba(wynik.DokladneObszary)}};
+        json mc;
+        mc["trials"] = wynik.McObszary.N;
+        mc["trials_requested"] = wynik.ZamowioneProby;
+        mc["stopped"] = wynik.Przerwana;
+        mc["seed"] = wynik.Ziarno;
+        if (wynik.McKolizje) {
+            mc["p_collisions"] = wynik.McKolizje->p;
+            mc["p_collisions_interval"] = Przedzial(*wynik.McKolizje);
+            mc["b_collisions"] = wynik.McKolizje->b;
+        } else {
+            mc["p_collisions"] = nullptr;
+            mc["p_collisions_interval"] = nullptr;
+            mc["b_collisions"] = nullptr;
+        }
+        mc["p_competitive"] = wynik.McObszary.p;
+        mc["p_competitive_interval"] = Przedzial(wynik.McObszary);
+        mc["b_competitive"] = wynik.McObszary.b;
+        j["mc"] = std::move(mc);
+    }
     j["pairs_skipped"] = wynik.ParyPominiete;
     j["warnings"] = wynik.Ostrzezenia;
 
@@ -73,14 +104,18 @@ void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const Wynik
     bool pierwsza = true;
     for (const Para& p : wynik.Pary) {
         const std::int64_t ka = o.k[p.a], kb = o.k[p.b];
-        const json para = {{"a", tabela.Oferenci[p.a]},
-                           {"b", tabela.Oferenci[p.b]},
-                           {"k_a", ka},
-                           {"k_b", kb},
-                           {"shared", p.Wspolne},
-                           {"expected", static_cast<double>(OczekiwaneWspolne(ka, kb, o.A))},
-                           {"p_low", p.PDolny},
-                           {"q_low", p.QDolny}};
+        json para = {{"a", tabela.Oferenci[p.a]},
+                     {"b", tabela.Oferenci[p.b]},
+                     {"k_a", ka},
+                     {"k_b", kb},
+                     {"shared", p.Wspolne},
+                     {"expected", static_cast<double>(OczekiwaneWspolne(ka, kb, o.A))},
+                     {"p_low", p.PDolny},
+                     {"q_low", p.QDolny}};
+        if (wynik.Staly) {
+            para["p_low_fixed"] = p.PDolnyStaly;
+            para["q_low_fixed"] = p.QDolnyStaly;
+        }
         out << (pierwsza ? "" : ",") << para.dump();
         pierwsza = false;
     }

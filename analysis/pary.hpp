@@ -34,9 +34,13 @@ struct Para {
     std::uint32_t Wspolne = 0; ///< s, the areas both bid in
     double PDolny = 1;         ///< P(s <= observed), rounded once from the extended sum
     double QDolny = 1;         ///< its Benjamini-Hochberg adjustment over all pairs
+    /// The lower tail under the fixed-margins null, (b + 1) / (N + 1) of its samples, and its adjustment;
+    /// 1 when that null did not run.
+    double PDolnyStaly = 1;
+    double QDolnyStaly = 1;
 };
 
-/// Pairs above this many are not tabled (12,497,500 is every pair of 5,000 bidders, 32 bytes each).
+/// Pairs above this many are not tabled (12,497,500 is every pair of 5,000 bidders, 48 bytes each).
 inline constexpr std::uint64_t kMaksLiczbaPar = 12'497'500;
 
 /// Every pair i < j of the bidders with their areas (`obszary[i]`: ascending distinct area indices below A),

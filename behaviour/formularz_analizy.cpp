@@ -25,7 +25,7 @@ void FormularzAnalizy::UstawDane(TabelaOfert tabela, const std::string& nazwa) {
     widok_.UstawOferentow(wiersze);
     widok_.UstawTekst(PoleAnalizy::Obszary, FloatToStr(static_cast<std::int64_t>(tabela_->Obszary.size())));
     for (const auto n : {NapisAnalizy::Obserwacja, NapisAnalizy::TestKolizji, NapisAnalizy::TestObszarow,
-                         NapisAnalizy::Pary})
+                         NapisAnalizy::TestStalego, NapisAnalizy::Pary})
         widok_.UstawNapis(n, "");
     widok_.UstawNapis(NapisAnalizy::Uwagi, "");
     widok_.ParyZmienione();
@@ -58,6 +58,15 @@ std::optional<OpcjeAnalizy> FormularzAnalizy::CzytajOpcje() {
         opcje.Proby = StrToInt(widok_.Tekst(PoleAnalizy::Proby));
         const std::string ziarno = widok_.Tekst(PoleAnalizy::Ziarno);
         opcje.Ziarno = Puste(ziarno) ? LicznikMilisekund() : CzytajZiarno(ziarno);
+        const std::string rozgrzewka = widok_.Tekst(PoleAnalizy::Rozgrzewka);
+        if (!Puste(rozgrzewka))
+            opcje.Rozgrzewka = StrToInt(rozgrzewka);
+        const std::string przerzedzenie = widok_.Tekst(PoleAnalizy::Przerzedzenie);
+        if (!Puste(przerzedzenie))
+            opcje.Przerzedzenie = StrToInt(przerzedzenie);
+        const ModeleZerowe modele = widok_.Modele();
+        opcje.Niezalezni = modele != ModeleZerowe::Staly;
+        opcje.Staly = modele != ModeleZerowe::Niezalezni;
         SprawdzOpcjeAnalizy(*tabela_, opcje);
         widok_.UstawTekst(PoleAnalizy::Ziarno, FloatToStr(static_cast<std::int64_t>(opcje.Ziarno)));
         return opcje;
@@ -78,6 +87,7 @@ void FormularzAnalizy::PokazWynik(WynikAnalizy wynik) {
     widok_.UstawNapis(NapisAnalizy::Obserwacja, TekstObserwacji(w.Dane));
     widok_.UstawNapis(NapisAnalizy::TestKolizji, TekstTestuKolizji(w));
     widok_.UstawNapis(NapisAnalizy::TestObszarow, TekstTestuObszarow(w));
+    widok_.UstawNapis(NapisAnalizy::TestStalego, TekstTestuStalego(w));
     widok_.UstawNapis(NapisAnalizy::Pary, TekstPar(w));
     const std::string uwagi = TekstUwag(w);
     widok_.UstawNapis(NapisAnalizy::Uwagi, (uwagi.empty() ? "" : uwagi + "\n") + kZastrzezenie);

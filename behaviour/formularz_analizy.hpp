@@ -15,9 +15,13 @@
 namespace zmowy {
 
 /// The window's edit boxes.
-enum class PoleAnalizy { Obszary, Proby, Ziarno };
+enum class PoleAnalizy { Obszary, Proby, Ziarno, Rozgrzewka, Przerzedzenie };
+inline constexpr int kLiczbaPolAnalizy = 5;
 /// The window's text labels.
-enum class NapisAnalizy { Plik, Wczytane, Obserwacja, TestKolizji, TestObszarow, Pary, Uwagi };
+enum class NapisAnalizy { Plik, Wczytane, Obserwacja, TestKolizji, TestObszarow, TestStalego, Pary, Uwagi };
+inline constexpr int kLiczbaNapisowAnalizy = 8;
+/// The null models to test against, as the window's choice lists them.
+enum class ModeleZerowe { Oba, Niezalezni, Staly };
 
 /// One row of the bidder list.
 struct WierszOferenta {
@@ -31,6 +35,9 @@ public:
     virtual ~WidokAnalizy() = default;
     virtual std::string Tekst(PoleAnalizy pole) const = 0;
     virtual void UstawTekst(PoleAnalizy pole, const std::string& tekst) = 0;
+    /// The null models chosen.
+    virtual ModeleZerowe Modele() const = 0;
+    virtual void UstawModele(ModeleZerowe modele) = 0;
     virtual void UstawNapis(NapisAnalizy napis, const std::string& tekst) = 0;
     virtual void UstawOferentow(const std::vector<WierszOferenta>& wiersze) = 0;
     /// The pairs of the result changed (read them from the behaviour; none when there is no result).
@@ -53,8 +60,9 @@ public:
     /// Takes a table read elsewhere (tests; the same steps as a file read).
     void UstawDane(TabelaOfert tabela, const std::string& nazwa);
 
-    /// Runs the analysis with the A, N and seed boxes: an empty A means the areas seen, an empty seed the
-    /// millisecond tick count (written back into the box). A refused value or a failure is shown as a
+    /// Runs the analysis with the A, N, seed, burn-in and thinning boxes and the null models chosen: an
+    /// empty A means the areas seen, an empty seed the millisecond tick count (written back into the box),
+    /// an empty burn-in or thinning the chain's defaults. A refused value or a failure is shown as a
     /// message and leaves the last result. `postep` is told of the trials between pieces and may stop
     /// them. Returns whether a result is shown.
     bool Uruchom(const PostepAnalizy& postep = {});
@@ -94,6 +102,8 @@ public:
     void UstawTekst(PoleAnalizy pole, const std::string& tekst) override {
         pola_[static_cast<std::size_t>(pole)] = tekst;
     }
+    ModeleZerowe Modele() const override { return modele_; }
+    void UstawModele(ModeleZerowe modele) override { modele_ = modele; }
     void UstawNapis(NapisAnalizy napis, const std::string& tekst) override {
         napisy_[static_cast<std::size_t>(napis)] = tekst;
     }
@@ -109,8 +119,9 @@ public:
     const std::vector<std::string>& Komunikaty() const { return komunikaty_; }
 
 private:
-    std::string pola_[3];
-    std::string napisy_[7];
+    std::string pola_[kLiczbaPolAnalizy];
+    ModeleZerowe modele_ = ModeleZerowe::Oba;
+    std::string napisy_[kLiczbaNapisowAnalizy];
     std::vector<WierszOferenta> oferenci_;
     int zmiany_par_ = 0;
     bool wynik_dostepny_ = false;

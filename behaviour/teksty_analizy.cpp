@@ -87,8 +87,13 @@ std::string TekstWczytanych(const TabelaOfert& t) {
 }
 
 std::string TekstObserwacji(const Obserwacja& o) {
-    return "A = " + Calkowita(o.A) + ", F = " + Calkowita(o.F) + "; kolizje: " + Calkowita(o.Kolizje) +
-           "; obszary konkurencyjne: " + Calkowita(o.Obszary) + ".";
+    std::string s = "A = " + Calkowita(o.A) + ", F = " + Calkowita(o.F) +
+                    "; kolizje: " + Calkowita(o.Kolizje) + "; obszary konkurencyjne: " + Calkowita(o.Obszary);
+    if (o.Rozlaczne)
+        s += "; pary bez wspólnych obszarów (Z): " + Calkowita(*o.Rozlaczne);
+    if (o.CScore)
+        s += "; C-score: " + TekstP(*o.CScore);
+    return s + ".";
 }
 
 std::string TekstTestu(const char* co, std::int64_t obserwowana, const std::optional<long double>& dokladne,
@@ -106,22 +111,50 @@ std::string TekstTestu(const char* co, std::int64_t obserwowana, const std::opti
 }
 
 std::string TekstTestuKolizji(const WynikAnalizy& w) {
+    if (!w.Niezalezni)
+        return "Modelu niezależnych oferentów nie wybrano.";
     return TekstTestu("liczba kolizji", w.Dane.Kolizje, w.DokladneKolizje, w.McKolizje, w.Ziarno);
 }
 
 std::string TekstTestuObszarow(const WynikAnalizy& w) {
+    if (!w.Niezalezni)
+        return "";
     return TekstTestu("liczba obszarów konkurencyjnych", w.Dane.Obszary, w.DokladneObszary, w.McObszary,
                       w.Ziarno);
+}
+
+std::string TekstTestuStalego(const WynikAnalizy& w) {
+    if (!w.StalyZamowiony)
+        return "Modelu o stałych brzegach nie wybrano.";
+    if (!w.Staly)
+        return "Model o stałych brzegach: nie policzono (zob. uwagi).";
+    const WynikModeluStalego& f = *w.Staly;
+    const auto Ogon = [](const std::string& co, const PWartoscMonteCarlo& p) {
+        return "P(" + co + ") = " + TekstP(p.p) + ", przedział 95 % [" + TekstP(p.Dolna) + "; " +
+               TekstP(p.Gorna) + "] (" + Calkowita(p.b) + " z " + Calkowita(p.N) + " próbek)";
+    };
+    return "Model o stałych brzegach (każdy oferent z tyloma obszarami, a każdy obszar z tyloma oferentami, "
+           "co w danych; kolizje i obszary konkurencyjne są w nim stałe): " +
+           Ogon("pary bez wspólnych obszarów ≥ " + Calkowita(w.Dane.Rozlaczne.value_or(0)), f.Rozlaczne) +
+           "; " + Ogon("C-score ≥ " + TekstP(w.Dane.CScore.value_or(0)), f.CScore) +
+           ". Łańcuch: rozgrzewka " + Calkowita(f.Rozgrzewka) + " wymian, próbka co " +
+           Calkowita(f.Przerzedzenie) + " wymian, wymieniający się oferenci: " + Calkowita(f.Aktywni) +
+           ", ziarno " + Calkowita(static_cast<std::int64_t>(f.Ziarno)) + ".";
 }
 
 std::string TekstPar(const WynikAnalizy& w) {
     if (w.ParyPominiete)
         return "Tabeli par nie policzono: oferentów jest zbyt wielu.";
-    std::int64_t podejrzane = 0;
-    for (const Para& p : w.Pary)
+    std::int64_t podejrzane = 0, stale = 0;
+    for (const Para& p : w.Pary) {
         podejrzane += Podejrzana(p) ? 1 : 0;
-    return "Par oferentów: " + Calkowita(static_cast<std::int64_t>(w.Pary.size())) + "; podejrzanych (q < " +
-           FloatToStr(kProgPodejrzanejPary) + "): " + Calkowita(podejrzane) + ".";
+        stale += PodejrzanaStala(p) ? 1 : 0;
+    }
+    std::string s = "Par oferentów: " + Calkowita(static_cast<std::int64_t>(w.Pary.size())) +
+                    "; podejrzanych (q < " + FloatToStr(kProgPodejrzanejPary) + "): " + Calkowita(podejrzane);
+    if (w.Staly)
+        s += " przy niezależnych oferentach, " + Calkowita(stale) + " przy stałych brzegach";
+    return s + ".";
 }
 
 std::string TekstUwag(const WynikAnalizy& w) {
@@ -140,6 +173,13 @@ std::string TekstKomorkiPary(const TabelaOfert& t, const WynikAnalizy& w, const 
         return t.Oferenci[p.b];
     case KolumnaPary::Podejrzana:
         return Podejrzana(p) ? "tak" : "";
+    case KolumnaPary::PodejrzanaStala:
+        return w.Staly && PodejrzanaStala(p) ? "tak" : "";
+    case KolumnaPary::PDolnyStaly:
+    case KolumnaPary::QDolnyStaly:
+        if (!w.Staly)
+            return "";
+        break;
     default:
         break;
     }
@@ -164,6 +204,10 @@ double WartoscKomorkiPary(const WynikAnalizy& w, const Para& p, KolumnaPary k) {
         return p.PDolny;
     case KolumnaPary::QDolny:
         return p.QDolny;
+    case KolumnaPary::PDolnyStaly:
+        return p.PDolnyStaly;
+    case KolumnaPary::QDolnyStaly:
+        return p.QDolnyStaly;
     default:
         return 0;
     }
@@ -171,11 +215,12 @@ double WartoscKomorkiPary(const WynikAnalizy& w, const Para& p, KolumnaPary k) {
 
 std::string CsvPar(const TabelaOfert& t, const WynikAnalizy& w) {
     std::string s = "\xEF\xBB\xBF";
-    for (int c = 0; c < kLiczbaKolumnPar; ++c)
+    const int kolumny = LiczbaKolumnPar(w);
+    for (int c = 0; c < kolumny; ++c)
         s.append(c ? ";" : "").append(PoleCsv(kNaglowkiPar[static_cast<std::size_t>(c)]));
     s += "\r\n";
     for (const Para& p : w.Pary) {
-        for (int c = 0; c < kLiczbaKolumnPar; ++c)
+        for (int c = 0; c < kolumny; ++c)
             s.append(c ? ";" : "")
                 .append(PoleCsv(ZPrzecinkiem(TekstKomorkiPary(t, w, p, static_cast<KolumnaPary>(c), true))));
         s += "\r\n";
@@ -194,21 +239,29 @@ std::string TekstParyNaMapie(const TabelaOfert& t, const WynikAnalizy& w, const 
 }
 
 std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const std::string& plik) {
-    std::string s = TekstPliku(plik, t.Sha256) + "\n" + TekstWczytanych(t) + "\n" + TekstObserwacji(w.Dane) +
-                    "\n" + TekstTestuKolizji(w) + "\n" + TekstTestuObszarow(w) + "\n" + TekstPar(w) + "\n";
+    std::string s = TekstPliku(plik, t.Sha256) + "\n" + TekstWczytanych(t) + "\n" + TekstObserwacji(w.Dane) + "\n" +
+                    TekstTestuKolizji(w) + "\n";
+    if (const auto obszary = TekstTestuObszarow(w); !obszary.empty())
+        s += obszary + "\n";
+    s += TekstTestuStalego(w) + "\n" + TekstPar(w) + "\n";
     // The suspicious pairs, or the ten with the smallest tails when none is.
-    const auto podejrzane = static_cast<std::size_t>(std::count_if(w.Pary.begin(), w.Pary.end(), Podejrzana));
+    const int kolumny = LiczbaKolumnPar(w);
+    const auto podejrzane = static_cast<std::size_t>(
+        std::count_if(w.Pary.begin(), w.Pary.end(), [&](const Para& p) { return PodejrzanaWWyniku(w, p); }));
     const std::size_t ile = std::min<std::size_t>(w.Pary.size(), podejrzane > 0 ? podejrzane : 10);
     if (ile > 0) {
         s += podejrzane > 0 ? "Pary podejrzane:\n" : "Pary o najmniejszym P (żadna nie jest podejrzana):\n";
-        for (int c = 0; c < kLiczbaKolumnPar; ++c)
+        for (int c = 0; c < kolumny; ++c)
             s.append(c ? "\t" : "").append(kNaglowkiPar[static_cast<std::size_t>(c)]);
         s += "\n";
     }
-    for (std::size_t i = 0; i < ile; ++i) {
-        for (int c = 0; c < kLiczbaKolumnPar; ++c)
+    for (std::size_t i = 0, wypisane = 0; i < w.Pary.size() && wypisane < ile; ++i) {
+        if (podejrzane > 0 && !PodejrzanaWWyniku(w, w.Pary[i]))
+            continue;
+        for (int c = 0; c < kolumny; ++c)
             s.append(c ? "\t" : "").append(TekstKomorkiPary(t, w, w.Pary[i], static_cast<KolumnaPary>(c)));
         s += "\n";
+        ++wypisane;
     }
     if (const auto uwagi = TekstUwag(w); !uwagi.empty())
         s += "Uwagi:\n" + uwagi + "\n";
@@ -217,6 +270,13 @@ std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const
 
 std::string TekstPostepuAnalizy(std::int64_t wykonane, std::int64_t wszystkie) {
     return "Próby: " + Calkowita(wykonane) + " z " + Calkowita(wszystkie) + ".";
+}
+
+std::string TekstPostepuAnalizy(const OpcjeAnalizy& opcje, std::int64_t wykonane) {
+    if (opcje.Niezalezni && wykonane < opcje.Proby)
+        return TekstPostepuAnalizy(wykonane, opcje.Proby);
+    return "Próbki łańcucha (stałe brzegi): " + Calkowita(wykonane - (opcje.Niezalezni ? opcje.Proby : 0)) +
+           " z " + Calkowita(opcje.Proby) + ".";
 }
 
 std::string TekstBleduZapisu(const std::string& plik, const std::string& powod) {

@@ -18,6 +18,14 @@ inline constexpr double kProgPodejrzanejPary = 0.05;
 inline bool Podejrzana(const Para& p) {
     return p.QDolny < kProgPodejrzanejPary;
 }
+/// The same under the fixed-margins null (meaningful only when it ran).
+inline bool PodejrzanaStala(const Para& p) {
+    return p.QDolnyStaly < kProgPodejrzanejPary;
+}
+/// Marked under any null model that ran.
+inline bool PodejrzanaWWyniku(const WynikAnalizy& w, const Para& p) {
+    return Podejrzana(p) || (w.Staly && PodejrzanaStala(p));
+}
 
 /// A number text with a decimal comma whatever the locale (the CSV and the report, both Polish documents).
 std::string ZPrzecinkiem(std::string tekst);
@@ -32,17 +40,23 @@ std::string TekstPliku(const std::string& plik, const std::string& sha256);
 /// decision.
 std::string TekstWczytanych(const TabelaOfert& tabela);
 
-/// "A = 30, F = 12; kolizje: 14; obszary konkurencyjne: 9."
+/// "A = 30, F = 12; kolizje: 14; obszary konkurencyjne: 9; pary bez wspólnych obszarów (Z): 20; C-score:
+/// 11,5." (the last two when the pairs were counted)
 std::string TekstObserwacji(const Obserwacja& o);
 
 /// One market-wide test: P(<co> <= observed), exact (or why not) and Monte Carlo with its interval.
 /// `mc` empty when the trials did not tally that count.
 std::string TekstTestu(const char* co, std::int64_t obserwowana, const std::optional<long double>& dokladne,
                        const std::optional<PWartoscMonteCarlo>& mc, std::uint32_t ziarno);
+/// Without the independent-bidder null the first says so and the second is empty.
 std::string TekstTestuKolizji(const WynikAnalizy& w);
 std::string TekstTestuObszarow(const WynikAnalizy& w);
+/// The fixed-margins null: the upper tails of Z and of the C-score with their intervals and the chain's
+/// settings, or why there are none.
+std::string TekstTestuStalego(const WynikAnalizy& w);
 
-/// How many pairs and how many marked suspicious, or that the table was skipped.
+/// How many pairs and how many marked suspicious (under each null model that ran), or that the table was
+/// skipped.
 std::string TekstPar(const WynikAnalizy& w);
 
 /// The notes of the reader and of the analysis, one a line.
@@ -52,12 +66,39 @@ std::string TekstUwag(const WynikAnalizy& w);
 inline constexpr const char* kZastrzezenie =
     "Mała p-wartość to powód, by przyjrzeć się danym bliżej, a nie dowód zmowy.";
 
-/// The columns of the pair table and of the pairs CSV.
-enum class KolumnaPary { OferentA, OferentB, KA, KB, Wspolne, Oczekiwane, PDolny, QDolny, Podejrzana };
-inline constexpr int kLiczbaKolumnPar = 9;
-inline const std::array<std::string, kLiczbaKolumnPar> kNaglowkiPar = {
-    "Oferent A",  "Oferent B",           "k A",    "k B",       "Wspólne obszary",
-    "Oczekiwane", "P(wspólnych ≤ obs.)", "q (BH)", "Podejrzana"};
+/// The columns of the pair table and of the pairs CSV; the last three only with the fixed-margins null.
+enum class KolumnaPary {
+    OferentA,
+    OferentB,
+    KA,
+    KB,
+    Wspolne,
+    Oczekiwane,
+    PDolny,
+    QDolny,
+    Podejrzana,
+    PDolnyStaly,
+    QDolnyStaly,
+    PodejrzanaStala
+};
+inline constexpr int kLiczbaKolumnPar = 12;
+inline constexpr int kLiczbaKolumnParNiezaleznych = 9;
+inline const std::array<std::string, kLiczbaKolumnPar> kNaglowkiPar = {"Oferent A",
+                                                                       "Oferent B",
+                                                                       "k A",
+                                                                       "k B",
+                                                                       "Wspólne obszary",
+                                                                       "Oczekiwane",
+                                                                       "P(wspólnych ≤ obs.)",
+                                                                       "q (BH)",
+                                                                       "Podejrzana",
+                                                                       "P (stałe brzegi)",
+                                                                       "q (stałe brzegi)",
+                                                                       "Podejrzana (stałe brzegi)"};
+/// The columns a result has: the fixed-margins ones only when that null ran.
+inline int LiczbaKolumnPar(const WynikAnalizy& w) {
+    return w.Staly ? kLiczbaKolumnPar : kLiczbaKolumnParNiezaleznych;
+}
 
 /// A cell's text (numbers through the number texts, in the user's locale): fractions to four significant
 /// digits for reading, or with `pelna` every digit the number text gives (the CSV).
@@ -79,6 +120,9 @@ std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const
 
 /// The progress of the trials: "Próby: 8192 z 100000."
 std::string TekstPostepuAnalizy(std::int64_t wykonane, std::int64_t wszystkie);
+/// The progress of a run with these options, `wykonane` counting the trials and then the chain's samples:
+/// the trials' text while they run, then "Próbki łańcucha (stałe brzegi): 300 z 100000."
+std::string TekstPostepuAnalizy(const OpcjeAnalizy& opcje, std::int64_t wykonane);
 
 /// The window's captions.
 namespace podpisy_analizy {
@@ -92,6 +136,12 @@ inline constexpr const char* kCyfryCpv = "Cyfry CPV (0 = cały kod):";
 inline constexpr const char* kObszary = "Liczba obszarów A:";
 inline constexpr const char* kProby = "Liczba prób N:";
 inline constexpr const char* kZiarno = "Ziarno (puste = zegar):";
+inline constexpr const char* kModele = "Model zerowy:";
+inline const std::array<std::string, 3> kModeleZerowe = {"oba", "niezależni oferenci", "stałe brzegi"};
+inline constexpr const char* kRozgrzewka = "Rozgrzewka (wymiany):";
+inline constexpr const char* kPrzerzedzenie = "Próbka co (wymiany):";
+/// Shown in the empty burn-in and thinning boxes.
+inline constexpr const char* kDomyslnie = "domyślnie";
 inline constexpr const char* kUruchom = "Analizuj";
 inline constexpr const char* kZapiszJson = "Zapisz wynik (JSON)…";
 inline constexpr const char* kZapiszCsv = "Zapisz pary (CSV)…";

@@ -1,8 +1,11 @@
 // The analysis's Monte Carlo p-values per trial over a market with unequal offers, against the batch of
-// the main window over the market with the same bidders and the same total offers, all bidders equal.
+// the main window over the market with the same bidders and the same total offers, all bidders equal;
+// and one sample of the fixed-margins chain at its default thinning, its pair statistics kept trade by
+// trade and counted afresh, against that trial.
 // At the end a table of the ratios per parameter set (medians when repeated), measured in the same run.
 
 #include "analysis/analiza.hpp"
+#include "analysis/model_staly.hpp"
 #include "model/generator.hpp"
 #include "model/rozklad.hpp"
 #include "model/rynek.hpp"
@@ -12,9 +15,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numeric>
+#include <random>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -96,23 +102,87 @@ void BM_PartiaRowna(benchmark::State& st) {
     Liczniki(st, proby);
 }
 
+/// The table of the same bidders, each its k_i areas a uniform subset of A (seeded).
+std::vector<std::vector<std::uint32_t>> Tablica(const Uklad& u) {
+    std::mt19937 g(kZiarno);
+    std::vector<std::vector<std::uint32_t>> t;
+    std::vector<std::uint32_t> obszary(static_cast<std::size_t>(u.A));
+    for (std::int64_t i = 0; i < u.F; ++i) {
+        std::iota(obszary.begin(), obszary.end(), 0u);
+        const auto k = static_cast<std::size_t>(i % 2 ? u.k + u.d : u.k - u.d);
+        for (std::size_t j = 0; j < k; ++j)
+            std::swap(obszary[j], obszary[j + g() % (obszary.size() - j)]);
+        t.emplace_back(obszary.begin(), obszary.begin() + static_cast<std::ptrdiff_t>(k));
+        std::sort(t.back().begin(), t.back().end());
+    }
+    return t;
+}
+
+/// One sample of the fixed-margins chain at the default thinning, the pair statistics followed trade by
+/// trade.
+void BM_ProbkaStala(benchmark::State& st) {
+    const Uklad u = Parametry(st);
+    LancuchWymian l(Tablica(u), kZiarno, SledzeniePar::Przyrostowe);
+    const std::int64_t co_ile = DomyslnePrzerzedzenie(static_cast<std::int64_t>(l.Aktywni()));
+    l.Kroki(DomyslnaRozgrzewka(static_cast<std::int64_t>(l.Aktywni())));
+    for (auto _ : st) {
+        l.Kroki(co_ile);
+        l.Probka();
+    }
+    benchmark::DoNotOptimize(l.NieMniejCScore());
+    Liczniki(st, 1);
+}
+
+/// The same sample with bare trades and the pair statistics counted afresh: the other way to get them.
+void BM_ProbkaPrzeliczana(benchmark::State& st) {
+    const Uklad u = Parametry(st);
+    LancuchWymian l(Tablica(u), kZiarno, SledzeniePar::Przeliczane);
+    const std::int64_t co_ile = DomyslnePrzerzedzenie(static_cast<std::int64_t>(l.Aktywni()));
+    l.Kroki(DomyslnaRozgrzewka(static_cast<std::int64_t>(l.Aktywni())));
+    for (auto _ : st) {
+        l.Kroki(co_ile);
+        l.Probka();
+    }
+    benchmark::DoNotOptimize(l.NieMniejCScore());
+    Liczniki(st, 1);
+}
+
 void Uklady(benchmark::internal::Benchmark* b) {
     b->Args({9, 4, 3, 1})->Args({100, 10, 5, 3})->Args({1000, 100, 20, 15})->Unit(benchmark::kMicrosecond);
 }
 BENCHMARK(BM_PWartosciAnalizy)->Apply(Uklady);
 BENCHMARK(BM_PartiaRowna)->Apply(Uklady);
+/// The chain also over a sparse market of many bidders, where the two ways part.
+void UkladyLancucha(benchmark::internal::Benchmark* b) {
+    Uklady(b);
+    b->Args({20000, 1000, 4, 2});
+}
+BENCHMARK(BM_ProbkaStala)->Apply(UkladyLancucha);
+BENCHMARK(BM_ProbkaPrzeliczana)->Apply(UkladyLancucha);
 
 /// At the end, the ratio per parameter set.
 void TabelaAnalizy(std::ostream& out, const pomiary::RaportIlorazow::Czasy& wszystkie) {
-    out << "\nns per trial (medians when repeated), A/F/k/d:\n";
-    char wiersz[200];
-    std::snprintf(wiersz, sizeof wiersz, "%-16s %14s %14s %16s\n", "A/F/k/d", "analysis p", "equal-k batch",
-                  "analysis/batch");
+    out << "\nns per trial or sample (medians when repeated), A/F/k/d:\n";
+    char wiersz[300];
+    std::snprintf(wiersz, sizeof wiersz, "%-16s %12s %12s %14s %12s %12s %14s %14s\n", "A/F/k/d",
+                  "analysis p", "equal-k", "analysis/batch", "chain", "recount", "picked/analysis",
+                  "chain/recount");
     out << wiersz;
     for (const auto& [uklad, czasy] : wszystkie) {
         const auto jest = [&](const char* n) { return czasy.count(n) ? czasy.at(n) : std::nan(""); };
         const double a = jest("BM_PWartosciAnalizy"), p = jest("BM_PartiaRowna");
-        std::snprintf(wiersz, sizeof wiersz, "%-16s %14.1f %14.1f %16.3f\n", uklad.c_str(), a, p, a / p);
+        const double l = jest("BM_ProbkaStala"), r = jest("BM_ProbkaPrzeliczana");
+        // The bookkeeping the analysis picks for this table at the default thinning.
+        long long A = 0, F = 0, k = 0, d = 0;
+        std::sscanf(uklad.c_str(), "%lld/%lld/%lld/%lld", &A, &F, &k, &d);
+        const auto t = Tablica({A, F, k, d});
+        const LancuchWymian bez(t, kZiarno, SledzeniePar::Brak);
+        const bool przyrostowo =
+            TanszeSledzenie(t, DomyslnePrzerzedzenie(static_cast<std::int64_t>(bez.Aktywni()))) ==
+            SledzeniePar::Przyrostowe;
+        std::snprintf(wiersz, sizeof wiersz, "%-16s %12.1f %12.1f %14.3f %12.1f %12.1f %14.3f %14.3f %8s\n",
+                      uklad.c_str(), a, p, a / p, l, r, (przyrostowo ? l : r) / a, l / r,
+                      przyrostowo ? "chain" : "recount");
         out << wiersz;
     }
 }

@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
         "analyze",
         "Analiza danych przetargowych z pliku (CSV/TSV w postaci długiej lub macierzy, OCDS JSON): "
         "obserwowane kolizje i obszary konkurencyjne, dokładne i Monte Carlo P(liczba <= "
-        "obserwowana) przy niezależnym wyborze obszarów, pary oferentów");
+        "obserwowana) przy niezależnym wyborze obszarów, pary oferentów; model o stałych brzegach "
+        "(łańcuch wymian): pary bez wspólnych obszarów, C-score i pary");
     analyze->add_option("FILE", analiza.plik, "plik z ofertami")->required();
     analyze->add_option("--format", analiza.format,
                         "postać pliku: long, matrix albo ocds; domyślnie wykrywana");
@@ -138,6 +139,16 @@ int main(int argc, char** argv) {
     analyze->add_option("--trials", analiza.N, "liczba prób Monte Carlo N; domyślnie 100000");
     analyze->add_option("--seed", analiza.ziarno,
                         "ziarno generatora (0..4294967295); domyślnie licznik milisekund");
+    analyze
+        ->add_option("--null", analiza.modele,
+                     "model zerowy: independent (niezależni oferenci), fixed (stałe brzegi) albo both; "
+                     "domyślnie both")
+        ->check(CLI::IsMember({"independent", "fixed", "both"}));
+    analyze->add_option("--burnin", analiza.rozgrzewka,
+                        "rozgrzewka łańcucha modelu o stałych brzegach w wymianach; domyślnie 50 na "
+                        "wymieniającego się oferenta");
+    analyze->add_option("--thin", analiza.przerzedzenie,
+                        "wymiany między próbkami łańcucha; domyślnie 5 na wymieniającego się oferenta");
     analyze->add_flag("--json", json, "wynik jako obiekt JSON");
     analyze->add_option("--report", analiza.raport, "zapisz raport z analizy (PDF) do pliku");
 

@@ -317,6 +317,11 @@ void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
     widok.UstawTekst(PoleAnalizy::Obszary, o.A);
     widok.UstawTekst(PoleAnalizy::Proby, o.N);
     widok.UstawTekst(PoleAnalizy::Ziarno, o.ziarno);
+    widok.UstawTekst(PoleAnalizy::Rozgrzewka, o.rozgrzewka);
+    widok.UstawTekst(PoleAnalizy::Przerzedzenie, o.przerzedzenie);
+    widok.UstawModele(o.modele == "independent" ? ModeleZerowe::Niezalezni
+                      : o.modele == "fixed"     ? ModeleZerowe::Staly
+                                                : ModeleZerowe::Oba);
 
     PostepProb proby(w.err, postep);
     const bool gotowe = formularz.Uruchom(proby.Raport());

@@ -38,12 +38,13 @@ void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F,
                    const std::string& t, const std::string& c);
 
 /// The analysis of a data file, as the analysis window runs it: `format` and `klucz` as --format and
-/// --area-key spell them ("" for the defaults), A, N and the seed as typed into the window's boxes ("": the
-/// areas seen, and the tick count). Prints the window's summary, or with `json` the object the window
-/// saves; with `raport` also the window's case report as PDF to that path. A file that cannot be read, a
-/// refused value or a report that cannot be written is an exception with the window's message.
+/// --area-key spell them ("" for the defaults), A, N, the seed, the burn-in and the thinning as typed into
+/// the window's boxes ("": the areas seen, the tick count and the chain's defaults), `modele` as --null
+/// spells it ("independent", "fixed" or "both"). Prints the window's summary, or with `json` the object the
+/// window saves; with `raport` also the window's case report as PDF to that path. A file that cannot be
+/// read, a refused value or a report that cannot be written is an exception with the window's message.
 struct OpcjeAnalyze {
-    std::string plik, format, klucz, A, N = "100000", ziarno;
+    std::string plik, format, klucz, A, N = "100000", ziarno, rozgrzewka, przerzedzenie, modele = "both";
     int cyfry_cpv = 0;
     std::string raport;
 };

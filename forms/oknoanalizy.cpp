@@ -94,7 +94,7 @@ QVariant ModelPar::data(const QModelIndex& indeks, int rola) const {
     case Qt::UserRole:
         return WartoscKomorkiPary(*formularz_.Wynik(), p, kolumna);
     case Qt::BackgroundRole:
-        if (Podejrzana(p))
+        if (PodejrzanaWWyniku(*formularz_.Wynik(), p))
             return QColor(255, 215, 205);
         return {};
     case Qt::TextAlignmentRole:
@@ -133,6 +133,8 @@ void ModelPar::sort(int kolumna, Qt::SortOrder kolejnosc) {
             return tabela.Oferenci[a.b] < tabela.Oferenci[b.b];
         if (k == KolumnaPary::Podejrzana)
             return Podejrzana(a) && !Podejrzana(b);
+        if (k == KolumnaPary::PodejrzanaStala)
+            return PodejrzanaStala(a) && !PodejrzanaStala(b);
         return WartoscKomorkiPary(*w, a, k) < WartoscKomorkiPary(*w, b, k);
     };
     std::sort(kolejnosc_.begin(), kolejnosc_.end());
@@ -165,6 +167,13 @@ OknoAnalizy::OknoAnalizy(QWidget* rodzic)
     ui_->PodpisProb->setText(Q(p::kProby));
     ui_->PoleProb->setText(Q(FloatToStr(OpcjeAnalizy{}.Proby)));
     ui_->PodpisZiarna->setText(Q(p::kZiarno));
+    ui_->PodpisModelu->setText(Q(p::kModele));
+    for (const auto& t : p::kModeleZerowe)
+        ui_->PoleModelu->addItem(Q(t));
+    ui_->PodpisRozgrzewki->setText(Q(p::kRozgrzewka));
+    ui_->PodpisPrzerzedzenia->setText(Q(p::kPrzerzedzenie));
+    ui_->PoleRozgrzewki->setPlaceholderText(Q(p::kDomyslnie));
+    ui_->PolePrzerzedzenia->setPlaceholderText(Q(p::kDomyslnie));
     ui_->PrzyciskUruchom->setText(Q(p::kUruchom));
     ui_->PrzyciskZapiszJson->setText(Q(p::kZapiszJson));
     ui_->PrzyciskZapiszCsv->setText(Q(p::kZapiszCsv));
@@ -233,7 +242,7 @@ void OknoAnalizy::Uruchom() {
     // The analysis runs on its own thread (the exact tails and the pairs have no breaks of their own);
     // this one takes events, shows the progress and passes a stop on. The table is not changed while it
     // runs: every control that could change it is disabled.
-    std::atomic<std::int64_t> wykonane{0}, wszystkie{opcje->Proby};
+    std::atomic<std::int64_t> wykonane{0}, wszystkie{1};
     std::atomic<bool> stop{false}, gotowe{false};
     std::optional<WynikAnalizy> wynik;
     std::exception_ptr blad;
@@ -271,14 +280,16 @@ void OknoAnalizy::Uruchom() {
             dialog->setAutoReset(false);
             dialog->setMinimumDuration(0);
             dialog->setMinimumWidth(360);
-            dialog->setRange(0, static_cast<int>(wszystkie.load())); // N is at most 2^31 - 1
+            // Thousandths: the trials and the chain's samples together may exceed an int.
+            dialog->setRange(0, 1000);
             QObject::connect(dialog.get(), &QDialog::rejected, dialog.get(), &QProgressDialog::cancel);
             dialog->show();
         }
         if (dialog) {
+            const std::int64_t w = wykonane, n = std::max<std::int64_t>(1, wszystkie);
             dialog->setLabelText(Q(podpisy_analizy::kPostep) + QLatin1Char('\n') +
-                                 Q(TekstPostepuAnalizy(wykonane, wszystkie)));
-            dialog->setValue(static_cast<int>(wykonane.load()));
+                                 Q(TekstPostepuAnalizy(*opcje, w)));
+            dialog->setValue(static_cast<int>(1000 * w / n));
         }
         if (przerwij_ || (dialog && dialog->wasCanceled()))
             stop = true;
@@ -307,7 +318,9 @@ void OknoAnalizy::Zablokuj(bool zablokowane) {
          {static_cast<QWidget*>(ui_->PrzyciskOtworz), static_cast<QWidget*>(ui_->PrzyciskUruchom),
           static_cast<QWidget*>(ui_->PolePostaci), static_cast<QWidget*>(ui_->PoleKlucza),
           static_cast<QWidget*>(ui_->PoleCyfrCpv), static_cast<QWidget*>(ui_->PoleObszarow),
-          static_cast<QWidget*>(ui_->PoleProb), static_cast<QWidget*>(ui_->PoleZiarna)})
+          static_cast<QWidget*>(ui_->PoleProb), static_cast<QWidget*>(ui_->PoleZiarna),
+          static_cast<QWidget*>(ui_->PoleModelu), static_cast<QWidget*>(ui_->PoleRozgrzewki),
+          static_cast<QWidget*>(ui_->PolePrzerzedzenia)})
         w->setEnabled(!zablokowane);
     for (QPushButton* b : {ui_->PrzyciskZapiszJson, ui_->PrzyciskZapiszCsv, ui_->PrzyciskZapiszRaport})
         b->setEnabled(!zablokowane && wynik_dostepny_);
@@ -382,8 +395,20 @@ std::string OknoAnalizy::Tekst(PoleAnalizy pole) const {
         return ui_->PoleProb->text().toStdString();
     case PoleAnalizy::Ziarno:
         return ui_->PoleZiarna->text().toStdString();
+    case PoleAnalizy::Rozgrzewka:
+        return ui_->PoleRozgrzewki->text().toStdString();
+    case PoleAnalizy::Przerzedzenie:
+        return ui_->PolePrzerzedzenia->text().toStdString();
     }
     return {};
+}
+
+ModeleZerowe OknoAnalizy::Modele() const {
+    return static_cast<ModeleZerowe>(std::max(0, ui_->PoleModelu->currentIndex()));
+}
+
+void OknoAnalizy::UstawModele(ModeleZerowe modele) {
+    ui_->PoleModelu->setCurrentIndex(static_cast<int>(modele));
 }
 
 void OknoAnalizy::UstawTekst(PoleAnalizy pole, const std::string& tekst) {
@@ -396,6 +421,12 @@ void OknoAnalizy::UstawTekst(PoleAnalizy pole, const std::string& tekst) {
         break;
     case PoleAnalizy::Ziarno:
         ui_->PoleZiarna->setText(Q(tekst));
+        break;
+    case PoleAnalizy::Rozgrzewka:
+        ui_->PoleRozgrzewki->setText(Q(tekst));
+        break;
+    case PoleAnalizy::Przerzedzenie:
+        ui_->PolePrzerzedzenia->setText(Q(tekst));
         break;
     }
 }
@@ -417,6 +448,9 @@ void OknoAnalizy::UstawNapis(NapisAnalizy napis, const std::string& tekst) {
         break;
     case NapisAnalizy::TestObszarow:
         etykieta = ui_->NapisTestObszarow;
+        break;
+    case NapisAnalizy::TestStalego:
+        etykieta = ui_->NapisTestStalego;
         break;
     case NapisAnalizy::Pary:
         etykieta = ui_->NapisPary;
@@ -452,6 +486,10 @@ void OknoAnalizy::UstawOferentow(const std::vector<WierszOferenta>& wiersze) {
 void OknoAnalizy::ParyZmienione() {
     model_par_->Odswiez();
     ui_->MapaPar->Odswiez();
+    // The fixed-margins columns only when that null ran.
+    const WynikAnalizy* w = formularz_.Wynik();
+    for (int c = kLiczbaKolumnParNiezaleznych; c < kLiczbaKolumnPar; ++c)
+        ui_->TabelaPar->setColumnHidden(c, !(w && w->Staly));
     ui_->TabelaPar->horizontalHeader()->setSortIndicator(static_cast<int>(KolumnaPary::PDolny),
                                                          Qt::AscendingOrder);
 }

@@ -78,6 +78,8 @@ public:
     // WidokAnalizy
     std::string Tekst(PoleAnalizy pole) const override;
     void UstawTekst(PoleAnalizy pole, const std::string& tekst) override;
+    ModeleZerowe Modele() const override;
+    void UstawModele(ModeleZerowe modele) override;
     void UstawNapis(NapisAnalizy napis, const std::string& tekst) override;
     void UstawOferentow(const std::vector<WierszOferenta>& wiersze) override;
     void ParyZmienione() override;

@@ -303,6 +303,7 @@ TEST(analiza, the_same_seed_gives_the_same_result_and_a_stop_keeps_the_trials_ru
     OpcjeAnalizy opcje;
     opcje.Proby = 200'000;
     opcje.Ziarno = 11;
+    opcje.Staly = false; // the chain's own run and stop are tested with it
     const auto a = Analizuj(t, opcje);
     const auto b = Analizuj(t, opcje);
     EXPECT_EQ(a.McObszary.b, b.McObszary.b);
@@ -366,6 +367,7 @@ TEST(analiza, a_planted_market_split_is_flagged_and_a_random_market_is_not) {
     opcje.Proby = 20'000;
     opcje.Ziarno = 2;
     opcje.Limit.MaksKrokow = 5'000'000; // a quick test; the exact tails are checked on enumerable cases
+    opcje.Staly = false;                // the split under the fixed-margins null is tested with it
     const auto p = Analizuj(podzielony, opcje);
     const auto l = Analizuj(losowy, opcje);
 

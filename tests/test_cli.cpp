@@ -397,7 +397,11 @@ TEST(cli, analyze_json_and_summary) {
 
     const auto w = Uruchom("analyze '" + plik.Sciezka() + "' --trials 2000 --seed 9", "pl_PL.UTF-8");
     EXPECT_EQ(w.kod, 0) << w.err;
-    EXPECT_NE(w.out.find("A = 3, F = 3; kolizje: 2; obszary konkurencyjne: 2."), std::string::npos) << w.out;
+    EXPECT_NE(
+        w.out.find("A = 3, F = 3; kolizje: 2; obszary konkurencyjne: 2; pary bez wspólnych obszarów (Z): "),
+        std::string::npos)
+        << w.out;
+    EXPECT_NE(w.out.find("\nModel o stałych brzegach ("), std::string::npos);
     EXPECT_NE(w.out.find("P(liczba kolizji ≤ 2): dokładnie "), std::string::npos);
     EXPECT_NE(w.out.find("nie dowód zmowy"), std::string::npos);
     EXPECT_EQ(w.err, "") << "no progress when stderr is not a terminal";
@@ -453,6 +457,11 @@ TEST(cli, analyze_failures_and_usage_errors) {
              {"analyze", 2, ""},
              {"analyze '" + dobry.Sciezka() + "' --trails 5", 2, ""},
              {"analyze '" + dobry.Sciezka() + "' --cpv-digits x", 2, ""},
+             {"analyze '" + dobry.Sciezka() + "' --burnin -1", 1,
+              "Rozgrzewka łańcucha musi być liczbą wymian od 0 "},
+             {"analyze '" + dobry.Sciezka() + "' --thin 0", 1,
+              "Przerzedzenie łańcucha musi być liczbą wymian od 1 "},
+             {"analyze '" + dobry.Sciezka() + "' --null none", 2, ""},
          }) {
         const auto w = Uruchom(argumenty);
         EXPECT_EQ(w.kod, kod) << argumenty << ": " << w.err;
@@ -485,6 +494,41 @@ TEST(cli, analyze_flags_the_planted_split_sample_and_not_the_random_one) {
         EXPECT_EQ(j["competitive"], p["competitive"]) << plik;
         EXPECT_EQ(j["exact"], p["exact"]) << plik;
     }
+}
+
+TEST(cli, analyze_null_models) {
+    const std::string katalog = ZMOWY_PRZYKLADY;
+    const std::string podzial =
+        "analyze '" + katalog + "/podzial_dlugi.tsv' --areas 30 --trials 2000 --seed 1";
+    const auto f = Json(podzial + " --null fixed --burnin 100 --thin 30");
+    EXPECT_EQ(f["nulls"], nlohmann::json({"fixed"}));
+    EXPECT_TRUE(f["mc"].is_null());
+    EXPECT_TRUE(f["exact"].is_null());
+    EXPECT_EQ(f["fixed"]["burnin"], 100);
+    EXPECT_EQ(f["fixed"]["thin"], 30);
+    EXPECT_EQ(f["fixed"]["trials"], 2000);
+    EXPECT_EQ(f["fixed"]["seed"], 1);
+    // The split keeps firms of different groups apart far more than tables with its margins do.
+    EXPECT_LT(f["fixed"]["p_Z"].get<double>(), 0.01);
+    EXPECT_LT(f["fixed"]["p_C_score"].get<double>(), 0.01);
+    EXPECT_TRUE(f["pairs"][0].contains("p_low_fixed"));
+    const auto n = Json(podzial + " --null independent");
+    EXPECT_TRUE(n["fixed"].is_null());
+    EXPECT_FALSE(n["pairs"][0].contains("q_low_fixed"));
+    // Both by default, the independent results as with --null independent.
+    const auto o = Json(podzial);
+    EXPECT_EQ(o["nulls"], nlohmann::json({"independent", "fixed"}));
+    EXPECT_EQ(o["mc"], n["mc"]);
+    EXPECT_EQ(o["Z"], f["Z"]);
+
+    // Towns that differ only in how many firms they draw: nothing unusual for tables with the same margins
+    // (the independent bidders' alarm over the same kind of market is tested without the command line,
+    // where the exact engine's budget can be kept small).
+    const auto m = Json("analyze '" + katalog + "/oblegane_dlugi.csv' --null fixed --trials 2000 --seed 1");
+    EXPECT_GT(m["fixed"]["p_Z"].get<double>(), 0.1);
+    EXPECT_GT(m["fixed"]["p_C_score"].get<double>(), 0.1);
+    for (const auto& para : m["pairs"])
+        EXPECT_GE(para["q_low_fixed"].get<double>(), 0.05);
 }
 
 TEST(cli, negative_bidders_or_offers_refused_alike_by_every_command) {

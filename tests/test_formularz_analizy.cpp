@@ -101,14 +101,33 @@ TEST_F(FormularzAnalizyTest, a_run_shows_the_results_and_gives_the_same_json_as_
     ASSERT_TRUE(Uruchom(" ", "2000", "77"));
     ASSERT_TRUE(w.WynikDostepny());
     EXPECT_EQ(w.Tekst(PoleAnalizy::Obszary), "5"); // empty A: the areas seen
-    EXPECT_EQ(w.Napis(NapisAnalizy::Obserwacja), "A = 5, F = 4; kolizje: 3; obszary konkurencyjne: 3.");
+    // Pairs sharing nothing: Alfa-Beta, Alfa-Delta, Beta-Gamma, Gamma-Delta; the C-score
+    // (2 * 2 + 0 * 1 + 2 * 1 + 2 * 3 + 1 * 0 + 3 * 1) / 6 = 2.5.
+    EXPECT_EQ(w.Napis(NapisAnalizy::Obserwacja), "A = 5, F = 4; kolizje: 3; obszary konkurencyjne: 3; pary "
+                                                 "bez wspólnych obszarów (Z): 4; C-score: 2.5.");
     const WynikAnalizy& wynik = *f.Wynik();
     EXPECT_EQ(w.Napis(NapisAnalizy::TestKolizji),
               "P(liczba kolizji ≤ 3): dokładnie " + TekstP(static_cast<double>(*wynik.DokladneKolizje)) +
                   "; Monte Carlo " + TekstP(wynik.McKolizje->p) + ", przedział 95 % [" +
                   TekstP(wynik.McKolizje->Dolna) + "; " + TekstP(wynik.McKolizje->Gorna) + "] (" +
                   std::to_string(wynik.McKolizje->b) + " z 2000 prób, ziarno 77).");
-    EXPECT_EQ(w.Napis(NapisAnalizy::Pary), "Par oferentów: 6; podejrzanych (q < 0.05): 0.");
+    ASSERT_TRUE(wynik.Staly);
+    const WynikModeluStalego& staly = *wynik.Staly;
+    EXPECT_EQ(
+        w.Napis(NapisAnalizy::TestStalego),
+        "Model o stałych brzegach (każdy oferent z tyloma obszarami, a każdy obszar z tyloma oferentami, "
+        "co w danych; kolizje i obszary konkurencyjne są w nim stałe): P(pary bez wspólnych obszarów ≥ "
+        "4) = " +
+            TekstP(staly.Rozlaczne.p) + ", przedział 95 % [" + TekstP(staly.Rozlaczne.Dolna) + "; " +
+            TekstP(staly.Rozlaczne.Gorna) + "] (" + std::to_string(staly.Rozlaczne.b) +
+            " z 2000 próbek); P(C-score ≥ 2.5) = " + TekstP(staly.CScore.p) + ", przedział 95 % [" +
+            TekstP(staly.CScore.Dolna) + "; " + TekstP(staly.CScore.Gorna) + "] (" +
+            std::to_string(staly.CScore.b) +
+            " z 2000 próbek). Łańcuch: rozgrzewka 200 wymian, próbka co 20 wymian, wymieniający się "
+            "oferenci: 4, ziarno 77.");
+    EXPECT_EQ(w.Napis(NapisAnalizy::Pary),
+              "Par oferentów: 6; podejrzanych (q < 0.05): 0 przy niezależnych oferentach, 0 przy stałych "
+              "brzegach.");
     EXPECT_EQ(w.Napis(NapisAnalizy::Uwagi), kZastrzezenie);
     EXPECT_GE(w.ZmianyPar(), 2);
 
@@ -116,6 +135,7 @@ TEST_F(FormularzAnalizyTest, a_run_shows_the_results_and_gives_the_same_json_as_
     ZapiszJsonAnalizy(out, *f.Tabela(), wynik, "dane.csv");
     EXPECT_EQ(f.Json(), out.str());
     EXPECT_EQ(nlohmann::json::parse(f.Json())["mc"]["seed"], 77);
+    EXPECT_EQ(nlohmann::json::parse(f.Json())["fixed"]["seed"], 77);
 
     // An empty seed box takes the tick count and shows it.
     w.UstawTekst(PoleAnalizy::Ziarno, "");
@@ -126,7 +146,7 @@ TEST_F(FormularzAnalizyTest, a_run_shows_the_results_and_gives_the_same_json_as_
 TEST_F(FormularzAnalizyTest, a_stopped_run_says_so) {
     int wywolania = 0;
     ASSERT_TRUE(Uruchom("5", "1000000", "1", [&](std::int64_t, std::int64_t wszystkie) {
-        EXPECT_EQ(wszystkie, 1'000'000);
+        EXPECT_EQ(wszystkie, 2'000'000); // the trials, then the chain's samples
         return ++wywolania < 2;
     }));
     EXPECT_EQ(wywolania, 2);
@@ -148,9 +168,74 @@ TEST_F(FormularzAnalizyTest, pairs_csv_for_a_polish_spreadsheet) {
     EXPECT_EQ(crlf, 7u);
     // The pair of Beta and Delta shares area 2: k 2 and 1, expected 2 * 1 / 8 = 0,25 with a comma whatever
     // the locale; the name with a separator is quoted, its quotes doubled.
-    EXPECT_NE(csv.find("\"Beta; \"\"B\"\"\";Delta;2;1;1;0,25;1;1;\r\n"), std::string::npos) << csv;
+    // Then the fixed-margins tails: two fractions and an empty mark.
+    EXPECT_NE(csv.find("\"Beta; \"\"B\"\"\";Delta;2;1;1;0,25;1;1;;"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(";Podejrzana;P (stałe brzegi);q (stałe brzegi);Podejrzana (stałe brzegi)\r\n"),
+              std::string::npos);
     UstawSeparatorDziesietny(",");
     EXPECT_EQ(f.Csv(), csv);
+    UstawSeparatorDziesietny(".");
+
+    // Without the fixed-margins null its columns are left out.
+    w.UstawModele(ModeleZerowe::Niezalezni);
+    ASSERT_TRUE(f.Uruchom());
+    EXPECT_NE(f.Csv().find("\"Beta; \"\"B\"\"\";Delta;2;1;1;0,25;1;1;\r\n"), std::string::npos) << f.Csv();
+    EXPECT_EQ(f.Csv().find("stałe brzegi"), std::string::npos);
+}
+
+TEST_F(FormularzAnalizyTest, the_null_models_burn_in_and_thinning_boxes) {
+    f.UstawDane(Dane(), "dane.csv");
+    w.UstawTekst(PoleAnalizy::Proby, "300");
+    w.UstawTekst(PoleAnalizy::Ziarno, "5");
+    struct Przypadek {
+        std::string rozgrzewka, przerzedzenie, komunikat;
+    };
+    for (const auto& [rozgrzewka, przerzedzenie, komunikat] : std::vector<Przypadek>{
+             {"-1", "",
+              "Rozgrzewka łańcucha musi być liczbą wymian od 0 do 2147483647 (puste pole: "
+              "domyślna); podano -1."},
+             {"", "0",
+              "Przerzedzenie łańcucha musi być liczbą wymian od 1 do 2147483647 (puste pole: "
+              "domyślne); podano 0."},
+         }) {
+        w.UstawTekst(PoleAnalizy::Rozgrzewka, rozgrzewka);
+        w.UstawTekst(PoleAnalizy::Przerzedzenie, przerzedzenie);
+        EXPECT_FALSE(f.Uruchom());
+        ASSERT_FALSE(w.Komunikaty().empty());
+        EXPECT_EQ(w.Komunikaty().back(), komunikat);
+    }
+    EXPECT_FALSE(w.WynikDostepny());
+
+    // Only the fixed-margins null, with the chain's steps typed: the independent tests say they were not
+    // chosen, and the chain's text shows the steps.
+    w.UstawModele(ModeleZerowe::Staly);
+    w.UstawTekst(PoleAnalizy::Rozgrzewka, "0");
+    w.UstawTekst(PoleAnalizy::Przerzedzenie, "$10");
+    ASSERT_TRUE(f.Uruchom()) << w.Komunikaty().back();
+    EXPECT_EQ(w.Napis(NapisAnalizy::TestKolizji), "Modelu niezależnych oferentów nie wybrano.");
+    EXPECT_EQ(w.Napis(NapisAnalizy::TestObszarow), "");
+    EXPECT_NE(w.Napis(NapisAnalizy::TestStalego).find("rozgrzewka 0 wymian, próbka co 16 wymian"),
+              std::string::npos)
+        << w.Napis(NapisAnalizy::TestStalego);
+    const auto j = nlohmann::json::parse(f.Json());
+    EXPECT_TRUE(j["mc"].is_null());
+    EXPECT_EQ(j["fixed"]["thin"], 16);
+    EXPECT_NE(f.Podsumowanie().find("Modelu niezależnych oferentów nie wybrano.\nModel o stałych brzegach ("),
+              std::string::npos)
+        << f.Podsumowanie();
+
+    w.UstawModele(ModeleZerowe::Niezalezni);
+    ASSERT_TRUE(f.Uruchom());
+    EXPECT_EQ(w.Napis(NapisAnalizy::TestStalego), "Modelu o stałych brzegach nie wybrano.");
+    EXPECT_TRUE(nlohmann::json::parse(f.Json())["fixed"].is_null());
+
+    // The progress text follows the trials, then the chain's samples.
+    OpcjeAnalizy o;
+    o.Proby = 300;
+    EXPECT_EQ(TekstPostepuAnalizy(o, 120), "Próby: 120 z 300.");
+    EXPECT_EQ(TekstPostepuAnalizy(o, 420), "Próbki łańcucha (stałe brzegi): 120 z 300.");
+    o.Niezalezni = false;
+    EXPECT_EQ(TekstPostepuAnalizy(o, 120), "Próbki łańcucha (stałe brzegi): 120 z 300.");
 }
 
 TEST(teksty_analizy, tests_pairs_and_seeds) {

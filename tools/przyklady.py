@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample data files of docs/przyklady/: three markets, each in the long, matrix and OCDS
-forms. The seed is fixed, so running it again gives the same bytes."""
+forms, and a fourth of towns that differ in pull, in the long form. The seed is fixed, so running it
+again gives the same bytes."""
 
 import json
 import pathlib
@@ -43,6 +44,18 @@ def podzial(rng):
 def polski(rng):
     """12 firms with Polish names choosing 3 to 6 of the 16 voivodeships at random."""
     return FIRMY_PL, WOJEWODZTWA, {f: sorted(rng.sample(WOJEWODZTWA, rng.randint(3, 6))) for f in FIRMY_PL}
+
+
+def oblegane(rng):
+    """30 firms and 40 towns: each firm bids in each of the 8 large towns with probability 0.6 and in each
+    of the 32 small ones with probability 0.05, independently of the others. Nobody colludes; the towns
+    only differ in how many firms they draw."""
+    firmy = [f"Firma {i:02d}" for i in range(1, 31)]
+    obszary = [f"Miasto {i:02d}" for i in range(1, 9)] + [f"Gmina {i:02d}" for i in range(1, 33)]
+    oferty = {}
+    for f in firmy:
+        oferty[f] = [o for i, o in enumerate(obszary) if rng.random() < (0.6 if i < 8 else 0.05)]
+    return firmy, obszary, oferty
 
 
 def wiersze_dlugie(firmy, oferty, rng):
@@ -151,6 +164,11 @@ def main():
     dlugi("polski_dlugi.csv", ["Wykonawca", "Województwo"], wiersze_dlugie(firmy, oferty, rng), ";", "cp1250")
     macierz("polski_macierz.csv", firmy, obszary, oferty, ";", "1,0", "0,0", "cp1250")
     ocds_polski(firmy, obszary, oferty)
+
+    # A generator of its own, so that the markets above keep their bytes.
+    rng = random.Random(ZIARNO + 1)
+    firmy, obszary, oferty = oblegane(rng)
+    dlugi("oblegane_dlugi.csv", ["oferent", "obszar"], wiersze_dlugie(firmy, oferty, rng), ",")
 
 
 if __name__ == "__main__":

@@ -115,7 +115,8 @@ elif [[ $dane == 3 || $dane == 4 ]]; then
   xdotool key --delay 80 Tab Tab Tab Tab Tab Tab Tab
   xdotool type --delay 40 1
   xdotool key --delay 80 Tab space
-  sleep 4
+  # Both null models run by default: the trials, then the chain of the fixed-margins null.
+  sleep 10
   if [[ $dane == 4 ]]; then
     # From "Analizuj" the next stop is inside the results' tabs; Ctrl+Tab shows the next tab, the map.
     xdotool key --delay 200 Tab ctrl+Tab

@@ -142,14 +142,40 @@ private slots:
         QVERIFY(f.Uruchom());
         QCOMPARE(o.ui().NapisTestKolizji->text(), Q(widok.Napis(zmowy::NapisAnalizy::TestKolizji)));
         QCOMPARE(o.ui().NapisTestObszarow->text(), Q(widok.Napis(zmowy::NapisAnalizy::TestObszarow)));
+        QCOMPARE(o.ui().NapisTestStalego->text(), Q(widok.Napis(zmowy::NapisAnalizy::TestStalego)));
         QCOMPARE(o.ui().NapisPary->text(), Q(widok.Napis(zmowy::NapisAnalizy::Pary)));
         QCOMPARE(o.w.Formularz().Json(), f.Json());
+        QVERIFY(!o.ui().TabelaPar->isColumnHidden(static_cast<int>(zmowy::KolumnaPary::QDolnyStaly)));
+
+        // The choice of null models and the chain's boxes go the same way through both views.
+        o.ui().PoleModelu->setCurrentIndex(static_cast<int>(zmowy::ModeleZerowe::Niezalezni));
+        QTest::mouseClick(o.ui().PrzyciskUruchom, Qt::LeftButton);
+        QVERIFY(o.ui().TabelaPar->isColumnHidden(static_cast<int>(zmowy::KolumnaPary::QDolnyStaly)));
+        QCOMPARE(o.ui().NapisTestStalego->text(),
+                 QString::fromUtf8("Modelu o stałych brzegach nie wybrano."));
+        o.ui().PoleModelu->setCurrentIndex(static_cast<int>(zmowy::ModeleZerowe::Staly));
+        o.ui().PoleRozgrzewki->setText(QStringLiteral("100"));
+        o.ui().PolePrzerzedzenia->setText(QStringLiteral("abc"));
+        QTest::mouseClick(o.ui().PrzyciskUruchom, Qt::LeftButton);
+        QCOMPARE(o.komunikaty.size(), 1); // refused, the last result kept
+        o.ui().PolePrzerzedzenia->setText(QStringLiteral("25"));
+        QTest::mouseClick(o.ui().PrzyciskUruchom, Qt::LeftButton);
+        widok.UstawModele(zmowy::ModeleZerowe::Staly);
+        widok.UstawTekst(zmowy::PoleAnalizy::Rozgrzewka, "100");
+        widok.UstawTekst(zmowy::PoleAnalizy::Przerzedzenie, "25");
+        QVERIFY(f.Uruchom());
+        QCOMPARE(o.w.Formularz().Json(), f.Json());
+        QCOMPARE(o.ui().NapisTestKolizji->text(), Q(widok.Napis(zmowy::NapisAnalizy::TestKolizji)));
+        o.ui().PoleModelu->setCurrentIndex(static_cast<int>(zmowy::ModeleZerowe::Oba));
+        o.ui().PoleRozgrzewki->clear();
+        o.ui().PolePrzerzedzenia->clear();
+        QTest::mouseClick(o.ui().PrzyciskUruchom, Qt::LeftButton);
 
         // The top row is the two large bidders, marked; the marks are the suspicious pairs exactly.
         for (int r = 0; r < o.w.Pary().rowCount(); ++r) {
             const auto& p = o.w.Pary().ParaWiersza(r);
             const QVariant tlo = o.w.Pary().data(o.w.Pary().index(r, 0), Qt::BackgroundRole);
-            QCOMPARE(tlo.isValid(), zmowy::Podejrzana(p));
+            QCOMPARE(tlo.isValid(), zmowy::PodejrzanaWWyniku(*o.w.Formularz().Wynik(), p));
         }
         QVERIFY(zmowy::Podejrzana(o.w.Pary().ParaWiersza(0)));
         QCOMPARE(o.w.Pary().data(o.w.Pary().index(0, 1)).toString(), QStringLiteral("Duży 2"));
@@ -158,8 +184,8 @@ private slots:
     void sortowaniePoLiczbie_data() {
         QTest::addColumn<int>("kolumna");
         QTest::addColumn<int>("kolejnosc");
-        for (const auto k :
-             {zmowy::KolumnaPary::Wspolne, zmowy::KolumnaPary::PDolny, zmowy::KolumnaPary::QDolny})
+        for (const auto k : {zmowy::KolumnaPary::Wspolne, zmowy::KolumnaPary::PDolny,
+                             zmowy::KolumnaPary::QDolny, zmowy::KolumnaPary::PDolnyStaly})
             for (const auto kol : {Qt::AscendingOrder, Qt::DescendingOrder})
                 QTest::newRow((std::to_string(static_cast<int>(k)) +
                                (kol == Qt::AscendingOrder ? " rosnąco" : " malejąco"))
@@ -252,6 +278,18 @@ private slots:
         QVERIFY(o.w.Formularz().Wynik()->Przerwana);
         QVERIFY(o.ui().NapisUwagi->text().contains(QStringLiteral("Losowanie przerwano po ")));
         QVERIFY(o.ui().PrzyciskZapiszJson->isEnabled());
+
+        // The chain of the fixed-margins null stops the same way, on its worker thread.
+        o.ui().PoleModelu->setCurrentIndex(static_cast<int>(zmowy::ModeleZerowe::Staly));
+        zablokowany = false;
+        zegar.start(100);
+        o.w.Uruchom();
+        zegar.stop();
+        QVERIFY(zablokowany);
+        QVERIFY(o.w.Formularz().Wynik()->Przerwana);
+        QVERIFY(o.w.Formularz().Wynik()->Staly);
+        QVERIFY(o.ui().NapisUwagi->text().contains(
+            QString::fromUtf8("Łańcuch modelu o stałych brzegach przerwano po ")));
     }
 
     void zapisPrzezQSaveFile() {
