@@ -179,7 +179,8 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
     if (F <= kMaksOferentowMapy)
         w.Mapa = LiczMapePar(w.Pary, o.k, A);
     else
-        w.Ostrzezenia.push_back("Oferentów jest " + Liczba(o.F) + ", więc mapy par nie narysowano (mapa obejmuje do " +
+        w.Ostrzezenia.push_back("Oferentów jest " + Liczba(o.F) +
+                                ", więc mapy par nie narysowano (mapa obejmuje do " +
                                 Liczba(static_cast<std::int64_t>(kMaksOferentowMapy)) + " oferentów).");
     // Z and the C-score from the pair table; the C-score sum exactly, up to 2^62 a pair.
     std::int64_t z = 0;

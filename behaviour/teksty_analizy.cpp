@@ -239,8 +239,8 @@ std::string TekstParyNaMapie(const TabelaOfert& t, const WynikAnalizy& w, const 
 }
 
 std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const std::string& plik) {
-    std::string s = TekstPliku(plik, t.Sha256) + "\n" + TekstWczytanych(t) + "\n" + TekstObserwacji(w.Dane) + "\n" +
-                    TekstTestuKolizji(w) + "\n";
+    std::string s = TekstPliku(plik, t.Sha256) + "\n" + TekstWczytanych(t) + "\n" + TekstObserwacji(w.Dane) +
+                    "\n" + TekstTestuKolizji(w) + "\n";
     if (const auto obszary = TekstTestuObszarow(w); !obszary.empty())
         s += obszary + "\n";
     s += TekstTestuStalego(w) + "\n" + TekstPar(w) + "\n";

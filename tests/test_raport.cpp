@@ -91,7 +91,7 @@ TEST_F(RaportTest, inputs_settings_and_the_market_tests_are_the_results) {
     EXPECT_NE(r.Stopka.find("SHA-256 3f525434497fd9e8…"), std::string::npos) << r.Stopka;
 
     const auto tabele = Bloki<TabelaRaportu>(r);
-    ASSERT_EQ(tabele.size(), 2u);
+    ASSERT_EQ(tabele.size(), 3u); // the market tests, the fixed margins, the pairs
     const auto& testy = *tabele[0];
     ASSERT_EQ(testy.Wiersze.size(), 2u);
     for (const auto& wiersz : testy.Wiersze)
@@ -108,6 +108,40 @@ TEST_F(RaportTest, inputs_settings_and_the_market_tests_are_the_results) {
     EXPECT_EQ(obs[1], FloatToStr(w.Dane.Obszary));
     EXPECT_EQ(obs[3], ZPrzecinkiem(TekstP(static_cast<double>(*w.DokladneObszary))));
     EXPECT_NE(obs[5].find(','), std::string::npos) << "a decimal comma: " << obs[5];
+
+    // The fixed-margins null: its settings and its two upper tails.
+    ASSERT_TRUE(w.Staly);
+    const std::string model = Pole(r, "Model o stałych brzegach");
+    EXPECT_NE(model.find("rozgrzewka " + FloatToStr(w.Staly->Rozgrzewka) + " wymian, próbka co " +
+                         FloatToStr(w.Staly->Przerzedzenie) + " wymian, próbek 4000"),
+              std::string::npos)
+        << model;
+    EXPECT_NE(model.find("ziarno 31"), std::string::npos);
+    EXPECT_NE(Pole(r, "Model niezależnych oferentów").find("k_i"), std::string::npos);
+    const auto& stale = *tabele[1];
+    ASSERT_EQ(stale.Wiersze.size(), 2u);
+    EXPECT_EQ(stale.Wiersze[0][1], FloatToStr(*w.Dane.Rozlaczne));
+    EXPECT_EQ(stale.Wiersze[0][2], ZPrzecinkiem(TekstP(w.Staly->Rozlaczne.p)));
+    EXPECT_EQ(stale.Wiersze[0][4], FloatToStr(w.Staly->Rozlaczne.b) + " z 4000");
+    EXPECT_EQ(stale.Wiersze[1][2], ZPrzecinkiem(TekstP(w.Staly->CScore.p)));
+}
+
+TEST_F(RaportTest, only_the_fixed_margins_null_leaves_out_the_independent_tests) {
+    OpcjeAnalizy o;
+    o.Proby = 2000;
+    o.Ziarno = 4;
+    o.Niezalezni = false;
+    const auto w = Analizuj(t, o);
+    const auto r = ZbudujRaport(t, w, kMetryczka);
+    EXPECT_TRUE(Bloki<WykresRaportu>(r).empty());
+    EXPECT_TRUE(Zawiera(r, "Tego modelu nie wybrano: kolizji i obszarów konkurencyjnych nie testowano."));
+    EXPECT_TRUE(Zawiera(r, "W modelu o stałych brzegach") || Zawiera(r, "Także w modelu o stałych brzegach"));
+    EXPECT_FALSE(Zawiera(r, "Liczba kolizji ("));
+    const auto tabele = Bloki<TabelaRaportu>(r);
+    ASSERT_EQ(tabele.size(), 2u);
+    EXPECT_EQ(tabele[1]->Naglowki.back(), "q stałe brzegi");
+    for (std::size_t i = 0; i < tabele[1]->Wiersze.size(); ++i)
+        EXPECT_EQ(tabele[1]->Wyroznione[i], PodejrzanaStala(w.Pary[i]));
 }
 
 TEST_F(RaportTest, charts_show_the_exact_law_within_the_budget_and_the_trials_beyond_it) {
@@ -173,7 +207,7 @@ TEST(raport, chart_trimmed_to_what_shows_and_to_the_observed_value) {
 TEST_F(RaportTest, pair_table_and_map_in_their_orders) {
     const auto w = Analiza();
     const auto r = ZbudujRaport(t, w, kMetryczka);
-    const auto& pary = *Bloki<TabelaRaportu>(r)[1];
+    const auto& pary = *Bloki<TabelaRaportu>(r)[2];
     ASSERT_EQ(pary.Wiersze.size(), 15u); // every pair of six: fewer than the report's twenty
     ASSERT_EQ(pary.Wyroznione.size(), 15u);
     for (std::size_t i = 0; i < 15; ++i) {
@@ -181,7 +215,9 @@ TEST_F(RaportTest, pair_table_and_map_in_their_orders) {
         EXPECT_EQ(pary.Wiersze[i][1], t.Oferenci[w.Pary[i].a]);
         EXPECT_EQ(pary.Wiersze[i][2], t.Oferenci[w.Pary[i].b]);
         EXPECT_EQ(pary.Wiersze[i][5], std::to_string(w.Pary[i].Wspolne));
-        EXPECT_EQ(pary.Wyroznione[i], Podejrzana(w.Pary[i]));
+        EXPECT_EQ(pary.Wyroznione[i], PodejrzanaWWyniku(w, w.Pary[i]));
+        ASSERT_EQ(pary.Wiersze[i].size(), 11u);
+        EXPECT_EQ(pary.Wiersze[i][10], ZPrzecinkiem(TekstP(w.Pary[i].QDolnyStaly)));
     }
     EXPECT_EQ(pary.Wiersze[0][6], "1,125"); // 3 * 3 / 8
 
