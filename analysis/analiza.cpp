@@ -95,8 +95,7 @@ PWartosciMonteCarlo LosujPWartosci(const Rynek& rynek, std::int64_t kolizje, std
     Generator g(ziarno);
     Partia partia(rynek, kolizje_prob, obszary_prob);
     // Pieces of about a million draws, so that progress comes a few times a second.
-    const std::int64_t oferty = std::max<std::int64_t>(1, rynek.SumaOfert());
-    const std::int64_t kawalek = std::clamp<std::int64_t>((std::int64_t{1} << 20) / oferty, 1, 1 << 16);
+    const std::int64_t kawalek = LiczbaProbKawalka(rynek);
     PWartosciMonteCarlo w;
     std::int64_t wykonane = 0;
     while (wykonane < N) {

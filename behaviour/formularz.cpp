@@ -12,7 +12,6 @@
 namespace zmowy {
 
 namespace {
-constexpr std::int64_t kProbNaKawalek = 4096;
 constexpr const char* kNazwaF = "Liczba oferentów";
 constexpr const char* kNazwaK = "Liczba ofert składanych przez oferenta";
 } // namespace
@@ -69,8 +68,9 @@ void Formularz::Button2Click(const PostepPartii& postep) {
 
     Partia partia(rynek, m_.Kolizje, m_.ObszaryKonkurencyjne);
     const std::int64_t N = m_.LiczbaPowtorzen;
+    const std::int64_t kawalek = LiczbaProbKawalka(rynek);
     for (std::int64_t wykonane = 0; wykonane < N;) {
-        const std::int64_t ile = std::min(kProbNaKawalek, N - wykonane);
+        const std::int64_t ile = std::min(kawalek, N - wykonane);
         partia.Wykonaj(generator_, ile);
         wykonane += ile;
         if (postep && wykonane < N && !postep(wykonane, N)) {

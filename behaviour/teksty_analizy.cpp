@@ -4,7 +4,6 @@
 #include "numbers/liczby.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -286,13 +285,8 @@ std::string TekstBleduZapisu(const std::string& plik, const std::string& powod) 
 }
 
 std::uint32_t CzytajZiarno(const std::string& tekst) {
-    const auto od = tekst.find_first_not_of(" \t");
-    const auto do_ = tekst.find_last_not_of(" \t");
-    std::uint64_t v = 0;
-    const char* p = od == std::string::npos ? tekst.data() : tekst.data() + od;
-    const char* k = od == std::string::npos ? tekst.data() : tekst.data() + do_ + 1;
-    const auto [koniec, blad] = std::from_chars(p, k, v);
-    if (p == k || blad != std::errc() || koniec != k || v > 0xffffffffu)
+    const std::int64_t v = CzytajCalkowita(tekst);
+    if (v < 0 || v > std::int64_t{0xFFFFFFFF})
         throw BladDanych("Ziarno musi być liczbą od 0 do 4294967295; podano „" + tekst + "”.");
     return static_cast<std::uint32_t>(v);
 }

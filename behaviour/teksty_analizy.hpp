@@ -166,7 +166,10 @@ inline constexpr const char* kFiltrCsv = "CSV (*.csv)";
 /// A save that failed: which file and why (the system's reason as Qt words it).
 std::string TekstBleduZapisu(const std::string& plik, const std::string& powod);
 
-/// Reads the seed field: decimal digits for 0 .. 4294967295, blanks around allowed (BladDanych).
+/// Reads a seed, the generator's unsigned 32-bit value, by the rule of every typed number (StrToInt's
+/// form: leading blanks, a sign, decimal digits or $, x, 0x hexadecimal, & octal, % binary): a text not of
+/// that form is EConvertError, a value outside 0 .. 4294967295 (so "$FFFFFFFF" is the largest) BladDanych
+/// naming the field and the range. The analysis window and zmowy-cli read their seeds with it.
 std::uint32_t CzytajZiarno(const std::string& tekst);
 
 } // namespace zmowy

@@ -7,8 +7,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -69,9 +76,104 @@ bool BledyNaTerminal() {
 }
 #endif
 
+/// The arguments as CLI11 takes them (in reverse order), with every option written with an empty value,
+/// "--name=", given that empty value as a word of its own: CLI11 would take "--name=" for "--name" and
+/// fill it from the next word. The empty value is then refused by the option's reader as any other bad
+/// value of it is. After "--" every word is a value and stays as it is.
+std::vector<std::string> Argumenty(int argc, char** argv) {
+    std::vector<std::string> slowa;
+    bool opcje = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string slowo = argv[i];
+        if (slowo == "--")
+            opcje = false;
+        if (opcje && slowo.size() > 3 && slowo.compare(0, 2, "--") == 0 &&
+            slowo.find('=') == slowo.size() - 1) {
+            slowo.pop_back();
+            slowa.push_back(std::move(slowo));
+            slowa.emplace_back();
+        } else {
+            slowa.push_back(std::move(slowo));
+        }
+    }
+    return {slowa.rbegin(), slowa.rend()};
+}
+
+/// The signal that asked a batch to stop, 0 while none has come. Lock-free, so a handler may set it.
+std::atomic<int> g_stop{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void PrzyjmijStop(int numer) {
+#ifdef _WIN32
+    // The C runtime has already put back the default action: a second Ctrl-C ends the program at once.
+    g_stop.store(numer);
+#else
+    // The first signal asks the batch to stop after its piece; a second one ends the program at once, as
+    // the signal would have without this handler (it is delivered when the handler returns).
+    if (g_stop.exchange(numer) != 0) {
+        std::signal(numer, SIG_DFL);
+        std::raise(numer);
+    }
+#endif
+}
+
+/// Ctrl-C (SIGINT) and SIGTERM stop a batch instead of ending the program; a signal ignored by whoever
+/// started the program (a background job) stays ignored.
+void PrzechwycStop() {
+    for (const int numer : {SIGINT, SIGTERM}) {
+#ifdef _WIN32
+        if (std::signal(numer, PrzyjmijStop) == SIG_IGN)
+            std::signal(numer, SIG_IGN);
+#else
+        struct sigaction dzialanie {};
+        sigaction(numer, nullptr, &dzialanie);
+        if (dzialanie.sa_handler == SIG_IGN)
+            continue;
+        dzialanie = {};
+        dzialanie.sa_handler = PrzyjmijStop;
+        sigemptyset(&dzialanie.sa_mask);
+        dzialanie.sa_flags = SA_RESTART; // writes and reads go on where the signal came
+        sigaction(numer, &dzialanie, nullptr);
+#endif
+    }
+}
+
+/// Ends the program with `kod` once everything written to stdout is known to have reached it. A write that
+/// failed (a full disk, a pipe whose reader is gone, a closed stdout) would otherwise end the program
+/// silently with success: it is a failure, said on stderr, the status 1 unless the run had already failed.
+int Zakoncz(int kod) {
+    std::cout.flush();
+    const bool zapisane = std::fflush(stdout) == 0 && !std::ferror(stdout) && !std::cout.fail();
+    if (zapisane)
+        return kod;
+    // errno is that of the last write that failed (the output ends with writes, and a flush of what is
+    // left tries again); the reason is named only when errno is one a write gives.
+    const int blad = errno;
+    std::string powod = "błąd zapisu";
+    if (blad == ENOSPC)
+        powod = "brak miejsca na urządzeniu";
+    else if (blad == EPIPE)
+        powod = "odbiorca zamknął potok";
+    else if (blad == EBADF)
+        powod = "standardowe wyjście jest zamknięte";
+    else if (blad == EIO || blad == EFBIG)
+        powod += std::string(" (") + std::strerror(blad) + ")";
+    std::cerr << "Nie udało się zapisać wyniku na standardowe wyjście: " << powod << ".\n" << std::flush;
+    return kod == 0 ? 1 : kod;
+}
+
+/// A value CLI11 converts itself may not be empty: it would make "" the number 0.
+const CLI::Validator kNiepusta(
+    [](const std::string& wartosc) { return wartosc.empty() ? std::string("pusta wartość") : std::string(); },
+    "");
+
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGPIPE
+    // A reader that has gone away is a failed write, reported as every other one, not a silent end.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     [[maybe_unused]] const WyjscieUtf8 utf8;
     zmowy::WczytajSeparatorDziesietny();
 
@@ -86,8 +188,7 @@ int main(int argc, char** argv) {
     app.allow_windows_style_options(false);
 
     bool json = false;
-    std::string A, F, k, N;
-    std::uint32_t ziarno = 0;
+    std::string A, F, k, N, ziarno;
 
     // Every command reads A, F, k as its first positionals and can answer in JSON.
     const auto DodajDane = [&](CLI::App* polecenie) {
@@ -103,9 +204,10 @@ int main(int argc, char** argv) {
     auto* simulate = app.add_subcommand("simulate", "Seria N prób po potwierdzeniu danych A, F, k");
     DodajDane(simulate);
     simulate->add_option("N", N, "liczba prób")->required();
-    auto* opcja_ziarna = simulate->add_option("--seed", ziarno,
-                                              "ziarno generatora (32 bity bez znaku); "
-                                              "domyślnie licznik milisekund");
+    const std::string opis_ziarna = "ziarno generatora, liczba od 0 do 4294967295 czytana jak A, F, k i N "
+                                    "(dziesiętnie albo szesnastkowo z $, x lub 0x, ósemkowo z &, dwójkowo "
+                                    "z %; $FFFFFFFF to 4294967295); domyślnie licznik milisekund";
+    auto* opcja_ziarna = simulate->add_option("--seed", ziarno, opis_ziarna);
 
     auto* distribution =
         app.add_subcommand("distribution", "Dokładne rozkłady liczby kolizji i liczby obszarów "
@@ -121,6 +223,7 @@ int main(int argc, char** argv) {
     test->add_option("--competitive", c, "zaobserwowana liczba obszarów konkurencyjnych c")->required();
 
     zmowy::cli::OpcjeAnalyze analiza;
+    std::string format, klucz, obszary, ziarno_analizy, rozgrzewka, przerzedzenie;
     auto* analyze = app.add_subcommand(
         "analyze",
         "Analiza danych przetargowych z pliku (CSV/TSV w postaci długiej lub macierzy, OCDS JSON): "
@@ -128,51 +231,67 @@ int main(int argc, char** argv) {
         "obserwowana) przy niezależnym wyborze obszarów, pary oferentów; model o stałych brzegach "
         "(łańcuch wymian): pary bez wspólnych obszarów, C-score i pary");
     analyze->add_option("FILE", analiza.plik, "plik z ofertami")->required();
-    analyze->add_option("--format", analiza.format,
-                        "postać pliku: long, matrix albo ocds; domyślnie wykrywana");
-    analyze->add_option("--areas", analiza.A, "liczba obszarów rynku A; domyślnie obszary widziane w danych");
-    analyze->add_option(
-        "--area-key", analiza.klucz,
+    auto* opcja_formatu =
+        analyze->add_option("--format", format, "postać pliku: long, matrix albo ocds; domyślnie wykrywana");
+    auto* opcja_obszarow = analyze->add_option(
+        "--areas", obszary, "liczba obszarów rynku A; domyślnie obszary widziane w danych");
+    auto* opcja_klucza = analyze->add_option(
+        "--area-key", klucz,
         "obszar oferty OCDS: lot (część lub przetarg), region (region zamawiającego) albo cpv");
-    analyze->add_option("--cpv-digits", analiza.cyfry_cpv,
-                        "pierwsze N cyfr kodu CPV (1..8); domyślnie cały kod");
+    analyze
+        ->add_option("--cpv-digits", analiza.cyfry_cpv, "pierwsze N cyfr kodu CPV (1..8); domyślnie cały kod")
+        ->check(kNiepusta);
     analyze->add_option("--trials", analiza.N, "liczba prób Monte Carlo N; domyślnie 100000");
-    analyze->add_option("--seed", analiza.ziarno,
-                        "ziarno generatora (0..4294967295); domyślnie licznik milisekund");
+    auto* opcja_ziarna_analizy = analyze->add_option("--seed", ziarno_analizy, opis_ziarna);
     analyze
         ->add_option("--null", analiza.modele,
                      "model zerowy: independent (niezależni oferenci), fixed (stałe brzegi) albo both; "
                      "domyślnie both")
         ->check(CLI::IsMember({"independent", "fixed", "both"}));
-    analyze->add_option("--burnin", analiza.rozgrzewka,
-                        "rozgrzewka łańcucha modelu o stałych brzegach w wymianach; domyślnie 50 na "
-                        "wymieniającego się oferenta");
-    analyze->add_option("--thin", analiza.przerzedzenie,
-                        "wymiany między próbkami łańcucha; domyślnie 5 na wymieniającego się oferenta");
+    auto* opcja_rozgrzewki = analyze->add_option("--burnin", rozgrzewka,
+                                                 "rozgrzewka łańcucha modelu o stałych brzegach w wymianach; "
+                                                 "domyślnie 50 na wymieniającego się oferenta");
+    auto* opcja_przerzedzenia =
+        analyze->add_option("--thin", przerzedzenie,
+                            "wymiany między próbkami łańcucha; domyślnie 5 na wymieniającego się oferenta");
     analyze->add_flag("--json", json, "wynik jako obiekt JSON");
-    analyze->add_option("--report", analiza.raport, "zapisz raport z analizy (PDF) do pliku");
+    analyze->add_option("--report", analiza.raport, "zapisz raport z analizy (PDF) do pliku")
+        ->check(kNiepusta);
 
     try {
-        app.parse(argc, argv);
+        app.parse(Argumenty(argc, argv));
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return Zakoncz(app.exit(e));
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return Zakoncz(app.exit(e));
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return Zakoncz(app.exit(e));
     } catch (const CLI::ParseError& e) {
         app.exit(e);
-        return 2;
+        return Zakoncz(2);
     }
 
-    const zmowy::cli::Wyjscie wyjscie{std::cout, std::cerr, json};
+    // An option given is a value typed, "" included; one not given is the default.
+    const auto Podana = [](const CLI::Option* opcja, const std::string& wartosc) {
+        return opcja->count() ? std::optional<std::string>(wartosc) : std::nullopt;
+    };
+    analiza.format = Podana(opcja_formatu, format);
+    analiza.klucz = Podana(opcja_klucza, klucz);
+    analiza.A = Podana(opcja_obszarow, obszary);
+    analiza.ziarno = Podana(opcja_ziarna_analizy, ziarno_analizy);
+    analiza.rozgrzewka = Podana(opcja_rozgrzewki, rozgrzewka);
+    analiza.przerzedzenie = Podana(opcja_przerzedzenia, przerzedzenie);
+
+    // Only the batches can stop part way and still say something; the other commands end at a signal.
+    const bool stop = simulate->parsed() || analyze->parsed();
+    if (stop)
+        PrzechwycStop();
+    const zmowy::cli::Wyjscie wyjscie{std::cout, std::cerr, json, stop ? &g_stop : nullptr};
     try {
         if (exact->parsed())
             zmowy::cli::PolecenieExact(wyjscie, A, F, k);
         else if (simulate->parsed())
-            zmowy::cli::PolecenieSimulate(wyjscie, A, F, k, N,
-                                          opcja_ziarna->count() ? std::optional<std::uint32_t>(ziarno)
-                                                                : std::nullopt,
+            zmowy::cli::PolecenieSimulate(wyjscie, A, F, k, N, Podana(opcja_ziarna, ziarno),
                                           BledyNaTerminal());
         else if (distribution->parsed())
             zmowy::cli::PolecenieDistribution(wyjscie, A, F, k);
@@ -183,7 +302,10 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << e.what() << '\n';
-        return 1;
+        return Zakoncz(1);
     }
-    return 0;
+    // A stopped batch has printed what it did; the status says that a signal came (128 + its number, as
+    // a shell reports a program the signal ended), whether or not the batch had time to finish.
+    const int sygnal = g_stop.load();
+    return Zakoncz(sygnal != 0 ? 128 + sygnal : 0);
 }

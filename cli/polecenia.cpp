@@ -3,6 +3,7 @@
 #include "behaviour/formularz.hpp"
 #include "behaviour/formularz_analizy.hpp"
 #include "behaviour/formularz_rozkladu.hpp"
+#include "behaviour/teksty_analizy.hpp"
 #include "behaviour/teksty_rozkladu.hpp"
 #include "import/wczytywanie.hpp"
 #include "behaviour/uklad.hpp"
@@ -25,23 +26,24 @@ namespace {
 
 using nlohmann::json;
 
-/// The share of trials done, on stderr, rewritten in place whenever the whole percentage changes; nothing
-/// when not asked for (stderr is not a terminal).
+/// The share of trials done, on stderr, rewritten in place whenever the whole percentage changes (nothing
+/// when not asked for: stderr is not a terminal), and the stop asked for by a signal.
 class PostepProb {
 public:
-    PostepProb(std::ostream& err, bool wlaczony) : err_(err), wlaczony_(wlaczony) {}
+    PostepProb(const Wyjscie& w, bool wlaczony) : err_(w.err), wlaczony_(wlaczony), stop_(w.stop) {}
 
-    /// What a batch calls between its pieces; empty when the progress is not shown.
+    /// What a batch calls between its pieces; empty when there is neither progress to show nor a stop to
+    /// look at.
     std::function<bool(std::int64_t, std::int64_t)> Raport() {
-        if (!wlaczony_)
+        if (!wlaczony_ && stop_ == nullptr)
             return {};
         return [this](std::int64_t wykonane, std::int64_t wszystkie) {
             const int procent = static_cast<int>(100 * wykonane / wszystkie);
-            if (procent != ostatni_) {
+            if (wlaczony_ && procent != ostatni_) {
                 ostatni_ = procent;
                 err_ << "\rPróby: " << procent << " %" << std::flush;
             }
-            return true;
+            return stop_ == nullptr || stop_->load() == 0;
         };
     }
 
@@ -54,6 +56,7 @@ public:
 private:
     std::ostream& err_;
     bool wlaczony_;
+    const std::atomic<int>* stop_;
     int ostatni_ = -1;
 };
 
@@ -140,22 +143,24 @@ void PolecenieExact(const Wyjscie& w, const std::string& A, const std::string& F
 }
 
 void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k,
-                       const std::string& N, std::optional<std::uint32_t> ziarno, bool postep) {
+                       const std::string& N, const std::optional<std::string>& ziarno, bool postep) {
     WidokPamieci widok;
     widok.UstawTekst(Pole::LabeledEdit4, N);
     Formularz formularz(widok);
-    const std::uint32_t seed = ziarno ? *ziarno : LicznikMilisekund();
+    const std::uint32_t seed = ziarno ? CzytajZiarno(*ziarno) : LicznikMilisekund();
     formularz.FormCreate(seed);
     formularz.UstawParametry(A, F, k);
 
-    PostepProb proby(w.err, postep);
+    PostepProb proby(w, postep);
     try {
         formularz.Button2Click(proby.Raport());
     } catch (...) {
         proby.Zakoncz(false);
         throw;
     }
-    proby.Zakoncz(true);
+    const bool przerwana = formularz.PrzerwanaPo() >= 0;
+    proby.Zakoncz(!przerwana);
+    const std::int64_t zamowione = StrToInt(N);
 
     const auto& m = formularz.Model();
     const auto& siatka = formularz.Siatka();
@@ -167,6 +172,10 @@ void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string
         json j = JsonParametrow(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
         j["N"] = m.LiczbaPowtorzen;
         j["seed"] = seed;
+        if (przerwana) {
+            j["stopped"] = true;
+            j["trials_requested"] = zamowione;
+        }
         j["SredniaKolizji"] = m.SredniaKolizji;
         j["SredniaObszarow"] = m.SredniaObszarow;
         j["WariancjaKolizji"] = m.WariancjaKolizji;
@@ -185,6 +194,9 @@ void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string
         WypiszSiatkeJson(obiekt.Klucz("grid"), siatka);
         return;
     }
+    if (przerwana)
+        w.out << "Losowanie przerwano po " << FloatToStr(m.LiczbaPowtorzen) << " próbach z "
+              << FloatToStr(zamowione) << " zamówionych; wyniki opisują tylko wykonane próby.\n";
     w.out << PodpisPola("LabeledEdit5") << ": " << tekst(Pole::LabeledEdit5) << '\n'
           << PodpisPola("LabeledEdit6") << ": " << tekst(Pole::LabeledEdit6) << '\n'
           << PodpisPrzedzialu("LabeledEdit7") << ": " << tekst(Pole::LabeledEdit7) << '\n'
@@ -302,10 +314,10 @@ void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
     if (!o.raport.empty() && !RaportDostepny())
         throw std::runtime_error(kBrakRaportu);
     OpcjeWczytywania wczytywanie;
-    if (!o.format.empty())
-        wczytywanie.Format = CzytajFormatDanych(o.format);
-    if (!o.klucz.empty())
-        wczytywanie.Klucz = CzytajKluczObszaru(o.klucz);
+    if (o.format)
+        wczytywanie.Format = CzytajFormatDanych(*o.format);
+    if (o.klucz)
+        wczytywanie.Klucz = CzytajKluczObszaru(*o.klucz);
     wczytywanie.CyfryCpv = o.cyfry_cpv;
     SprawdzOpcje(wczytywanie);
 
@@ -314,18 +326,32 @@ void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
     const auto Blad = [&] { return std::runtime_error(widok.Komunikaty().back()); };
     if (!formularz.Otworz(o.plik, wczytywanie))
         throw Blad();
-    widok.UstawTekst(PoleAnalizy::Obszary, o.A);
+    // A value given goes into its box as typed, but an empty box is the window's default: a value that
+    // is no number, "" included, is refused here as the box's reader refuses it (the range is left to it).
+    if (o.A) {
+        StrToInt(*o.A);
+        widok.UstawTekst(PoleAnalizy::Obszary, *o.A);
+    }
     widok.UstawTekst(PoleAnalizy::Proby, o.N);
-    widok.UstawTekst(PoleAnalizy::Ziarno, o.ziarno);
-    widok.UstawTekst(PoleAnalizy::Rozgrzewka, o.rozgrzewka);
-    widok.UstawTekst(PoleAnalizy::Przerzedzenie, o.przerzedzenie);
+    if (o.ziarno) {
+        CzytajZiarno(*o.ziarno);
+        widok.UstawTekst(PoleAnalizy::Ziarno, *o.ziarno);
+    }
+    if (o.rozgrzewka) {
+        StrToInt(*o.rozgrzewka);
+        widok.UstawTekst(PoleAnalizy::Rozgrzewka, *o.rozgrzewka);
+    }
+    if (o.przerzedzenie) {
+        StrToInt(*o.przerzedzenie);
+        widok.UstawTekst(PoleAnalizy::Przerzedzenie, *o.przerzedzenie);
+    }
     widok.UstawModele(o.modele == "independent" ? ModeleZerowe::Niezalezni
                       : o.modele == "fixed"     ? ModeleZerowe::Staly
                                                 : ModeleZerowe::Oba);
 
-    PostepProb proby(w.err, postep);
+    PostepProb proby(w, postep);
     const bool gotowe = formularz.Uruchom(proby.Raport());
-    proby.Zakoncz(gotowe);
+    proby.Zakoncz(gotowe && !formularz.Wynik()->Przerwana);
     if (!gotowe)
         throw Blad();
     if (!o.raport.empty())

@@ -2,6 +2,7 @@
 // The command line's commands: each runs the window's core as a fresh window would and prints what the
 // window would show.
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -17,14 +18,19 @@ struct Wyjscie {
     std::ostream& out;
     std::ostream& err;
     bool json = false;
+    /// Set (to the signal's number) when the user asks to stop: a batch looks at it between its pieces,
+    /// stops, and the command prints what was done, marked as stopped. None: nothing can stop it.
+    const std::atomic<int>* stop = nullptr;
 };
 
 /// A fresh window whose data A, F, k are confirmed.
 void PolecenieExact(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k);
 
-/// A fresh window in which A, F, k were confirmed and then OK pressed with N.
+/// A fresh window in which A, F, k were confirmed and then OK pressed with N. A batch stopped part way
+/// prints the trials that ran, with a first line (JSON: "stopped" and "trials_requested") saying so.
+/// The seed as typed (read as the analysis window reads its seed box); none: the millisecond tick count.
 void PolecenieSimulate(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k,
-                       const std::string& N, std::optional<std::uint32_t> ziarno, bool postep);
+                       const std::string& N, const std::optional<std::string>& ziarno, bool postep);
 
 /// A fresh window with A, F, k stored, then its distribution window: both exact distributions of one
 /// trial, their means and variances; the refusal when they are beyond the budget.
@@ -38,13 +44,17 @@ void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F,
                    const std::string& t, const std::string& c);
 
 /// The analysis of a data file, as the analysis window runs it: `format` and `klucz` as --format and
-/// --area-key spell them ("" for the defaults), A, N, the seed, the burn-in and the thinning as typed into
-/// the window's boxes ("": the areas seen, the tick count and the chain's defaults), `modele` as --null
-/// spells it ("independent", "fixed" or "both"). Prints the window's summary, or with `json` the object the
-/// window saves; with `raport` also the window's case report as PDF to that path. A file that cannot be
-/// read, a refused value or a report that cannot be written is an exception with the window's message.
+/// --area-key spell them (none: detected, and the lots), A, N, the seed, the burn-in and the thinning as
+/// typed into the window's boxes (none: the areas seen, the tick count and the chain's defaults; a value
+/// given must be a number, "" included, where the window takes an empty box for the default), `modele` as
+/// --null spells it ("independent", "fixed" or "both"). Prints the window's summary, or with `json` the
+/// object the window saves; with `raport` also the window's case report as PDF to that path. A file that
+/// cannot be read, a refused value or a report that cannot be written is an exception with the window's
+/// message.
 struct OpcjeAnalyze {
-    std::string plik, format, klucz, A, N = "100000", ziarno, rozgrzewka, przerzedzenie, modele = "both";
+    std::string plik;
+    std::optional<std::string> format, klucz, A, ziarno, rozgrzewka, przerzedzenie;
+    std::string N = "100000", modele = "both";
     int cyfry_cpv = 0;
     std::string raport;
 };

@@ -4,6 +4,7 @@
 #include "numbers/liczby.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace zmowy {
@@ -58,6 +59,49 @@ void SprawdzParametryLosowania(const Rynek& rynek) {
     if (A > kMaksLiczbaObszarowPartii)
         throw BladDanych("Nie można wylosować prób: liczba obszarów działania (" + std::to_string(A) +
                          ") przekracza " + std::to_string(kMaksLiczbaObszarowPartii) + ".");
+}
+
+namespace {
+
+/// H_n - H_m for 0 <= m <= n: the terms themselves for a short difference, else the asymptotic series
+/// H_j = ln j + gamma + 1/(2j) - 1/(12 j^2) (H_0 = 0), which is within 0.01 for every j >= 1.
+double RoznicaHarmonicznych(std::int64_t n, std::int64_t m) {
+    if (n - m <= 64) {
+        double s = 0;
+        for (std::int64_t j = m + 1; j <= n; ++j)
+            s += 1.0 / static_cast<double>(j);
+        return s;
+    }
+    const auto H = [](std::int64_t j) {
+        if (j == 0)
+            return 0.0;
+        const auto x = static_cast<double>(j);
+        return std::log(x) + 0.5772156649015329 + 1.0 / (2.0 * x) - 1.0 / (12.0 * x * x);
+    };
+    return H(n) - H(m);
+}
+
+} // namespace
+
+double LiczOczekiwaneLosowaniaProby(const Rynek& rynek) {
+    const std::int64_t A = rynek.LiczbaObszarow();
+    double losowania = 0;
+    for (const auto& g : rynek.Grupy())
+        if (g.OfertNaFirme >= 1 && g.OfertNaFirme <= A)
+            losowania += static_cast<double>(g.LiczbaFirm) * static_cast<double>(A) *
+                         RoznicaHarmonicznych(A, A - g.OfertNaFirme);
+    return losowania;
+}
+
+std::int64_t LiczbaProbKawalka(const Rynek& rynek) {
+    constexpr double kLosowanNaKawalek = 1 << 20;
+    constexpr std::int64_t kNajwiecej = 1 << 16;
+    // A trial costs something even with few draws: its bidders and its tallies.
+    const double koszt = std::max(1.0, LiczOczekiwaneLosowaniaProby(rynek) +
+                                           static_cast<double>(rynek.LiczbaLosujacychFirm()));
+    const double ile = kLosowanNaKawalek / koszt;
+    return ile >= static_cast<double>(kNajwiecej) ? kNajwiecej
+                                                  : std::max<std::int64_t>(1, static_cast<std::int64_t>(ile));
 }
 
 Partia::Partia(const Rynek& rynek, std::vector<std::int32_t>& kolizje, std::vector<std::int32_t>& obszary)

@@ -28,6 +28,17 @@ std::int64_t LiczbaKolumnKolizji(double LiczbaKolizji);
 /// areas, or more areas than a batch takes, once at least one bidder draws (k_i >= 1).
 void SprawdzParametryLosowania(const Rynek& rynek);
 
+/// The expected number of draws of one trial over a market a batch takes: a bidder with k offers of A
+/// draws A (H_A - H_(A-k)) times on average, an area it already has being drawn again (harmonic numbers
+/// from their asymptotic series beyond the first terms: a few digits, for sizing work, not a result).
+double LiczOczekiwaneLosowaniaProby(const Rynek& rynek);
+
+/// The trials a batch runs between two looks at its progress (and at a request to stop): about 2^20
+/// expected draws' worth, so that a piece takes a fraction of a second whatever A, F and k are, at least
+/// one trial (a trial longer than that runs to its end) and at most 65536. Pieces only divide the work:
+/// the trials and the generator's sequence are the same however a batch is cut.
+std::int64_t LiczbaProbKawalka(const Rynek& rynek);
+
 /// A batch in progress over a market: runs trials and adds them to two tallies, `kolizje[i]` the trials
 /// with i collisions and `obszary[i]` those with i competitive areas. A collision count past the end of
 /// `kolizje` is not tallied (the caller sizes it to what it reads); `obszary` is grown to hold every

@@ -475,67 +475,89 @@ std::string FloatToStr(std::int64_t wartosc) {
     return TekstLiczby(r, 17);
 }
 
-std::int32_t StrToInt(std::string_view tekst) {
+namespace {
+
+/// An integer text taken apart: its sign, its base and the magnitude of its digits, which saturates just
+/// above 2^32 (at 2^33), so that anything beyond every 32-bit range is seen as such and nothing can
+/// overflow. Refuses (EConvertError) a text that is not of the form.
+struct RozbiorCalkowitej {
+    bool ujemna = false;
+    int podstawa = 10;
+    std::uint64_t modul = 0;
+};
+
+constexpr std::uint64_t kNasycenie = std::uint64_t{1} << 33;
+
+RozbiorCalkowitej Rozbierz(std::string_view tekst) {
     if (tekst.size() > 255) {
         Odrzuc(tekst);
     }
+    RozbiorCalkowitej r;
     std::size_t i = 0;
     const std::size_t n = tekst.size();
     while (i < n && (tekst[i] == ' ' || tekst[i] == '\t')) {
         ++i;
     }
-    bool ujemna = false;
     if (i < n && (tekst[i] == '+' || tekst[i] == '-')) {
-        ujemna = tekst[i] == '-';
+        r.ujemna = tekst[i] == '-';
         ++i;
     }
-    int podstawa = 10;
     if (i < n) {
         const char c = tekst[i];
         if (c == '$' || c == 'x' || c == 'X') {
-            podstawa = 16;
+            r.podstawa = 16;
             ++i;
         } else if (c == '0' && i + 1 < n && (tekst[i + 1] == 'x' || tekst[i + 1] == 'X')) {
-            podstawa = 16;
+            r.podstawa = 16;
             i += 2;
         } else if (c == '&') {
-            podstawa = 8;
+            r.podstawa = 8;
             ++i;
         } else if (c == '%') {
-            podstawa = 2;
+            r.podstawa = 2;
             ++i;
         }
     }
     if (i == n) {
         Odrzuc(tekst); // no digits at all
     }
-    // The magnitude saturates just above 2^32: anything beyond is refused, and nothing can overflow.
-    constexpr std::uint64_t kNasycenie = std::uint64_t{1} << 33;
-    std::uint64_t modul = 0;
     for (; i < n; ++i) {
         const int cyfra = WartoscCyfry(tekst[i]);
-        if (cyfra >= podstawa) {
+        if (cyfra >= r.podstawa) {
             Odrzuc(tekst);
         }
-        modul = std::min(kNasycenie,
-                         modul * static_cast<std::uint64_t>(podstawa) + static_cast<std::uint64_t>(cyfra));
+        r.modul = std::min(kNasycenie, r.modul * static_cast<std::uint64_t>(r.podstawa) +
+                                           static_cast<std::uint64_t>(cyfra));
     }
-    if (podstawa == 10) {
-        if (modul > (ujemna ? std::uint64_t{2147483648u} : std::uint64_t{2147483647u})) {
+    return r;
+}
+
+} // namespace
+
+std::int32_t StrToInt(std::string_view tekst) {
+    const RozbiorCalkowitej r = Rozbierz(tekst);
+    if (r.podstawa == 10) {
+        if (r.modul > (r.ujemna ? std::uint64_t{2147483648u} : std::uint64_t{2147483647u})) {
             Odrzuc(tekst);
         }
-        return static_cast<std::int32_t>(ujemna ? -static_cast<std::int64_t>(modul)
-                                                : static_cast<std::int64_t>(modul));
+        return static_cast<std::int32_t>(r.ujemna ? -static_cast<std::int64_t>(r.modul)
+                                                  : static_cast<std::int64_t>(r.modul));
     }
     // With a prefix the digits are a 32-bit pattern read as signed; "-" negates it modulo 2^32.
-    if (modul > 0xFFFFFFFFu) {
+    if (r.modul > 0xFFFFFFFFu) {
         Odrzuc(tekst);
     }
-    std::uint32_t wzor = static_cast<std::uint32_t>(modul);
-    if (ujemna) {
+    std::uint32_t wzor = static_cast<std::uint32_t>(r.modul);
+    if (r.ujemna) {
         wzor = 0u - wzor;
     }
     return static_cast<std::int32_t>(wzor);
+}
+
+std::int64_t CzytajCalkowita(std::string_view tekst) {
+    const RozbiorCalkowitej r = Rozbierz(tekst);
+    const auto modul = static_cast<std::int64_t>(r.modul);
+    return r.ujemna ? -modul : modul;
 }
 
 const std::string& SeparatorDziesietny() {

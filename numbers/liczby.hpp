@@ -31,6 +31,13 @@ std::string FloatToStr(std::int64_t wartosc);
 /// ($, x, X, 0x, 0X hexadecimal; & octal; % binary) and digits, nothing after them. Throws EConvertError.
 std::int32_t StrToInt(std::string_view tekst);
 
+/// Reads a text of StrToInt's form as a plain whole number, for a field whose range is not a signed
+/// 32-bit one (the seed): the digits after a prefix are a magnitude here, not a 32-bit pattern, and a
+/// "-" makes it negative ("$FFFFFFFF" is 4294967295, "-$1" is -1). A magnitude above 2^33 is given as
+/// +-2^33, enough to tell that it lies beyond any 32-bit range. Throws EConvertError for a text that is
+/// not of the form, with StrToInt's message; the range is the caller's to check.
+std::int64_t CzytajCalkowita(std::string_view tekst);
+
 /// The decimal separator of every number text (one character, possibly several UTF-8 bytes).
 const std::string& SeparatorDziesietny();
 

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,8 +19,12 @@
 #endif
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+extern char** environ;
 #endif
 
 namespace {
@@ -238,7 +244,7 @@ TEST(cli, failures_and_usage_errors) {
         {"simulate 3 2 5 10 --seed 1", 1, "Nie można wylosować prób"},
         {"simulate 10 5000 2 10", 1, "Maksymalna liczba kolizji (24995000) przekracza 10000000"},
         {"exact 1 2", 2, ""},
-        {"simulate 9 3 3 10 --seed -1", 2, ""},
+        {"simulate 9 3 3 10 --seed -1", 1, "Ziarno musi być liczbą od 0 do 4294967295; podano „-1”.\n"},
         {"frobnicate", 2, ""},
         {"", 2, ""},
     };
@@ -338,6 +344,22 @@ TEST(cli, exact_distribution_and_the_lower_tail_test) {
     }
 }
 
+TEST(cli, markets_without_pairs_have_zero_moments_not_negative_zero) {
+    // No bidder, one bidder, and bidders with no offers: nothing can collide, and every moment is a plain 0.
+    for (const char* dane : {"5 0 2", "5 1 2", "5 4 0"}) {
+        const auto j = Json(std::string("distribution ") + dane);
+        for (const char* klucz :
+             {"mean_collisions", "var_collisions", "mean_competitive", "var_competitive"}) {
+            EXPECT_EQ(j[klucz].get<double>(), 0.0) << dane << " " << klucz;
+            EXPECT_FALSE(std::signbit(j[klucz].get<double>())) << dane << " " << klucz;
+        }
+        const auto w = Uruchom(std::string("distribution ") + dane);
+        EXPECT_EQ(w.kod, 0) << dane;
+        EXPECT_EQ(w.out.find("-0"), std::string::npos) << dane << ":\n" << w.out;
+        EXPECT_NE(w.out.find("Wartość oczekiwana liczby kolizji: 0\n"), std::string::npos) << w.out;
+    }
+}
+
 namespace {
 
 /// This process's number, for file names of its own.
@@ -372,6 +394,296 @@ const std::string kDlugi1250 = "Alfa;\xA3\xF3"
                                "Gamma;Radom\r\nBeta;Radom\r\n";
 
 } // namespace
+
+TEST(cli, an_empty_option_value_is_refused_never_taken_from_the_next_word) {
+    const PlikDanych plik("pusta_wartosc.csv", kDlugi1250);
+    const std::string dane = "'" + plik.Sciezka() + "'";
+    struct Przypadek {
+        std::string argumenty;
+        int kod;
+        const char* err; // the start of stderr; "" for a usage error, whose text is CLI11's
+    };
+    const char* const pusta = "\"\" is an invalid integer\n";
+    const Przypadek tabela[] = {
+        // The value that was taken from the next word is now a word too many, or is missing.
+        {"test --collisions=1 --competitive= 0 4 2 2", 2, ""},
+        {"simulate --json --seed= 5 9 3 3 10", 2, ""},
+        {"exact --json= 4 2 2", 2, ""},
+        {"exact 4 2 2 --json=", 2, ""},
+        // Each option refuses "" as it refuses any other bad value.
+        {"test --collisions=1 --competitive= 4 2 2", 1, pusta},
+        {"test --json --collisions=1 --competitive= -- 4 2 2", 1, pusta},
+        {"test --collisions= --competitive 1 -- 4 2 2", 1, pusta},
+        {"test 4 2 2 --collisions 1 --competitive ''", 1, pusta},
+        {"simulate --seed= 9 3 3 10", 1, pusta},
+        {"simulate --seed= -- 9 3 3 10", 1, pusta},
+        {"simulate 9 3 3 10 --seed ''", 1, pusta},
+        {"simulate 9 3 3 ''", 1, pusta},
+        {"analyze --seed= -- " + dane, 1, pusta},
+        {"analyze " + dane + " --seed ''", 1, pusta},
+        {"analyze " + dane + " --areas=", 1, pusta},
+        {"analyze " + dane + " --trials=", 1, pusta},
+        {"analyze " + dane + " --format=", 1, "Nieznana postać danych „”"},
+        {"analyze " + dane + " --area-key=", 1, "Nieznany klucz obszaru „”"},
+        {"analyze " + dane + " --burnin=", 1, pusta},
+        {"analyze " + dane + " --thin ''", 1, pusta},
+        {"analyze " + dane + " --null=", 2, ""},
+        {"analyze " + dane + " --cpv-digits=", 2, ""},
+        {"analyze " + dane + " --cpv-digits ''", 2, ""},
+        {"analyze ''", 1, "Plik „”"},
+    };
+    for (const auto& p : tabela) {
+        const auto w = Uruchom(p.argumenty);
+        EXPECT_EQ(w.kod, p.kod) << p.argumenty << ": " << w.err;
+        EXPECT_EQ(w.err.rfind(p.err, 0), 0u) << p.argumenty << ": " << w.err;
+        EXPECT_EQ(w.out, "") << p.argumenty;
+    }
+    // A value after "=" is a value as before, and so is "=" itself; after "--" every word is a positional.
+    EXPECT_EQ(Json("test --collisions=0 --competitive=1 4 2 2"),
+              Json("test --collisions 0 --competitive 1 4 2 2"));
+    EXPECT_EQ(Uruchom("simulate 9 3 3 10 --seed==").err, "\"=\" is an invalid integer\n");
+}
+
+TEST(cli, the_seed_reads_as_every_typed_number) {
+    // Decimal with leading zeros (not C's octal), $/x/0x hexadecimal, & octal, % binary, up to 2^32 - 1.
+    const auto dziesiec = Json("simulate 9 3 3 50 --seed 10");
+    for (const char* ziarno : {"010", "'$A'", "0xa", "x0A", "'&12'", "%1010", "+10", "' 10'"})
+        EXPECT_EQ(Json(std::string("simulate 9 3 3 50 --seed ") + ziarno), dziesiec) << ziarno;
+    const auto najwieksze = Json("simulate 9 3 3 50 --seed 4294967295");
+    EXPECT_EQ(najwieksze["seed"], 4294967295u);
+    EXPECT_EQ(Json("simulate 9 3 3 50 --seed '$FFFFFFFF'"), najwieksze);
+    for (const char* ziarno : {"-1", "4294967296", "'$100000000'", "'-$1'"}) {
+        const std::string argumenty = std::string("simulate 9 3 3 50 --seed ") + ziarno;
+        const auto w = Uruchom(argumenty);
+        EXPECT_EQ(w.kod, 1) << argumenty;
+        EXPECT_EQ(w.err.rfind("Ziarno musi być liczbą od 0 do 4294967295; podano „", 0), 0u)
+            << argumenty << w.err;
+    }
+    // The analysis reads its seed by the same rule, and --help says what the seed may be.
+    const PlikDanych plik("ziarno.csv", kDlugi1250);
+    const std::string analyze = "analyze '" + plik.Sciezka() + "' --trials 500 --seed ";
+    EXPECT_EQ(Json(analyze + "'$1F'"), Json(analyze + "31"));
+    EXPECT_EQ(Json(analyze + "010")["mc"]["seed"], 10);
+    for (const char* polecenie : {"simulate --help", "analyze --help"}) {
+        const auto w = Uruchom(polecenie);
+        EXPECT_NE(w.out.find("liczba od 0 do 4294967295 czytana jak A, F, k i N"), std::string::npos)
+            << w.out;
+    }
+}
+
+#ifndef _WIN32
+namespace {
+
+/// Where a run's stdout goes when writing to it fails.
+enum class ZleWyjscie { PelnyDysk, ZamknietyPotok, Zamkniete };
+
+/// Runs zmowy-cli (the arguments one word each) with stdout as `gdzie` and stderr into a file, SIGPIPE
+/// ignored or at its default as the program inherits it; returns the exit code (-1 when ended by a
+/// signal) and stderr.
+Wynik UruchomZeZlymWyjsciem(const std::vector<std::string>& argumenty, ZleWyjscie gdzie,
+                            bool ignoruj_sigpipe) {
+    const std::string err =
+        ::testing::TempDir() + "zmowy_cli_" + std::to_string(::getpid()) + "_zle_wyjscie.txt";
+    std::vector<std::string> slowa{ZMOWY_CLI};
+    slowa.insert(slowa.end(), argumenty.begin(), argumenty.end());
+    std::vector<char*> argv;
+    for (auto& slowo : slowa)
+        argv.push_back(slowo.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t akcje;
+    posix_spawn_file_actions_init(&akcje);
+    int potok[2] = {-1, -1};
+    if (gdzie == ZleWyjscie::PelnyDysk) {
+        posix_spawn_file_actions_addopen(&akcje, 1, "/dev/full", O_WRONLY, 0);
+    } else if (gdzie == ZleWyjscie::ZamknietyPotok) {
+        // The reading end is closed before the program starts: every write to the pipe fails.
+        EXPECT_EQ(::pipe(potok), 0);
+        ::close(potok[0]);
+        posix_spawn_file_actions_adddup2(&akcje, potok[1], 1);
+        posix_spawn_file_actions_addclose(&akcje, potok[1]);
+    } else {
+        posix_spawn_file_actions_addclose(&akcje, 1);
+    }
+    posix_spawn_file_actions_addopen(&akcje, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t atrybuty;
+    posix_spawnattr_init(&atrybuty);
+    sigset_t domyslne;
+    sigemptyset(&domyslne);
+    sigaddset(&domyslne, SIGPIPE);
+    posix_spawnattr_setsigdefault(&atrybuty, &domyslne);
+    posix_spawnattr_setflags(&atrybuty, ignoruj_sigpipe ? 0 : POSIX_SPAWN_SETSIGDEF);
+    // An ignored signal stays ignored across exec.
+    const auto poprzedni = std::signal(SIGPIPE, ignoruj_sigpipe ? SIG_IGN : SIG_DFL);
+    pid_t pid = -1;
+    const int uruchomiony = posix_spawn(&pid, ZMOWY_CLI, &akcje, &atrybuty, argv.data(), environ);
+    std::signal(SIGPIPE, poprzedni);
+    posix_spawn_file_actions_destroy(&akcje);
+    posix_spawnattr_destroy(&atrybuty);
+    if (potok[1] >= 0)
+        ::close(potok[1]);
+    Wynik w;
+    EXPECT_EQ(uruchomiony, 0);
+    int status = 0;
+    if (uruchomiony == 0 && ::waitpid(pid, &status, 0) == pid)
+        w.kod = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    w.err = Czytaj(err);
+    std::remove(err.c_str());
+    return w;
+}
+
+/// How a run that was sent signals ended: its exit code, or the signal that ended it, and its output.
+struct Przerwany {
+    int kod = -1;
+    int sygnal = 0;
+    std::string out, err;
+};
+
+/// Whether the process has its own handlers for SIGINT and SIGTERM yet (the "SigCgt" mask of Linux).
+bool PrzechwytujeStop(pid_t pid) {
+    std::string status = Czytaj("/proc/" + std::to_string(pid) + "/status");
+    const auto gdzie = status.find("SigCgt:");
+    if (gdzie == std::string::npos)
+        return false;
+    const unsigned long long maska = std::strtoull(status.c_str() + gdzie + 7, nullptr, 16);
+    const unsigned long long potrzebne = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+    return (maska & potrzebne) == potrzebne;
+}
+
+/// Starts zmowy-cli (the signals at their default actions, whatever this process has), waits until it
+/// has taken over SIGINT and SIGTERM, sends it the signals one after the other and waits for its end.
+Przerwany UruchomIPrzerwij(const std::vector<std::string>& argumenty, const std::vector<int>& sygnaly) {
+    const std::string katalog = ::testing::TempDir() + "zmowy_cli_" + std::to_string(::getpid()) + "_stop";
+    const std::string out = katalog + "_out.txt", err = katalog + "_err.txt";
+    std::vector<std::string> slowa{ZMOWY_CLI};
+    slowa.insert(slowa.end(), argumenty.begin(), argumenty.end());
+    std::vector<char*> argv;
+    for (auto& slowo : slowa)
+        argv.push_back(slowo.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t akcje;
+    posix_spawn_file_actions_init(&akcje);
+    posix_spawn_file_actions_addopen(&akcje, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&akcje, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&akcje, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t atrybuty;
+    posix_spawnattr_init(&atrybuty);
+    sigset_t domyslne;
+    sigemptyset(&domyslne);
+    for (const int s : {SIGINT, SIGTERM, SIGPIPE})
+        sigaddset(&domyslne, s);
+    posix_spawnattr_setsigdefault(&atrybuty, &domyslne);
+    posix_spawnattr_setflags(&atrybuty, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int uruchomiony = posix_spawn(&pid, ZMOWY_CLI, &akcje, &atrybuty, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&akcje);
+    posix_spawnattr_destroy(&atrybuty);
+    Przerwany w;
+    EXPECT_EQ(uruchomiony, 0);
+    if (uruchomiony != 0)
+        return w;
+    for (int i = 0; i < 2000 && !PrzechwytujeStop(pid); ++i)
+        ::usleep(5000);
+    EXPECT_TRUE(PrzechwytujeStop(pid)) << "no handlers after 10 s";
+    for (std::size_t i = 0; i < sygnaly.size(); ++i) {
+        if (i > 0)
+            ::usleep(200000); // the first handled before the next comes, which would merge with it pending
+        ::kill(pid, sygnaly[i]);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid) {
+        w.kod = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        w.sygnal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
+    w.out = Czytaj(out);
+    w.err = Czytaj(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return w;
+}
+
+} // namespace
+
+TEST(cli, a_failed_write_is_a_failure_with_a_message) {
+    const PlikDanych plik("zapis.csv", kDlugi1250);
+    const std::vector<std::vector<std::string>> polecenia = {
+        {"exact", "--json", "4", "2", "2"},
+        {"exact", "4", "2", "2"},
+        {"simulate", "9", "3", "3", "100", "--seed", "1"},
+        {"simulate", "--json", "9", "3", "3", "100", "--seed", "1"},
+        {"distribution", "4", "2", "2"},
+        {"test", "--json", "4", "2", "2", "--collisions", "0", "--competitive", "1"},
+        {"analyze", plik.Sciezka(), "--trials", "100", "--seed", "1"},
+        {"analyze", "--json", plik.Sciezka(), "--trials", "100", "--seed", "1"},
+        {"--help"},
+        {"--version"},
+    };
+    struct Przypadek {
+        ZleWyjscie gdzie;
+        bool ignoruj_sigpipe;
+        const char* powod;
+    };
+    const Przypadek przypadki[] = {
+        {ZleWyjscie::PelnyDysk, false, "brak miejsca na urządzeniu"},
+        {ZleWyjscie::ZamknietyPotok, false, "odbiorca zamknął potok"},
+        {ZleWyjscie::ZamknietyPotok, true, "odbiorca zamknął potok"},
+        {ZleWyjscie::Zamkniete, false, "standardowe wyjście jest zamknięte"},
+    };
+    for (const auto& p : przypadki)
+        for (const auto& argumenty : polecenia) {
+            const auto w = UruchomZeZlymWyjsciem(argumenty, p.gdzie, p.ignoruj_sigpipe);
+            const std::string opis = argumenty[0] + " " + argumenty.back() + " / " + p.powod;
+            EXPECT_EQ(w.kod, 1) << opis << ": " << w.err;
+            EXPECT_EQ(w.err,
+                      std::string("Nie udało się zapisać wyniku na standardowe wyjście: ") + p.powod + ".\n")
+                << opis;
+        }
+    // A run that fails keeps its own status and message; it wrote nothing to stdout.
+    const auto w = UruchomZeZlymWyjsciem({"exact", "3", "2", "5"}, ZleWyjscie::PelnyDysk, false);
+    EXPECT_EQ(w.kod, 1);
+    EXPECT_EQ(w.err, "Invalid floating point operation\n");
+}
+
+TEST(cli, a_stopped_batch_prints_what_it_did_and_says_so) {
+    // SIGTERM: the trials that ran, marked as stopped, the same numbers as a batch of that many trials.
+    const auto t =
+        UruchomIPrzerwij({"simulate", "--json", "100", "10", "5", "2000000000", "--seed", "1"}, {SIGTERM});
+    EXPECT_EQ(t.kod, 128 + SIGTERM) << t.err;
+    auto j = nlohmann::json::parse(t.out);
+    EXPECT_EQ(j["stopped"], true);
+    EXPECT_EQ(j["trials_requested"], 2000000000);
+    const std::int64_t N = j["N"].get<std::int64_t>();
+    ASSERT_GE(N, 1);
+    ASSERT_LT(N, 2000000000);
+    j.erase("stopped");
+    j.erase("trials_requested");
+    EXPECT_EQ(j, Json("simulate 100 10 5 " + std::to_string(N) + " --seed 1"));
+
+    // Ctrl-C: the text says how many trials of how many ran.
+    const auto c = UruchomIPrzerwij({"simulate", "100", "10", "5", "2000000000", "--seed", "1"}, {SIGINT});
+    EXPECT_EQ(c.kod, 128 + SIGINT) << c.err;
+    EXPECT_EQ(c.out.rfind("Losowanie przerwano po ", 0), 0u) << c.out.substr(0, 200);
+    EXPECT_NE(c.out.find(" próbach z 2000000000 zamówionych; wyniki opisują tylko wykonane próby.\n"),
+              std::string::npos);
+    EXPECT_NE(c.out.find("95 % realizacja przedziału ufności"), std::string::npos);
+
+    // The analysis's trials alike.
+    const PlikDanych plik("stop.csv", kDlugi1250);
+    const auto a = UruchomIPrzerwij(
+        {"analyze", "--json", plik.Sciezka(), "--trials", "2000000000", "--seed", "1"}, {SIGINT});
+    EXPECT_EQ(a.kod, 128 + SIGINT) << a.err;
+    const auto mc = nlohmann::json::parse(a.out)["mc"];
+    EXPECT_EQ(mc["stopped"], true);
+    EXPECT_EQ(mc["trials_requested"], 2000000000);
+    EXPECT_LT(mc["trials"].get<std::int64_t>(), 2000000000);
+
+    // A second signal ends a batch at once, here in the middle of a trial of some 3 * 10^8 draws.
+    const auto d = UruchomIPrzerwij({"simulate", "--seed", "1", "--", "10000000", "2", "10000000", "3"},
+                                    {SIGTERM, SIGTERM});
+    EXPECT_EQ(d.sygnal, SIGTERM) << d.kod << " " << d.err;
+    EXPECT_EQ(d.out.size(), 0u);
+}
+#endif
 
 TEST(cli, analyze_json_and_summary) {
     const PlikDanych plik("dlugi.csv", kDlugi1250);

@@ -2,6 +2,7 @@
 
 #include "model/arytmetyka.hpp"
 #include "behaviour/formularz.hpp"
+#include "model/symulacja.hpp"
 #include "numbers/liczby.hpp"
 #include "behaviour/widok_pamieci.hpp"
 #include "tests/oczekiwania.hpp"
@@ -286,12 +287,14 @@ TEST_F(formularz, decimal_comma) {
 
 TEST_F(formularz, cancelled_batch_describes_the_trials_it_ran) {
     Potwierdz("9", "3", "3");
-    w.UstawTekst(Pole::LabeledEdit4, "100000");
+    // Enough trials for several pieces of this small market (65536 trials each): stopped at the third look.
+    w.UstawTekst(Pole::LabeledEdit4, "1000000");
     int wywolania = 0;
     f.Button2Click([&](std::int64_t, std::int64_t) { return ++wywolania < 3; });
     const std::int64_t N = f.Model().LiczbaPowtorzen;
+    EXPECT_EQ(wywolania, 3);
     EXPECT_EQ(f.PrzerwanaPo(), N);
-    EXPECT_LT(N, 100000);
+    EXPECT_EQ(N, 3 * LiczbaProbKawalka(Rynek(9, 3, 3)));
     EXPECT_GT(N, 0);
     std::int64_t suma = 0;
     for (std::int64_t c = 1; c < f.Siatka().LiczbaKolumn(); ++c)

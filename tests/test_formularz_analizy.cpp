@@ -6,6 +6,7 @@
 #include "behaviour/teksty_analizy.hpp"
 #include "model/arytmetyka.hpp"
 #include "numbers/liczby.hpp"
+#include "tests/oczekiwania.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -267,9 +268,28 @@ TEST(teksty_analizy, tests_pairs_and_seeds) {
     EXPECT_TRUE(Podejrzana(Para{0, 1, 0, 0.001, 0.049}));
     EXPECT_FALSE(Podejrzana(Para{0, 1, 0, 0.001, 0.05}));
 
-    for (const auto& [tekst, ziarno] : std::vector<std::pair<std::string, std::uint32_t>>{
-             {"0", 0}, {" 42 ", 42}, {"4294967295", 4294967295u}})
-        EXPECT_EQ(CzytajZiarno(tekst), ziarno);
-    for (const std::string zly : {"", "x", "1 2", "+3", "99999999999999999999"})
-        EXPECT_THROW(CzytajZiarno(zly), BladDanych) << zly;
+    // The seed reads as every typed number does, only over 0 .. 2^32 - 1: "010" is ten, not C's eight.
+    for (const auto& [tekst, ziarno] :
+         std::vector<std::pair<std::string, std::uint32_t>>{{"0", 0},
+                                                            {" \t42", 42},
+                                                            {"+3", 3},
+                                                            {"010", 10},
+                                                            {"-0", 0},
+                                                            {"4294967295", 4294967295u},
+                                                            {"$FFFFFFFF", 4294967295u},
+                                                            {"0x10", 16},
+                                                            {"x7fffffff", 2147483647u},
+                                                            {"$80000000", 2147483648u},
+                                                            {"&777", 511},
+                                                            {"%101", 5}})
+        EXPECT_EQ(CzytajZiarno(tekst), ziarno) << tekst;
+    // Not a number: the integer rule's own message.
+    for (const std::string zly : {"", " ", "x", "1 2", "42 ", "1,5", "$", "0x", "--1"})
+        EXPECT_EQ(testy::TekstBledu<EConvertError>([&] { CzytajZiarno(zly); }),
+                  "\"" + zly + "\" is an invalid integer");
+    // A number out of range: the field and the range.
+    for (const std::string zly :
+         {"-1", "-$1", "4294967296", "$100000000", "99999999999999999999", "-2147483648"})
+        EXPECT_EQ(testy::TekstBledu<BladDanych>([&] { CzytajZiarno(zly); }),
+                  "Ziarno musi być liczbą od 0 do 4294967295; podano „" + zly + "”.");
 }

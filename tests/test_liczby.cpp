@@ -611,6 +611,38 @@ TEST_F(liczby, StrToInt_accepts_every_shape) {
     EXPECT_EQ(StrToInt(std::string(254, '0') + "7"), 7);
 }
 
+TEST_F(liczby, CzytajCalkowita_reads_the_same_form_as_a_plain_value) {
+    const std::pair<const char*, std::int64_t> przypadki[] = {
+        {" +12", 12},
+        {"-12", -12},
+        {"-0", 0},
+        {"010", 10},
+        {"4294967295", 4294967295},
+        {"-2147483649", -2147483649},
+        {"$FFFFFFFF", 4294967295}, // a magnitude, not StrToInt's 32-bit pattern (-1)
+        {"-$1", -1},
+        {"&37777777777", 4294967295},
+        {"%11111111111111111111111111111111", 4294967295},
+        {"8589934591", 8589934591}, // 2^33 - 1
+        {"8589934592", 8589934592}, // 2^33: from here on saturated
+        {"99999999999999999999999999999", 8589934592},
+        {"-$FFFFFFFFFFFFFFFFFFFFFFFF", -8589934592},
+    };
+    for (const auto& [tekst, wartosc] : przypadki)
+        EXPECT_EQ(zmowy::CzytajCalkowita(tekst), wartosc) << '"' << tekst << '"';
+    // What is not of the form is refused with StrToInt's message.
+    for (const std::string tekst :
+         {"", " ", "-", "$", "0x", "12 ", "1,5", "--1", "$-1", "0x1G", "&8", "%2"}) {
+        EXPECT_THROW(StrToInt(tekst), EConvertError) << tekst;
+        try {
+            zmowy::CzytajCalkowita(tekst);
+            ADD_FAILURE() << "accepted \"" << tekst << '"';
+        } catch (const EConvertError& blad) {
+            EXPECT_EQ(std::string(blad.what()), '"' + tekst + "\" is an invalid integer");
+        }
+    }
+}
+
 TEST_F(liczby, StrToInt_refuses_with_the_text_in_the_message) {
     const std::string refused[] = {
         "",

@@ -208,8 +208,21 @@ TEST(rozklad, degenerate_cases_are_certain) {
         const auto r = LiczRozklad(p.A, p.F, p.k);
         EXPECT_EQ(r.Kolizje, std::vector<long double>{1.0L}) << Opis(p);
         EXPECT_EQ(r.ObszaryKonkurencyjne, std::vector<long double>{1.0L}) << Opis(p);
-        EXPECT_EQ(DokladnaWariancjaKolizji(p.A, p.F, p.k), 0.0L) << Opis(p);
-        EXPECT_EQ(DokladnaSredniaObszarow(p.A, p.F, p.k), 0.0L) << Opis(p);
+        // Zero, and a positive one: the window shows a negative zero as "-0".
+        for (const long double m :
+             {DokladnaSredniaKolizji(p.A, p.F, p.k), DokladnaWariancjaKolizji(p.A, p.F, p.k),
+              DokladnaSredniaObszarow(p.A, p.F, p.k), DokladnaWariancjaObszarow(p.A, p.F, p.k)}) {
+            EXPECT_EQ(m, 0.0L) << Opis(p);
+            EXPECT_FALSE(std::signbit(m)) << Opis(p);
+        }
+    }
+    // A market with no bidder at all, and bidders who all make no offer.
+    for (const auto& oferty : {std::vector<std::int64_t>{}, std::vector<std::int64_t>{0, 0, 0}}) {
+        const Rynek r(5, oferty);
+        for (const long double m : {DokladnaSredniaKolizji(r), DokladnaWariancjaKolizji(r)}) {
+            EXPECT_EQ(m, 0.0L) << oferty.size();
+            EXPECT_FALSE(std::signbit(m)) << oferty.size();
+        }
     }
     // k = A: everybody everywhere, C(F,2)*A collisions and A competitive areas for sure.
     for (const Parametry& p : {Parametry{1, 6, 1}, Parametry{4, 3, 4}, Parametry{10, 5, 10}}) {

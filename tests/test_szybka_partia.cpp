@@ -485,3 +485,48 @@ TEST(szybka_partia, unequal_offers_same_tallies_and_position_as_the_literal_batc
 }
 
 } // namespace
+
+TEST(szybka_partia, pieces_are_sized_by_the_expected_draws) {
+    // The expected draws of a trial against the exact harmonic sums, on both sides of where the series
+    // takes over, and against draws counted in a plain simulation where rejections dominate.
+    struct Przypadek {
+        std::int64_t A, F, k;
+    };
+    for (const auto& p :
+         {Przypadek{9, 3, 3}, Przypadek{100, 10, 64}, Przypadek{100, 10, 65}, Przypadek{1000, 7, 1000},
+          Przypadek{1000000, 2, 1000000}, Przypadek{1000000, 3, 999000}}) {
+        long double dokladnie = 0;
+        for (std::int64_t j = 0; j < p.k; ++j)
+            dokladnie += static_cast<long double>(p.A) / static_cast<long double>(p.A - j);
+        dokladnie *= static_cast<long double>(p.F);
+        EXPECT_NEAR(LiczOczekiwaneLosowaniaProby(Rynek(p.A, p.F, p.k)) / static_cast<double>(dokladnie), 1.0,
+                    1e-6)
+            << p.A << " " << p.F << " " << p.k;
+    }
+    std::mt19937_64 los(5);
+    const std::int64_t A = 50, k = 45, proby = 20000;
+    std::int64_t losowania = 0;
+    for (std::int64_t t = 0; t < proby; ++t) {
+        std::vector<bool> ma(A, false);
+        for (std::int64_t j = 0; j < k; ++losowania) {
+            const auto a = static_cast<std::size_t>(los() % A);
+            if (!ma[a]) {
+                ma[a] = true;
+                ++j;
+            }
+        }
+    }
+    EXPECT_NEAR(LiczOczekiwaneLosowaniaProby(Rynek(A, 1, k)) * proby / static_cast<double>(losowania), 1.0,
+                0.01);
+
+    // About 2^20 draws a piece: small markets in the largest pieces, a trial of 3 * 10^8 draws alone, and
+    // a market of unequal offers by its own bidders.
+    EXPECT_EQ(LiczbaProbKawalka(Rynek(9, 3, 3)), 65536);
+    EXPECT_EQ(LiczbaProbKawalka(Rynek(0, 0, 0)), 65536);
+    EXPECT_EQ(LiczbaProbKawalka(Rynek(10000000, 2, 10000000)), 1);
+    const std::int64_t srednio = LiczbaProbKawalka(Rynek(1000, 100, 20));
+    EXPECT_GT(srednio, 400);
+    EXPECT_LT(srednio, 600);
+    EXPECT_LT(LiczbaProbKawalka(Rynek(100, std::vector<std::int64_t>{99, 99, 1})),
+              LiczbaProbKawalka(Rynek(100, std::vector<std::int64_t>{50, 50, 1})));
+}

@@ -26,6 +26,9 @@ pakiety=(
   locales
   # tools/formatuj.sh
   git clang-format
+  # the libFuzzer targets (tools/fuzzuj.sh): clang, and its runtimes of libFuzzer and the sanitizers, which
+  # clang-14 only recommends
+  clang libclang-rt-14-dev
   # the window under a virtual X server and its pictures (tools/zrzut.sh, tools/ikona.sh,
   # tools/swieza_maszyna.sh)
   xvfb xauth xdotool imagemagick fonts-urw-base35

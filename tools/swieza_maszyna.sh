@@ -383,7 +383,7 @@ git archive --format=tar --prefix=zmowy/ HEAD | tar -x -C "$root/root"
 # ---------------------------------------------------------------------------------------------------
 # 2. The README's test command.
 nic_przed() { :; }
-krok "bash tools/testy.sh (instalacja, kompilacja release, ASan+UBSan i Windows, testy)" nic_przed 100 \
+krok "bash tools/testy.sh (instalacja, kompilacja release, fuzzing, ASan+UBSan i Windows, testy)" nic_przed 100 \
   w_chroocie "$limit_testow" bash -c 'cd /root/zmowy && bash tools/testy.sh'
 dziennik_testow=$ostatni_dziennik
 # A passing run can still hide what is missing: a test skipped for want of a locale, or the Python
@@ -400,6 +400,10 @@ porownania=$(grep -Ec 'porownanie_z_wzorcem \.+ +Passed' "$dziennik_testow" || t
   porazka "tools/testy.sh: porównanie z tests/porownaj.py nie przeszło we wszystkich trzech kompilacjach ($porownania z 3)" \
     "$dziennik_testow"
 grep 'tests passed, 0 tests failed out of' "$dziennik_testow" | sed 's/^/    /'
+# The libFuzzer targets, each run to its end without a finding (tools/fuzzuj.sh).
+fuzzery=$(grep -Ec '^fuzzuj: fuzz_[a-z_]+: [0-9]+ przebiegów, bez znalezisk$' "$dziennik_testow" || true)
+((fuzzery == 3)) || porazka "tools/testy.sh: oczekiwano trzech celów libFuzzera bez znalezisk, jest $fuzzery" "$dziennik_testow"
+grep -E '^fuzzuj: fuzz_' "$dziennik_testow" | sed 's/^/    /'
 
 # ---------------------------------------------------------------------------------------------------
 # 3. The README's first command, in the same tree (as by a user who ran the tests first; the release

@@ -7,6 +7,7 @@
 #include "behaviour/teksty_analizy.hpp"
 #include "behaviour/uklad.hpp"
 #include "behaviour/widok_pamieci.hpp"
+#include "model/symulacja.hpp"
 #include "tests/qt/okno_testowe.hpp"
 
 #include <QAbstractButton>
@@ -986,7 +987,7 @@ void TestTForm1::przerwanaPartia() {
     // What the grid and the boxes describe: exactly the trials that ran, and the window says how many.
     const std::int64_t wykonane = o.w.Formularz_().PrzerwanaPo();
     QVERIFY(wykonane > 0 && wykonane < 2000000000);
-    QCOMPARE(wykonane % 4096, 0);
+    QCOMPARE(wykonane % zmowy::LiczbaProbKawalka(zmowy::Rynek(9, 3, 3)), 0); // a stop comes between pieces
     QCOMPARE(o.M().LiczbaPowtorzen, wykonane);
     QCOMPARE(o.Pole(4), QString::number(wykonane));
     QCOMPARE(SumaWiersza(o, 1), wykonane);
