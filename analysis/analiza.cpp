@@ -4,6 +4,7 @@
 #include "model/symulacja.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <tuple>
 
@@ -78,9 +79,18 @@ Obserwacja Obserwuj(const TabelaOfert& tabela, std::int64_t A) {
 
 PWartosciMonteCarlo LosujPWartosci(const Rynek& rynek, std::int64_t kolizje, std::int64_t obszary,
                                    std::int64_t N, std::uint32_t ziarno, const PostepAnalizy& postep) {
-    // The collision tally only up to the observed count, which is all the p-value needs.
+    // The p-value needs the collision tally up to the observed count; a chart of the law, its bulk too.
     const bool licz_kolizje = kolizje <= kMaksKolizjiMonteCarlo;
-    std::vector<std::int32_t> kolizje_prob(static_cast<std::size_t>(licz_kolizje ? kolizje + 1 : 0), 0);
+    std::int64_t zasieg = kolizje;
+    if (licz_kolizje) {
+        const long double srednia = DokladnaSredniaKolizji(rynek);
+        const long double gora = srednia + 8 * std::sqrt(DokladnaWariancjaKolizji(rynek));
+        if (gora < static_cast<long double>(kMaksKolizjiMonteCarlo))
+            zasieg = std::max(zasieg, static_cast<std::int64_t>(std::ceil(gora)));
+        else
+            zasieg = kMaksKolizjiMonteCarlo;
+    }
+    std::vector<std::int32_t> kolizje_prob(static_cast<std::size_t>(licz_kolizje ? zasieg + 1 : 0), 0);
     std::vector<std::int32_t> obszary_prob(static_cast<std::size_t>(obszary + 1), 0);
     Generator g(ziarno);
     Partia partia(rynek, kolizje_prob, obszary_prob);
@@ -106,6 +116,8 @@ PWartosciMonteCarlo LosujPWartosci(const Rynek& rynek, std::int64_t kolizje, std
     if (licz_kolizje)
         w.Kolizje = PWartosc(Zlicz(kolizje_prob, kolizje), wykonane);
     w.Obszary = PWartosc(Zlicz(obszary_prob, obszary), wykonane);
+    w.ProbyKolizji = std::move(kolizje_prob);
+    w.ProbyObszarow = std::move(obszary_prob);
     return w;
 }
 
@@ -146,6 +158,8 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
         w.McKolizje = mc.Kolizje;
         w.McObszary = mc.Obszary;
         w.Przerwana = mc.Przerwana;
+        w.ProbyKolizji = std::move(mc.ProbyKolizji);
+        w.ProbyObszarow = std::move(mc.ProbyObszarow);
         if (w.Przerwana)
             w.Ostrzezenia.push_back("Losowanie przerwano po " + Liczba(w.McObszary.N) + " próbach z " +
                                     Liczba(opcje.Proby) +
@@ -161,6 +175,12 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
         return w;
     }
     w.Pary = LiczPary(tabela.ObszaryOferenta, A);
+    if (F <= kMaksOferentowMapy)
+        w.Mapa = LiczMapePar(w.Pary, o.k, A);
+    else
+        w.Ostrzezenia.push_back("Oferentów jest " + Liczba(o.F) +
+                                ", więc mapy par nie narysowano (mapa obejmuje do " +
+                                Liczba(static_cast<std::int64_t>(kMaksOferentowMapy)) + " oferentów).");
     // Z and the C-score from the pair table; the C-score sum exactly, up to 2^62 a pair.
     std::int64_t z = 0;
     __int128 c = 0;

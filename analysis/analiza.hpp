@@ -5,6 +5,7 @@
 // observed offers per bidder and bidders per area equally likely) for too many pairs sharing no area, too
 // large a C-score, and pair by pair for too few shared areas.
 
+#include "analysis/mapa_par.hpp"
 #include "analysis/model_staly.hpp"
 #include "analysis/monte_carlo.hpp"
 #include "analysis/pary.hpp"
@@ -68,8 +69,14 @@ struct WynikAnalizy {
     bool StalyZamowiony = false; ///< the fixed-margins null was asked for
     /// Sorted by the lower tail under independent bidding (under the fixed-margins null when only that
     /// ran); empty when skipped.
+    /// The trials' tallies: entry i the trials with i collisions (up to a bound past the bulk of the law, at
+    /// least the observed count; empty when it is not tallied), and with i competitive areas (every count).
+    std::vector<std::int32_t> ProbyKolizji, ProbyObszarow;
     std::vector<Para> Pary;
     bool ParyPominiete = false;
+    /// The heat map of the pairs; empty when the pairs were skipped or there are more than
+    /// kMaksOferentowMapy bidders.
+    std::optional<MapaPar> Mapa;
     std::vector<std::string> Ostrzezenia; ///< the reader's notes, then the analysis's own (Polish)
 };
 
@@ -78,11 +85,14 @@ using PostepAnalizy = std::function<bool(std::int64_t wykonane, std::int64_t wsz
 
 /// The Monte Carlo part on its own: N trials over a checked market, as a batch draws them, in pieces of
 /// about a million draws with `postep` called between them; b counts the trials with at most `kolizje`
-/// collisions (tallied only up to kMaksKolizjiMonteCarlo) and at most `obszary` competitive areas.
+/// collisions (tallied only up to kMaksKolizjiMonteCarlo) and at most `obszary` competitive areas. The
+/// collision tally reaches the larger of the observed count and the mean plus eight standard deviations
+/// (within kMaksKolizjiMonteCarlo), so that it shows the simulated law, not only its lower tail.
 struct PWartosciMonteCarlo {
     std::optional<PWartoscMonteCarlo> Kolizje;
     PWartoscMonteCarlo Obszary;
     bool Przerwana = false;
+    std::vector<std::int32_t> ProbyKolizji, ProbyObszarow; ///< the tallies, as in WynikAnalizy
 };
 PWartosciMonteCarlo LosujPWartosci(const Rynek& rynek, std::int64_t kolizje, std::int64_t obszary,
                                    std::int64_t N, std::uint32_t ziarno, const PostepAnalizy& postep = {});
@@ -97,9 +107,9 @@ Obserwacja Obserwuj(const TabelaOfert& tabela, std::int64_t A);
 
 /// The whole analysis: observed counts, the exact tails within the budget, N trials drawn as a batch
 /// draws them (in pieces, `postep` called after each), the pairs unless there are more than
-/// kMaksLiczbaPar, then N samples of the fixed-margins chain. Progress counts the trials and the samples
-/// together (`wszystkie` is 2 N with both null models). A stopped run reports the trials that ran, and
-/// the chain does not start after a stop.
+/// kMaksLiczbaPar with their heat map for up to kMaksOferentowMapy bidders, then N samples of the
+/// fixed-margins chain. Progress counts the trials and the samples together (`wszystkie` is 2 N with both
+/// null models). A stopped run reports the trials that ran, and the chain does not start after a stop.
 WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, const PostepAnalizy& postep = {});
 
 } // namespace zmowy

@@ -28,6 +28,7 @@ void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const Wynik
     json j;
     j["version"] = kWersja;
     j["file"] = plik;
+    j["sha256"] = tabela.Sha256.empty() ? json(nullptr) : json(tabela.Sha256);
     j["format"] = tabela.Format;
     j["encoding"] = tabela.Kodowanie;
     j["separator"] = tabela.Separator ? json(std::string(1, tabela.Separator)) : json(nullptr);

@@ -2,6 +2,7 @@
 
 #include "analysis/json_analizy.hpp"
 #include "behaviour/teksty_analizy.hpp"
+#include "generated/wersja.hpp"
 #include "model/arytmetyka.hpp"
 #include "model/generator.hpp"
 #include "numbers/liczby.hpp"
@@ -14,7 +15,7 @@ void FormularzAnalizy::UstawDane(TabelaOfert tabela, const std::string& nazwa) {
     tabela_ = std::move(tabela);
     plik_ = nazwa;
     wynik_.reset();
-    widok_.UstawNapis(NapisAnalizy::Plik, "Plik: " + plik_);
+    widok_.UstawNapis(NapisAnalizy::Plik, TekstPliku(plik_, tabela_->Sha256));
     widok_.UstawNapis(NapisAnalizy::Wczytane, TekstWczytanych(*tabela_));
     std::vector<WierszOferenta> wiersze;
     wiersze.reserve(tabela_->Oferenci.size());
@@ -108,6 +109,16 @@ std::string FormularzAnalizy::Csv() const {
 
 std::string FormularzAnalizy::Podsumowanie() const {
     return wynik_ ? TekstPodsumowania(*tabela_, *wynik_, plik_) : std::string();
+}
+
+} // namespace zmowy
+
+namespace zmowy {
+
+std::optional<TrescRaportu> FormularzAnalizy::Raport(const std::string& data) const {
+    if (!wynik_)
+        return std::nullopt;
+    return ZbudujRaport(*tabela_, *wynik_, MetryczkaRaportu{plik_, data, kWersja});
 }
 
 } // namespace zmowy

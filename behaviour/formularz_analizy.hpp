@@ -4,6 +4,7 @@
 // save. The Qt window and the command line's analyze both drive it.
 
 #include "analysis/analiza.hpp"
+#include "behaviour/raport.hpp"
 #include "import/tabela_ofert.hpp"
 #include "import/wczytywanie.hpp"
 
@@ -84,6 +85,8 @@ public:
     std::string Csv() const;
     /// The readable summary zmowy-cli analyze prints; "" without a result.
     std::string Podsumowanie() const;
+    /// The case report's content for the last result, dated `data`; nothing without a result.
+    std::optional<TrescRaportu> Raport(const std::string& data) const;
 
 private:
     WidokAnalizy& widok_;

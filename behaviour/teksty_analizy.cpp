@@ -38,15 +38,6 @@ std::string NazwaSeparatora(char s) {
     }
 }
 
-/// A number text with a decimal comma whatever the locale.
-std::string ZPrzecinkiem(std::string tekst) {
-    const std::string& s = SeparatorDziesietny();
-    if (s != ",")
-        if (const auto i = tekst.find(s); i != std::string::npos)
-            return std::string(tekst, 0, i).append(",").append(tekst, i + s.size());
-    return tekst;
-}
-
 std::string PoleCsv(const std::string& tekst) {
     if (tekst.find_first_of(";\"\r\n") == std::string::npos)
         return tekst;
@@ -61,10 +52,22 @@ std::string PoleCsv(const std::string& tekst) {
 
 } // namespace
 
+std::string ZPrzecinkiem(std::string tekst) {
+    const std::string& s = SeparatorDziesietny();
+    if (s != ",")
+        if (const auto i = tekst.find(s); i != std::string::npos)
+            return std::string(tekst, 0, i).append(",").append(tekst, i + s.size());
+    return tekst;
+}
+
 std::string TekstP(double p) {
     char bufor[40];
     std::snprintf(bufor, sizeof bufor, "%.4g", p);
     return FloatToStr(std::strtod(bufor, nullptr));
+}
+
+std::string TekstPliku(const std::string& plik, const std::string& sha256) {
+    return "Plik: " + plik + (sha256.empty() ? "" : "\nSHA-256: " + sha256);
 }
 
 std::string TekstWczytanych(const TabelaOfert& t) {
@@ -224,9 +227,19 @@ std::string CsvPar(const TabelaOfert& t, const WynikAnalizy& w) {
     return s;
 }
 
+std::string TekstParyNaMapie(const TabelaOfert& t, const WynikAnalizy& w, const Para& p) {
+    const auto Komorka = [&](KolumnaPary k) { return TekstKomorkiPary(t, w, p, k); };
+    return Komorka(KolumnaPary::OferentA) + " – " + Komorka(KolumnaPary::OferentB) +
+           "\nk: " + Komorka(KolumnaPary::KA) + " i " + Komorka(KolumnaPary::KB) +
+           "; wspólne obszary: " + Komorka(KolumnaPary::Wspolne) +
+           ", oczekiwane: " + Komorka(KolumnaPary::Oczekiwane) +
+           "\nP(wspólnych ≤ obs.) = " + Komorka(KolumnaPary::PDolny) +
+           "; q = " + Komorka(KolumnaPary::QDolny) + (Podejrzana(p) ? "; para podejrzana" : "");
+}
+
 std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const std::string& plik) {
-    std::string s = "Plik: " + plik + "\n" + TekstWczytanych(t) + "\n" + TekstObserwacji(w.Dane) + "\n" +
-                    TekstTestuKolizji(w) + "\n";
+    std::string s = TekstPliku(plik, t.Sha256) + "\n" + TekstWczytanych(t) + "\n" + TekstObserwacji(w.Dane) +
+                    "\n" + TekstTestuKolizji(w) + "\n";
     if (const auto obszary = TekstTestuObszarow(w); !obszary.empty())
         s += obszary + "\n";
     s += TekstTestuStalego(w) + "\n" + TekstPar(w) + "\n";

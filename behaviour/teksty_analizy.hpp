@@ -27,8 +27,14 @@ inline bool PodejrzanaWWyniku(const WynikAnalizy& w, const Para& p) {
     return Podejrzana(p) || (w.Staly && PodejrzanaStala(p));
 }
 
+/// A number text with a decimal comma whatever the locale (the CSV and the report, both Polish documents).
+std::string ZPrzecinkiem(std::string tekst);
+
 /// A probability for reading: rounded to four significant digits, then the number text.
 std::string TekstP(double p);
+
+/// "Plik: dane.csv", and on a second line "SHA-256: " and the digest of its bytes when there is one.
+std::string TekstPliku(const std::string& plik, const std::string& sha256);
 
 /// What the reader found: bids, bidders, areas, folded duplicates, format, encoding and the header
 /// decision.
@@ -105,6 +111,10 @@ double WartoscKomorkiPary(const WynikAnalizy& w, const Para& p, KolumnaPary k);
 /// decimal comma whatever the locale, CRLF line ends, fields with ";", quotes or line breaks quoted.
 std::string CsvPar(const TabelaOfert& t, const WynikAnalizy& w);
 
+/// A pair as the heat map's tooltip shows it: the names, the offers, the shared and expected areas, the
+/// lower tail and its adjustment.
+std::string TekstParyNaMapie(const TabelaOfert& t, const WynikAnalizy& w, const Para& p);
+
 /// The command line's summary: the lines of the window's labels and the suspicious pairs.
 std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const std::string& plik);
 
@@ -135,6 +145,14 @@ inline constexpr const char* kDomyslnie = "domyślnie";
 inline constexpr const char* kUruchom = "Analizuj";
 inline constexpr const char* kZapiszJson = "Zapisz wynik (JSON)…";
 inline constexpr const char* kZapiszCsv = "Zapisz pary (CSV)…";
+inline constexpr const char* kZapiszRaport = "Zapisz raport…";
+inline constexpr const char* kFiltrPdf = "Raport PDF (*.pdf)";
+inline constexpr const char* kZakladkaPar = "Pary";
+inline constexpr const char* kZakladkaMapy = "Mapa par";
+inline constexpr const char* kMapaPoAnalizie = "Mapa par pojawi się po analizie.";
+inline constexpr const char* kBezMapy = "Mapy par nie narysowano (zob. uwagi pod wynikami).";
+inline constexpr const char* kLegendaMapy =
+    "czerwony: mniej wspólnych obszarów, niż oczekiwano; niebieski: więcej";
 inline const std::array<std::string, 2> kNaglowkiOferentow = {"Oferent", "k"};
 inline constexpr const char* kBrakPliku = "Otwórz plik z danymi przetargowymi albo upuść go na to okno.";
 inline constexpr const char* kPostep = "Analiza danych…";

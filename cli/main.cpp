@@ -255,6 +255,8 @@ int main(int argc, char** argv) {
         analyze->add_option("--thin", przerzedzenie,
                             "wymiany między próbkami łańcucha; domyślnie 5 na wymieniającego się oferenta");
     analyze->add_flag("--json", json, "wynik jako obiekt JSON");
+    analyze->add_option("--report", analiza.raport, "zapisz raport z analizy (PDF) do pliku")
+        ->check(kNiepusta);
 
     try {
         app.parse(Argumenty(argc, argv));

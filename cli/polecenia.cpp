@@ -295,7 +295,24 @@ void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F,
           << tekst << '\n';
 }
 
+bool RaportDostepny() {
+#ifdef ZMOWY_RAPORT
+    return true;
+#else
+    return false;
+#endif
+}
+
+#ifndef ZMOWY_RAPORT
+void ZapiszRaportAnalizy(const FormularzAnalizy&, const std::string&) {
+    throw std::runtime_error(kBrakRaportu);
+}
+#endif
+
 void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
+    // Refused before the file is read, not after a long run.
+    if (!o.raport.empty() && !RaportDostepny())
+        throw std::runtime_error(kBrakRaportu);
     OpcjeWczytywania wczytywanie;
     if (o.format)
         wczytywanie.Format = CzytajFormatDanych(*o.format);
@@ -337,6 +354,8 @@ void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
     proby.Zakoncz(gotowe && !formularz.Wynik()->Przerwana);
     if (!gotowe)
         throw Blad();
+    if (!o.raport.empty())
+        ZapiszRaportAnalizy(formularz, o.raport);
     w.out << (w.json ? formularz.Json() : formularz.Podsumowanie());
 }
 

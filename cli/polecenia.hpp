@@ -8,6 +8,10 @@
 #include <optional>
 #include <string>
 
+namespace zmowy {
+class FormularzAnalizy;
+}
+
 namespace zmowy::cli {
 
 struct Wyjscie {
@@ -44,14 +48,27 @@ void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F,
 /// typed into the window's boxes (none: the areas seen, the tick count and the chain's defaults; a value
 /// given must be a number, "" included, where the window takes an empty box for the default), `modele` as
 /// --null spells it ("independent", "fixed" or "both"). Prints the window's summary, or with `json` the
-/// object the window saves. A file that cannot be read or a refused value is an exception with the
-/// window's message.
+/// object the window saves; with `raport` also the window's case report as PDF to that path. A file that
+/// cannot be read, a refused value or a report that cannot be written is an exception with the window's
+/// message.
 struct OpcjeAnalyze {
     std::string plik;
     std::optional<std::string> format, klucz, A, ziarno, rozgrzewka, przerzedzenie;
     std::string N = "100000", modele = "both";
     int cyfry_cpv = 0;
+    std::string raport;
 };
 void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep);
+
+/// Whether this build writes PDF reports (it has Qt).
+bool RaportDostepny();
+/// The refusal of --report by a build without Qt.
+inline constexpr const char* kBrakRaportu =
+    "Ta wersja zmowy-cli nie zapisuje raportów PDF: zbudowano ją bez Qt (np. wersja dla Windows bez okna). "
+    "Raport zapisze wersja z oknem programu, z menu Analiza danych przetargowych albo poleceniem "
+    "zmowy-cli analyze … --report.";
+/// Writes the case report of the analysis window's last result (cli/raport.cpp, only where Qt is); a
+/// failure is an exception with the window's message.
+void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& sciezka);
 
 } // namespace zmowy::cli

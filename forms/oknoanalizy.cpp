@@ -2,6 +2,7 @@
 
 #include "behaviour/teksty_analizy.hpp"
 #include "numbers/liczby.hpp"
+#include "report/raport_pdf.hpp"
 #include "ui_OknoAnalizy.h"
 
 #include <QApplication>
@@ -176,6 +177,10 @@ OknoAnalizy::OknoAnalizy(QWidget* rodzic)
     ui_->PrzyciskUruchom->setText(Q(p::kUruchom));
     ui_->PrzyciskZapiszJson->setText(Q(p::kZapiszJson));
     ui_->PrzyciskZapiszCsv->setText(Q(p::kZapiszCsv));
+    ui_->PrzyciskZapiszRaport->setText(Q(p::kZapiszRaport));
+    ui_->ZakladkiWynikow->setTabText(0, Q(p::kZakladkaPar));
+    ui_->ZakladkiWynikow->setTabText(1, Q(p::kZakladkaMapy));
+    ui_->MapaPar->UstawFormularz(&formularz_);
     ui_->NapisPlik->setText(Q(p::kBrakPliku));
     ui_->TabelaOferentow->setColumnCount(2);
     ui_->TabelaOferentow->setHorizontalHeaderLabels(
@@ -192,6 +197,7 @@ OknoAnalizy::OknoAnalizy(QWidget* rodzic)
     connect(ui_->PrzyciskUruchom, &QPushButton::clicked, this, &OknoAnalizy::Uruchom);
     connect(ui_->PrzyciskZapiszJson, &QPushButton::clicked, this, &OknoAnalizy::ZapiszJson);
     connect(ui_->PrzyciskZapiszCsv, &QPushButton::clicked, this, &OknoAnalizy::ZapiszCsv);
+    connect(ui_->PrzyciskZapiszRaport, &QPushButton::clicked, this, &OknoAnalizy::ZapiszRaport);
     resize(1000, 760);
 }
 
@@ -316,8 +322,8 @@ void OknoAnalizy::Zablokuj(bool zablokowane) {
           static_cast<QWidget*>(ui_->PoleModelu), static_cast<QWidget*>(ui_->PoleRozgrzewki),
           static_cast<QWidget*>(ui_->PolePrzerzedzenia)})
         w->setEnabled(!zablokowane);
-    ui_->PrzyciskZapiszJson->setEnabled(!zablokowane && wynik_dostepny_);
-    ui_->PrzyciskZapiszCsv->setEnabled(!zablokowane && wynik_dostepny_);
+    for (QPushButton* b : {ui_->PrzyciskZapiszJson, ui_->PrzyciskZapiszCsv, ui_->PrzyciskZapiszRaport})
+        b->setEnabled(!zablokowane && wynik_dostepny_);
 }
 
 void OknoAnalizy::ZapiszJson() {
@@ -332,6 +338,20 @@ void OknoAnalizy::ZapiszCsv() {
         wybor_pliku_(this, Q(podpisy_analizy::kZapiszCsv), Q(podpisy_analizy::kFiltrCsv), true);
     if (!sciezka.isEmpty())
         Zapisz(sciezka, formularz_.Csv());
+}
+
+void OknoAnalizy::ZapiszRaport() {
+    const QString sciezka =
+        wybor_pliku_(this, Q(podpisy_analizy::kZapiszRaport), Q(podpisy_analizy::kFiltrPdf), true);
+    if (sciezka.isEmpty())
+        return;
+    // The whole exact laws for the charts may take a few seconds.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString powod;
+    const bool zapisany = zmowy::ZapiszRaport(formularz_, sciezka, powod);
+    QApplication::restoreOverrideCursor();
+    if (!zapisany)
+        PokazKomunikat(TekstBleduZapisu(QFileInfo(sciezka).fileName().toStdString(), powod.toStdString()));
 }
 
 bool OknoAnalizy::Zapisz(const QString& sciezka, const std::string& tresc) {
@@ -465,6 +485,7 @@ void OknoAnalizy::UstawOferentow(const std::vector<WierszOferenta>& wiersze) {
 
 void OknoAnalizy::ParyZmienione() {
     model_par_->Odswiez();
+    ui_->MapaPar->Odswiez();
     // The fixed-margins columns only when that null ran.
     const WynikAnalizy* w = formularz_.Wynik();
     for (int c = kLiczbaKolumnParNiezaleznych; c < kLiczbaKolumnPar; ++c)
@@ -475,8 +496,8 @@ void OknoAnalizy::ParyZmienione() {
 
 void OknoAnalizy::UstawWynikDostepny(bool dostepny) {
     wynik_dostepny_ = dostepny;
-    ui_->PrzyciskZapiszJson->setEnabled(dostepny && !trwa_);
-    ui_->PrzyciskZapiszCsv->setEnabled(dostepny && !trwa_);
+    for (QPushButton* b : {ui_->PrzyciskZapiszJson, ui_->PrzyciskZapiszCsv, ui_->PrzyciskZapiszRaport})
+        b->setEnabled(dostepny && !trwa_);
 }
 
 void OknoAnalizy::PokazKomunikat(const std::string& tekst) {

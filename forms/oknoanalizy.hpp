@@ -1,7 +1,8 @@
 #pragma once
 // The analysis window: OknoAnalizy.ui over FormularzAnalizy. Opens a data file (dialog or drop), shows
 // what was read, runs the analysis with a progress dialog and "Przerwij", shows the pairs in a table
-// sorted by number, and saves the result JSON and the pairs CSV through QSaveFile.
+// sorted by number and their heat map, and saves the result JSON, the pairs CSV and the case report (PDF)
+// through QSaveFile.
 
 #include "behaviour/formularz_analizy.hpp"
 
@@ -90,6 +91,7 @@ public slots:
     void Uruchom();
     void ZapiszJson();
     void ZapiszCsv();
+    void ZapiszRaport();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* zdarzenie) override;

@@ -24,6 +24,8 @@ struct TabelaOfert {
     std::uint64_t Oferty = 0;
     /// "long", "matrix" or "ocds".
     std::string Format;
+    /// SHA-256 of the exact bytes read (64 lowercase hexadecimal digits); empty for a table made in memory.
+    std::string Sha256;
     /// "UTF-8", "UTF-8 (BOM)" or "Windows-1250".
     std::string Kodowanie;
     /// ';', ',' or '\t' for CSV/TSV; 0 for OCDS.

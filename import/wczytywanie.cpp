@@ -4,6 +4,7 @@
 #include "import/csv.hpp"
 #include "import/kodowanie.hpp"
 #include "import/ocds.hpp"
+#include "import/sha256.hpp"
 
 #include <fstream>
 
@@ -61,6 +62,7 @@ TabelaOfert WczytajDane(std::string_view dane, const std::string& nazwa, const O
     BudowaTabeli budowa(nazwa);
     auto& t = budowa.Tabela();
     t.Kodowanie = tekst.Kodowanie;
+    t.Sha256 = Sha256Hex(dane);
     if (!tekst.Uwaga.empty())
         t.Ostrzezenia.push_back(tekst.Uwaga);
 

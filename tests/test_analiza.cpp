@@ -424,6 +424,7 @@ TEST(analiza, json_keys_and_values) {
     EXPECT_EQ(j["mc"]["p_collisions"].get<double>(), w.McKolizje->p);
     EXPECT_EQ(j["mc"]["p_competitive_interval"][1].get<double>(), w.McObszary.Gorna);
     EXPECT_EQ(j["file"], "dane.csv");
+    EXPECT_TRUE(j["sha256"].is_null()) << "a table made in memory has no file bytes";
     EXPECT_EQ(j["warnings"][0], "uwaga czytnika");
     ASSERT_EQ(j["pairs"].size(), 3u);
     const auto& pierwsza = j["pairs"][0];

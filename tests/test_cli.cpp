@@ -1,5 +1,7 @@
 // The command line end to end: the built program run as a user runs it.
 
+#include "cli/polecenia.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -717,6 +719,37 @@ TEST(cli, analyze_json_and_summary) {
     EXPECT_EQ(w.err, "") << "no progress when stderr is not a terminal";
 }
 
+TEST(cli, analyze_writes_the_case_report_or_says_why_not) {
+    const PlikDanych plik("raport.csv", kDlugi1250);
+    const std::string raport = ::testing::TempDir() + std::to_string(NumerProcesu()) + "_raport.pdf";
+    std::remove(raport.c_str());
+    const auto w =
+        Uruchom("analyze '" + plik.Sciezka() + "' --trials 200 --seed 1 --report '" + raport + "'");
+    std::string poczatek(5, '\0');
+    if (FILE* f = std::fopen(raport.c_str(), "rb")) {
+        poczatek.resize(std::fread(poczatek.data(), 1, poczatek.size(), f));
+        std::fclose(f);
+    } else {
+        poczatek.clear();
+    }
+#ifdef ZMOWY_CLI_RAPORT
+    EXPECT_EQ(w.kod, 0) << w.err;
+    EXPECT_EQ(poczatek, "%PDF-");
+    EXPECT_NE(w.out.find("A = 3, F = 3"), std::string::npos) << "the summary as without --report";
+    // A folder that does not exist: the save's message, exit 1.
+    const auto zly = Uruchom("analyze '" + plik.Sciezka() + "' --trials 200 --seed 1 --report '" +
+                             ::testing::TempDir() + "nie/ma/takiego/r.pdf'");
+    EXPECT_EQ(zly.kod, 1);
+    EXPECT_NE(zly.err.find("Nie zapisano pliku „r.pdf”"), std::string::npos) << zly.err;
+#else
+    EXPECT_EQ(w.kod, 1);
+    EXPECT_EQ(w.err, std::string(zmowy::cli::kBrakRaportu) + "\n");
+    EXPECT_EQ(w.out, "") << "refused before the analysis";
+    EXPECT_EQ(poczatek, "");
+#endif
+    std::remove(raport.c_str());
+}
+
 TEST(cli, analyze_failures_and_usage_errors) {
     const PlikDanych plik("zly.csv", "Alfa;Kraków\nBeta\n");
     const PlikDanych dobry("dobry.csv", kDlugi1250);
@@ -756,6 +789,7 @@ TEST(cli, analyze_flags_the_planted_split_sample_and_not_the_random_one) {
     const auto p = Json("analyze '" + katalog + "/podzial_dlugi.tsv' --areas 30 --trials 20000 --seed 1");
     const auto l = Json("analyze '" + katalog + "/losowy_dlugi.csv' --trials 20000 --seed 1");
     EXPECT_EQ(p["A"], 30);
+    EXPECT_EQ(p["sha256"], "3f525434497fd9e856a3e4d4b8a4c809f27b219ecde3c13bdc50e2a7c746cb00"); // sha256sum's
     EXPECT_LT(p["exact"]["p_collisions"].get<double>(), 0.01);
     EXPECT_LT(p["mc"]["p_collisions_interval"][1].get<double>(), 0.01);
     EXPECT_GT(l["exact"]["p_collisions"].get<double>(), 0.05);

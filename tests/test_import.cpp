@@ -2,6 +2,7 @@
 // every refusal with its line, and the shipped samples read alike in all three forms.
 
 #include "import/kodowanie.hpp"
+#include "import/sha256.hpp"
 #include "import/wczytywanie.hpp"
 
 #include <gtest/gtest.h>
@@ -549,7 +550,7 @@ std::string NoweWiersze(std::size_t n, bool oferenci) {
     std::string s;
     s.reserve(n * 16);
     for (std::size_t i = 0; i < n; ++i)
-        s += oferenci ? "f" + std::to_string(i) + ";X\n" : "A;o" + std::to_string(i) + "\n";
+        s.append(oferenci ? "f" : "A;o").append(std::to_string(i)).append(oferenci ? ";X\n" : "\n");
     return s;
 }
 
@@ -611,6 +612,54 @@ TEST(wczytywanie, file_read_and_named) {
     std::filesystem::remove(sciezka);
     EXPECT_THROW(WczytajPlik(sciezka), BladWczytywania);
     EXPECT_THROW(WczytajPlik(std::filesystem::temp_directory_path()), BladWczytywania);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The digest of the bytes read.
+
+TEST(sha256, standard_vectors_and_padding_boundaries) {
+    // The three examples of FIPS 180-4, the empty message, and lengths around the padding's edges (one or
+    // two final blocks), whose digests come from Python's hashlib.
+    const struct {
+        std::string dane;
+        const char* skrot;
+    } przypadki[] = {
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1'000'000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
+        {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
+        {std::string(63, 'a'), "7d3e74a05d7db15bce4ad9ec0658ea98e3f06eeecf16b4c6fff2da457ddc2f34"},
+        {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
+        {std::string(119, 'a'), "31eba51c313a5c08226adf18d4a359cfdfd8d2e816b13f4af952f7ea6584dcfb"},
+        {std::string(120, 'a'), "2f3d335432c70b580af0e8e1b3674a7c020d683aa5f73aaaedfdc55af904c21c"},
+    };
+    for (const auto& p : przypadki) {
+        SCOPED_TRACE(p.dane.size());
+        EXPECT_EQ(Sha256Hex(p.dane), p.skrot);
+    }
+    // Every byte value, high bits included.
+    std::string bajty;
+    for (int r = 0; r < 3; ++r)
+        for (int b = 0; b < 256; ++b)
+            bajty.push_back(static_cast<char>(b));
+    EXPECT_EQ(Sha256Hex(bajty), "f3a25aa93aa2fbba28d79260535bbd6a5eb0fc1c24a8b0f04e12b484c1dfe363");
+}
+
+TEST(sha256, table_holds_the_digest_of_the_bytes_read) {
+    // The file's raw bytes, not the text decoded from them (a BOM kept, Windows-1250 letters as they
+    // are); for the shipped sample, sha256sum's value.
+    const std::filesystem::path katalog = ZMOWY_PRZYKLADY;
+    EXPECT_EQ(WczytajPlik(katalog / "podzial_dlugi.tsv").Sha256,
+              "3f525434497fd9e856a3e4d4b8a4c809f27b219ecde3c13bdc50e2a7c746cb00");
+    const std::string cp1250 = "Firma \xa3\xf3"
+                               "d\xbc;Mazowieckie\r\nB;X\r\n";
+    EXPECT_EQ(WczytajDane(cp1250, "x.csv").Sha256, Sha256Hex(cp1250));
+    const std::string bom = "\xef\xbb\xbf"
+                            "A;X\n";
+    EXPECT_EQ(WczytajDane(bom, "x.csv").Sha256, Sha256Hex(bom));
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -18,6 +18,8 @@ pakiety=(
   libgl-dev libglx-dev libopengl-dev libvulkan-dev
   # the xcb (window) and offscreen (window test) platform plugins and a font for them
   libqt6gui6 fontconfig fonts-dejavu-core
+  # the case report's test reads the PDF's text and where each word lies (pdftotext)
+  poppler-utils
   # the cross-check against tools/porownaj.py (without python3 CMake leaves it out silently)
   python3
   # the pl_PL.UTF-8 locale the tests read a decimal comma from

@@ -2,7 +2,7 @@
 # Starts the window under a virtual X server, confirms the default data and runs one batch through the
 # keyboard, and saves a picture of the window.
 #
-#   tools/zrzut.sh [--puste | --rozklad | --analiza] [PROGRAM] [PNG]
+#   tools/zrzut.sh [--puste | --rozklad | --analiza | --mapa] [PROGRAM] [PNG]
 #
 #   --puste   the window as it opens, nothing pressed
 #   --rozklad confirms A = 20, F = 5, k = 3, runs 100000 trials, opens "Rozkład dokładny" from the menu,
@@ -10,6 +10,7 @@
 #   --analiza opens "Analiza danych przetargowych" from the menu, reads docs/przyklady/podzial_dlugi.tsv
 #             through the file dialog, runs the analysis with seed 1 and saves that window (default PNG
 #             docs/analiza.png)
+#   --mapa    as --analiza, then shows the heat map's tab (default PNG docs/mapa.png)
 #   PROGRAM   the window program (default build/bin/zmowy)
 #   PNG       where the picture goes (default docs/zrzut.png)
 #
@@ -30,6 +31,10 @@ elif [[ "${1:-}" == "--rozklad" ]]; then
 elif [[ "${1:-}" == "--analiza" ]]; then
   dane=3
   domyslny=docs/analiza.png
+  shift
+elif [[ "${1:-}" == "--mapa" ]]; then
+  dane=4
+  domyslny=docs/mapa.png
   shift
 fi
 przyklad=$(realpath -m docs/przyklady/podzial_dlugi.tsv)
@@ -91,7 +96,7 @@ elif [[ $dane == 2 ]]; then
   xdotool type --delay 40 3
   xdotool key Return
   sleep 1
-elif [[ $dane == 3 ]]; then
+elif [[ $dane == 3 || $dane == 4 ]]; then
   xdotool windowfocus --sync "$okno"
   # The second entry of the menu bar, right of "Rozkład dokładny".
   xdotool mousemove --window "$okno" 150 10 click 1
@@ -112,6 +117,11 @@ elif [[ $dane == 3 ]]; then
   xdotool key --delay 80 Tab space
   # Both null models run by default: the trials, then the chain of the fixed-margins null.
   sleep 10
+  if [[ $dane == 4 ]]; then
+    # From "Analizuj" the next stop is inside the results' tabs; Ctrl+Tab shows the next tab, the map.
+    xdotool key --delay 200 Tab ctrl+Tab
+    sleep 1
+  fi
 fi
 xdotool getwindowgeometry --shell "$okno" >"$okno_txt"
 import -window root "$zrzut"

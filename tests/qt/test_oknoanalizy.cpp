@@ -6,11 +6,13 @@
 #include "behaviour/teksty_analizy.hpp"
 #include "forms/oknoanalizy.hpp"
 #include "forms/tform1.hpp"
+#include "forms/widokmapypar.hpp"
 #include "numbers/liczby.hpp"
 #include "ui_OknoAnalizy.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -113,7 +115,11 @@ private slots:
         o.odpowiedz = o.Plik(QStringLiteral("dane.csv"), Dane());
         QTest::mouseClick(o.ui().PrzyciskOtworz, Qt::LeftButton);
         QVERIFY(o.komunikaty.isEmpty());
-        QCOMPARE(o.ui().NapisPlik->text(), QStringLiteral("Plik: dane.csv"));
+        // The digest of the file's bytes, checked against Qt's own SHA-256.
+        QCOMPARE(
+            o.ui().NapisPlik->text(),
+            QStringLiteral("Plik: dane.csv\nSHA-256: ") +
+                QString::fromLatin1(QCryptographicHash::hash(Dane(), QCryptographicHash::Sha256).toHex()));
         QVERIFY(o.ui().NapisWczytane->text().contains(QStringLiteral("oferenci: 7")));
         QCOMPARE(o.ui().TabelaOferentow->rowCount(), 7);
         QCOMPARE(o.ui().TabelaOferentow->item(0, 0)->text(), QStringLiteral("Duży 1"));
@@ -224,7 +230,7 @@ private slots:
         QVERIFY(wejscie.isAccepted());
         QDropEvent upuszczenie(QPointF(5, 5), Qt::CopyAction, &dane, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&o.w, &upuszczenie);
-        QCOMPARE(o.ui().NapisPlik->text(), QStringLiteral("Plik: upuszczony.csv"));
+        QVERIFY(o.ui().NapisPlik->text().startsWith(QStringLiteral("Plik: upuszczony.csv\nSHA-256: ")));
         QCOMPARE(o.ui().TabelaOferentow->rowCount(), 3);
 
         // Text without a file is refused.
@@ -242,7 +248,8 @@ private slots:
         QVERIFY(!o.w.OtworzPlik(o.katalog.filePath(QStringLiteral("nie_ma.csv"))));
         QCOMPARE(o.komunikaty.size(), 1);
         QVERIFY(o.komunikaty[0].contains(QStringLiteral("nie_ma.csv")));
-        QCOMPARE(o.ui().NapisPlik->text(), QStringLiteral("Plik: dobry.csv")); // the last file stays
+        QVERIFY(
+            o.ui().NapisPlik->text().startsWith(QStringLiteral("Plik: dobry.csv\n"))); // the last file stays
     }
 
     void przerwanieZachowujeOknoZywe() {
@@ -316,6 +323,59 @@ private slots:
         o.odpowiedz.clear();
         QTest::mouseClick(o.ui().PrzyciskZapiszJson, Qt::LeftButton);
         QCOMPARE(o.komunikaty.size(), 2);
+    }
+
+    void mapaParIRaport() {
+        Okno o;
+        QVERIFY(o.w.OtworzPlik(o.Plik(QStringLiteral("dane.csv"), Dane())));
+        QVERIFY(!o.ui().PrzyciskZapiszRaport->isEnabled());
+        QVERIFY(o.ui().MapaPar->Obraz().isNull());
+        o.ui().PoleProb->setText(QStringLiteral("500"));
+        o.ui().PoleZiarna->setText(QStringLiteral("2"));
+        o.w.Uruchom();
+        QVERIFY(o.ui().PrzyciskZapiszRaport->isEnabled());
+        QCOMPARE(o.ui().ZakladkiWynikow->tabText(1),
+                 QString::fromUtf8(zmowy::podpisy_analizy::kZakladkaMapy));
+
+        // The map: one pixel per pair, and each cell's tooltip the pair of the map's order.
+        const auto& w = *o.w.Formularz().Wynik();
+        const auto& t = *o.w.Formularz().Tabela();
+        QCOMPARE(o.ui().MapaPar->Obraz().size(), QSize(7, 7));
+        QVERIFY(o.ui().MapaPar->TekstKomorki(3, 3).isEmpty());
+        for (std::size_t r = 0; r < 7; ++r)
+            for (std::size_t c = 0; c < 7; ++c) {
+                if (r == c)
+                    continue;
+                const QString tekst = o.ui().MapaPar->TekstKomorki(r, c);
+                const auto i = std::min(w.Mapa->Kolejnosc[r], w.Mapa->Kolejnosc[c]);
+                const auto j = std::max(w.Mapa->Kolejnosc[r], w.Mapa->Kolejnosc[c]);
+                QVERIFY(tekst.startsWith(Q(t.Oferenci[i] + " – " + t.Oferenci[j] + "\n")));
+                const auto para = std::find_if(w.Pary.begin(), w.Pary.end(),
+                                               [&](const zmowy::Para& p) { return p.a == i && p.b == j; });
+                QVERIFY(tekst.contains(QStringLiteral("wspólne obszary: %1,").arg(para->Wspolne)));
+            }
+        // The two large bidders split the areas between them: they share none.
+        o.ui().ZakladkiWynikow->setCurrentIndex(1);
+        o.w.resize(1000, 760);
+        o.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&o.w));
+        std::size_t r = 9, c = 9;
+        const QWidget* mapa = o.ui().MapaPar;
+        QVERIFY(o.ui().MapaPar->Komorka(QPoint(mapa->width() / 2, (mapa->height() - 46) / 2 + 60), r, c));
+        QVERIFY(r < 7 && c < 7);
+        QVERIFY(!o.ui().MapaPar->Komorka(QPoint(1, 1), r, c));
+
+        // The report through the dialog's path; a folder that does not exist is refused with the reason.
+        o.odpowiedz = o.katalog.filePath(QStringLiteral("raport.pdf"));
+        QTest::mouseClick(o.ui().PrzyciskZapiszRaport, Qt::LeftButton);
+        QVERIFY(o.komunikaty.isEmpty());
+        QFile pdf(o.odpowiedz);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.readAll().startsWith("%PDF-"));
+        o.odpowiedz = o.katalog.filePath(QStringLiteral("nie/ma/r.pdf"));
+        QTest::mouseClick(o.ui().PrzyciskZapiszRaport, Qt::LeftButton);
+        QCOMPARE(o.komunikaty.size(), 1);
+        QVERIFY(o.komunikaty[0].startsWith(QStringLiteral("Nie zapisano pliku „r.pdf”: ")));
     }
 
     void wpisMenuGlownegoOkna() { TForm1Okno(); }

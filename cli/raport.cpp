@@ -1,0 +1,36 @@
+// zmowy-cli analyze --report: the window's case report, drawn on Qt's offscreen platform unless another one
+// is asked for. Built only where Qt is.
+
+#include "cli/polecenia.hpp"
+
+#include "behaviour/teksty_analizy.hpp"
+#include "report/raport_pdf.hpp"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace zmowy::cli {
+
+void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& sciezka) {
+    // Fonts need an application object; a terminal without a display needs the offscreen platform.
+    static int argc = 1;
+    static char nazwa[] = "zmowy-cli";
+    static char* argv[] = {nazwa, nullptr};
+    std::unique_ptr<QGuiApplication> aplikacja;
+    if (!QGuiApplication::instance()) {
+        if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        aplikacja = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    QString powod;
+    const QString plik = QString::fromStdString(sciezka);
+    if (!ZapiszRaport(formularz, plik, powod))
+        throw std::runtime_error(
+            TekstBleduZapisu(QFileInfo(plik).fileName().toStdString(), powod.toStdString()));
+}
+
+} // namespace zmowy::cli
