@@ -77,9 +77,9 @@ struct MetryczkaRaportu {
     std::string Wersja;
 };
 
-/// The budget of the whole exact distributions the report's charts show (a quarter of the window's):
-/// beyond it the charts show the trials' tallies instead.
-inline constexpr LimitRozkladu kLimitWykresowRaportu{1'000'000, std::size_t{256} << 20, 20'000'000};
+/// The budget of the whole exact distributions the report's charts show, far below the window's so that
+/// a save never waits long for them: beyond it the charts show the trials' tallies instead.
+inline const LimitRozkladu kLimitWykresowRaportu{1'000'000, std::size_t{256} << 20, 20'000'000};
 
 /// Pairs listed in the report's table at most.
 inline constexpr std::size_t kParWRaporcie = 20;
