@@ -7,6 +7,8 @@
 #include "analysis/monte_carlo.hpp"
 #include "analysis/pary.hpp"
 
+#include "tests/tabela_testowa.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -164,23 +166,6 @@ TEST(pary, shared_areas_tails_and_order) {
 
 namespace {
 
-/// A table from each bidder's area indices; areas named o0, o1, ... and all of them seen.
-TabelaOfert Tabela(const std::vector<std::vector<std::uint32_t>>& obszary, std::uint32_t widziane) {
-    TabelaOfert t;
-    for (std::uint32_t a = 0; a < widziane; ++a)
-        t.Obszary.push_back(std::string("o").append(std::to_string(a)));
-    for (std::size_t i = 0; i < obszary.size(); ++i) {
-        t.Oferenci.push_back(std::string("f").append(std::to_string(i)));
-        t.Identyfikatory.push_back(t.Oferenci.back());
-        t.ObszaryOferenta.push_back(obszary[i]);
-        t.Oferty += obszary[i].size();
-    }
-    t.Format = "long";
-    t.Kodowanie = "UTF-8";
-    t.Separator = ';';
-    return t;
-}
-
 /// Every choice of k_i-subsets of A areas, all equally likely: the exact P(collisions <= t) and
 /// P(competitive <= c) as fractions of the number of choices.
 std::pair<long double, long double> Wyliczenie(std::int64_t A, const std::vector<std::int64_t>& k,
@@ -233,14 +218,14 @@ TabelaOfert Losowe(std::uint32_t grupy, std::uint32_t na_grupe, std::uint32_t ob
             std::sort(wlasne.begin(), wlasne.end());
             obszary.push_back(wlasne);
         }
-    return Tabela(obszary, grupy * obszary_grupy);
+    return testy::TabelaTestowa(obszary, grupy * obszary_grupy);
 }
 
 } // namespace
 
 TEST(analiza, observed_counts) {
     // Areas 0 and 1 have three and two bidders, area 3 one, area 2 none (but seen).
-    const auto t = Tabela({{0, 1}, {0, 1, 3}, {0}}, 4);
+    const auto t = testy::TabelaTestowa({{0, 1}, {0, 1, 3}, {0}}, 4);
     const auto o = Obserwuj(t, 6);
     EXPECT_EQ(o.A, 6);
     EXPECT_EQ(o.F, 3);
@@ -252,7 +237,7 @@ TEST(analiza, observed_counts) {
     OpcjeAnalizy opcje;
     opcje.A = 2'000'000'000;
     opcje.Proby = 10;
-    const auto w = Analizuj(Tabela({{}, {}}, 2), opcje);
+    const auto w = Analizuj(testy::TabelaTestowa({{}, {}}, 2), opcje);
     EXPECT_EQ(w.Dane.Kolizje, 0);
     EXPECT_EQ(w.McObszary.b, 10);
     ASSERT_EQ(w.Pary.size(), 1u);
@@ -272,7 +257,7 @@ TEST(analiza, exact_and_monte_carlo_tails_against_enumeration) {
              {{{}, {0, 1, 2, 3}, {0}, {1, 2}}, 4, 5},          // a bidder with no offers
              {{{0, 1}, {0, 1}, {0, 1}, {2, 3}, {2, 3}}, 4, 4}, // the fewest collisions possible
          }) {
-        const auto t = Tabela(obszary, widziane);
+        const auto t = testy::TabelaTestowa(obszary, widziane);
         OpcjeAnalizy opcje;
         opcje.A = A;
         opcje.Proby = 40'000;
@@ -325,7 +310,7 @@ TEST(analiza, the_same_seed_gives_the_same_result_and_a_stop_keeps_the_trials_ru
 }
 
 TEST(analiza, refused_options_name_the_field_and_the_range) {
-    const auto t = Tabela({{0, 4}, {1}}, 5);
+    const auto t = testy::TabelaTestowa({{0, 4}, {1}}, 5);
     const auto Blad = [&](std::int64_t A, std::int64_t N) {
         OpcjeAnalizy o;
         o.A = A;
@@ -397,7 +382,7 @@ TEST(analiza, a_planted_market_split_is_flagged_and_a_random_market_is_not) {
 }
 
 TEST(analiza, json_keys_and_values) {
-    auto t = Tabela({{0, 1}, {2}, {1, 2}}, 3);
+    auto t = testy::TabelaTestowa({{0, 1}, {2}, {1, 2}}, 3);
     t.Duplikaty = 2;
     t.Ostrzezenia = {"uwaga czytnika"};
     OpcjeAnalizy opcje;

@@ -4,6 +4,8 @@
 #include "analysis/analiza.hpp"
 #include "analysis/mapa_par.hpp"
 
+#include "tests/tabela_testowa.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -81,18 +83,6 @@ bool Ciagle(const std::vector<std::uint32_t>& kolejnosc, const std::vector<std::
     return true;
 }
 
-TabelaOfert Tabela(const std::vector<std::vector<std::uint32_t>>& obszary, std::uint32_t widziane) {
-    TabelaOfert t;
-    for (std::uint32_t a = 0; a < widziane; ++a)
-        t.Obszary.push_back(std::string("o").append(std::to_string(a)));
-    for (std::size_t i = 0; i < obszary.size(); ++i) {
-        t.Oferenci.push_back(std::string("f").append(std::to_string(i)));
-        t.Identyfikatory.push_back(t.Oferenci.back());
-        t.ObszaryOferenta.push_back(obszary[i]);
-    }
-    return t;
-}
-
 } // namespace
 
 TEST(mapa_par, average_linkage_matches_the_greedy_algorithm) {
@@ -137,7 +127,7 @@ TEST(mapa_par, average_linkage_matches_the_greedy_algorithm) {
 
 TEST(mapa_par, differences_in_the_order_shown) {
     // Two pairs that share all they can and one bidder apart; A = 6.
-    const auto t = Tabela({{0, 1}, {2, 3, 4}, {0, 1}, {2, 3}, {5}}, 6);
+    const auto t = testy::TabelaTestowa({{0, 1}, {2, 3, 4}, {0, 1}, {2, 3}, {5}}, 6);
     OpcjeAnalizy opcje;
     opcje.Proby = 10;
     const auto w = Analizuj(t, opcje);
@@ -198,7 +188,7 @@ TEST(mapa_par, a_planted_split_comes_out_in_blocks) {
     OpcjeAnalizy opcje;
     opcje.Proby = 10;
     opcje.Limit.MaksKrokow = 1000; // the exact tails are not what this test is about
-    const auto w = Analizuj(Tabela(obszary, A), opcje);
+    const auto w = Analizuj(testy::TabelaTestowa(obszary, A), opcje);
     ASSERT_TRUE(w.Mapa);
     EXPECT_TRUE(Ciagle(w.Mapa->Kolejnosc, grupa));
     // Inside a block the differences are mostly positive, between blocks never (they share nothing).
@@ -226,7 +216,7 @@ TEST(mapa_par, not_drawn_beyond_its_limit) {
     OpcjeAnalizy opcje;
     opcje.Proby = 1;
     opcje.Limit.MaksKrokow = 1000;
-    const auto w = Analizuj(Tabela(obszary, 2), opcje);
+    const auto w = Analizuj(testy::TabelaTestowa(obszary, 2), opcje);
     EXPECT_FALSE(w.Mapa);
     EXPECT_FALSE(w.Pary.empty());
     EXPECT_NE(std::find_if(w.Ostrzezenia.begin(), w.Ostrzezenia.end(),

@@ -7,6 +7,8 @@
 #include "analysis/model_staly.hpp"
 #include "model/arytmetyka.hpp"
 
+#include "tests/tabela_testowa.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -300,22 +302,6 @@ TEST(model_staly, autocorrelation_time) {
 
 namespace {
 
-TabelaOfert TabelaZ(const Tablica& obszary, std::uint32_t widziane) {
-    TabelaOfert t;
-    for (std::uint32_t a = 0; a < widziane; ++a)
-        t.Obszary.push_back(std::string("o").append(std::to_string(a)));
-    for (std::size_t i = 0; i < obszary.size(); ++i) {
-        t.Oferenci.push_back(std::string("f").append(std::to_string(i)));
-        t.Identyfikatory.push_back(t.Oferenci.back());
-        t.ObszaryOferenta.push_back(obszary[i]);
-        t.Oferty += obszary[i].size();
-    }
-    t.Format = "long";
-    t.Kodowanie = "UTF-8";
-    t.Separator = ';';
-    return t;
-}
-
 /// `grupy` groups of `na_grupe` bidders, each group with its own areas; bidder i bids in its group's area a
 /// with probability p[a], independently. Given the margins every table is then equally likely (its
 /// probability is a product over areas of p^n (1 - p)^(F - n)), so the fixed-margins null holds exactly
@@ -333,7 +319,7 @@ TabelaOfert Bernoulli(std::uint32_t grupy, std::uint32_t na_grupe, const std::ve
                 if (u(g) < p[a])
                     t.back().push_back(gr * na_obszar + a);
         }
-    return TabelaZ(t, grupy * na_obszar);
+    return testy::TabelaTestowa(t, grupy * na_obszar);
 }
 
 std::vector<double> Wagi(std::uint32_t ciezkie, double pc, std::uint32_t lekkie, double pl) {
@@ -443,7 +429,7 @@ TEST(model_staly, the_same_seed_gives_the_same_chain_and_a_stop_keeps_the_sample
 
 TEST(model_staly, observed_pair_statistics_and_refused_options) {
     const Tablica obszary = {{0, 1, 2}, {1, 2, 3}, {3, 4, 5}, {}};
-    const auto t = TabelaZ(obszary, 6);
+    const auto t = testy::TabelaTestowa(obszary, 6);
     OpcjeAnalizy opcje;
     opcje.Proby = 100;
     const auto w = Analizuj(t, opcje);
@@ -496,7 +482,7 @@ TEST(model_staly, observed_pair_statistics_and_refused_options) {
 }
 
 TEST(model_staly, json_keys) {
-    const auto t = TabelaZ({{0, 1}, {2}, {1, 2}, {0, 3}}, 4);
+    const auto t = testy::TabelaTestowa({{0, 1}, {2}, {1, 2}, {0, 3}}, 4);
     const auto Json = [&](const OpcjeAnalizy& o) {
         std::ostringstream out;
         ZapiszJsonAnalizy(out, t, Analizuj(t, o), "dane.csv");
