@@ -34,7 +34,9 @@ blad() {
 czas "Wine, pierwsze uruchomienie (prefiks $prefiks)" wine_ cmd /c exit
 czas "konfiguracja (preset windows)" cmake --preset windows
 czas "budowa krzyżowa" cmake --build --preset windows
-czas "testy pod Wine" ctest --preset windows
+# A test that fails is run once more: under a loaded machine Wine now and then fails to start a program
+# at all (no output, a test "failed" in a tenth of a second); a test that really fails, fails twice.
+czas "testy pod Wine" ctest --preset windows --repeat until-pass:2
 
 exe=$budowa/bin/zmowy-cli.exe
 tmp=$(mktemp -d)
