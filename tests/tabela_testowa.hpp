@@ -11,7 +11,8 @@ namespace zmowy::testy {
 
 /// A table from each bidder's area indices: bidders named f0, f1, ..., areas o0 .. o(widziane - 1), all of
 /// them seen, one bid per area of a bidder.
-inline TabelaOfert TabelaTestowa(const std::vector<std::vector<std::uint32_t>>& obszary, std::uint32_t widziane) {
+inline TabelaOfert TabelaTestowa(const std::vector<std::vector<std::uint32_t>>& obszary,
+                                 std::uint32_t widziane) {
     TabelaOfert t;
     for (std::uint32_t a = 0; a < widziane; ++a)
         t.Obszary.push_back(std::string("o").append(std::to_string(a)));
