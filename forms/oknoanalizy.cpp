@@ -1,4 +1,5 @@
 #include "forms/oknoanalizy.hpp"
+#include "forms/praca_w_tle.hpp"
 
 #include "behaviour/teksty_analizy.hpp"
 #include "numbers/liczby.hpp"
@@ -9,8 +10,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -18,7 +17,6 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QSaveFile>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -26,7 +24,6 @@
 #include <exception>
 #include <numeric>
 #include <optional>
-#include <thread>
 
 namespace zmowy {
 
@@ -243,62 +240,26 @@ void OknoAnalizy::Uruchom() {
     // this one takes events, shows the progress and passes a stop on. The table is not changed while it
     // runs: every control that could change it is disabled.
     std::atomic<std::int64_t> wykonane{0}, wszystkie{1};
-    std::atomic<bool> stop{false}, gotowe{false};
     std::optional<WynikAnalizy> wynik;
-    std::exception_ptr blad;
     const TabelaOfert& tabela = *formularz_.Tabela();
-    std::thread watek([&] {
-        try {
+    const OpisPostepu opis{QStringLiteral("PostepAnalizy"), Q(kTytulOknaAnalizy), Q(podpisy_analizy::kPostep),
+                           Q(podpisy_analizy::kPrzerwij),   kProgPostepuMs,       kCoIleZdarzenMs};
+    const std::exception_ptr blad = PracujWTle(
+        this, opis,
+        [&](const std::atomic<bool>& stop) {
             wynik = Analizuj(tabela, *opcje, [&](std::int64_t w, std::int64_t n) {
                 wykonane = w;
                 wszystkie = n;
                 return !stop;
             });
-        } catch (...) {
-            blad = std::current_exception();
-        }
-        gotowe = true;
-    });
-
-    std::unique_ptr<QProgressDialog> dialog;
-    QElapsedTimer od_startu;
-    od_startu.start();
-    QEventLoop petla;
-    QTimer zegar;
-    QObject::connect(&zegar, &QTimer::timeout, &petla, [&] {
-        if (gotowe) {
-            petla.quit();
-            return;
-        }
-        if (!dialog && od_startu.elapsed() >= kProgPostepuMs) {
-            dialog = std::make_unique<QProgressDialog>(this);
-            dialog->setObjectName(QStringLiteral("PostepAnalizy"));
-            dialog->setWindowTitle(Q(kTytulOknaAnalizy));
-            dialog->setWindowModality(Qt::WindowModal);
-            dialog->setCancelButtonText(Q(podpisy_analizy::kPrzerwij));
-            dialog->setAutoClose(false);
-            dialog->setAutoReset(false);
-            dialog->setMinimumDuration(0);
-            dialog->setMinimumWidth(360);
-            // Thousandths: the trials and the chain's samples together may exceed an int.
-            dialog->setRange(0, 1000);
-            QObject::connect(dialog.get(), &QDialog::rejected, dialog.get(), &QProgressDialog::cancel);
-            dialog->show();
-        }
-        if (dialog) {
+        },
+        [&](QProgressDialog& dialog) {
             const std::int64_t w = wykonane, n = std::max<std::int64_t>(1, wszystkie);
-            dialog->setLabelText(Q(podpisy_analizy::kPostep) + QLatin1Char('\n') +
-                                 Q(TekstPostepuAnalizy(*opcje, w)));
-            dialog->setValue(static_cast<int>(1000 * w / n));
-        }
-        if (przerwij_ || (dialog && dialog->wasCanceled()))
-            stop = true;
-    });
-    zegar.start(kCoIleZdarzenMs);
-    petla.exec();
-    stop = true; // the loop also ends when the application quits
-    watek.join();
-    dialog.reset();
+            dialog.setLabelText(Q(podpisy_analizy::kPostep) + QLatin1Char('\n') +
+                                Q(TekstPostepuAnalizy(*opcje, w)));
+            dialog.setValue(static_cast<int>(1000 * w / n));
+        },
+        przerwij_);
 
     if (blad) {
         try {

@@ -1,13 +1,11 @@
 #include "forms/oknorozkladu.hpp"
+#include "forms/praca_w_tle.hpp"
 
 #include "ui_OknoRozkladu.h"
 
 #include <QBarCategoryAxis>
 #include <QCloseEvent>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProgressDialog>
-#include <QTimer>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -334,59 +332,27 @@ void OknoRozkladu::Oblicz() {
         w->setEnabled(false);
 
     std::atomic<double> udzial{0.0};
-    std::atomic<bool> stop{false}, gotowe{false};
     std::optional<WynikTestuPodzialu> wynik;
-    std::exception_ptr blad;
-    LimitRozkladu limit = formularz_.Limit();
-    limit.Postep = [&](double u) {
-        udzial = u;
-        return !stop;
-    };
     const Rynek rynek = formularz_.Rynek_();
-    std::thread watek([&] {
-        try {
+    const LimitRozkladu budzet = formularz_.Limit();
+    const OpisPostepu opis{QString::fromLatin1(kNazwaPostepu),
+                           windowTitle(),
+                           QStringLiteral("Trwa dokładne liczenie prawdopodobieństw ogonów…"),
+                           QStringLiteral("Przerwij"),
+                           kProgPostepuMs,
+                           kCoIleZdarzenMs};
+    const std::exception_ptr blad = PracujWTle(
+        this, opis,
+        [&](const std::atomic<bool>& stop) {
+            LimitRozkladu limit = budzet;
+            limit.Postep = [&](double u) {
+                udzial = u;
+                return !stop;
+            };
             wynik = TestPodzialuRynku(rynek, t, c, limit);
-        } catch (...) {
-            blad = std::current_exception();
-        }
-        gotowe = true;
-    });
-
-    std::unique_ptr<QProgressDialog> dialog;
-    QElapsedTimer od_startu;
-    od_startu.start();
-    QEventLoop petla;
-    QTimer zegar;
-    QObject::connect(&zegar, &QTimer::timeout, &petla, [&] {
-        if (gotowe) {
-            petla.quit();
-            return;
-        }
-        if (!dialog && od_startu.elapsed() >= kProgPostepuMs) {
-            dialog = std::make_unique<QProgressDialog>(this);
-            dialog->setObjectName(QString::fromLatin1(kNazwaPostepu));
-            dialog->setWindowTitle(windowTitle());
-            dialog->setWindowModality(Qt::WindowModal);
-            dialog->setLabelText(QStringLiteral("Trwa dokładne liczenie prawdopodobieństw ogonów…"));
-            dialog->setCancelButtonText(QStringLiteral("Przerwij"));
-            dialog->setAutoClose(false);
-            dialog->setAutoReset(false);
-            dialog->setMinimumDuration(0);
-            dialog->setMinimumWidth(360);
-            dialog->setRange(0, 1000);
-            QObject::connect(dialog.get(), &QDialog::rejected, dialog.get(), &QProgressDialog::cancel);
-            dialog->show();
-        }
-        if (dialog)
-            dialog->setValue(static_cast<int>(1000.0 * udzial.load()));
-        if (przerwij_ || (dialog && dialog->wasCanceled()))
-            stop = true;
-    });
-    zegar.start(kCoIleZdarzenMs);
-    petla.exec();
-    stop = true; // the loop also ends when the application quits
-    watek.join();
-    dialog.reset();
+        },
+        [&](QProgressDialog& dialog) { dialog.setValue(static_cast<int>(1000.0 * udzial.load())); },
+        przerwij_);
     for (QWidget* w : {static_cast<QWidget*>(ui_->PrzyciskOblicz), static_cast<QWidget*>(ui_->PoleKolizji),
                        static_cast<QWidget*>(ui_->PoleObszarow)})
         w->setEnabled(true);
