@@ -612,13 +612,7 @@ std::vector<long double> RozkladKolizji(const Rynek& r, std::int64_t maks, const
     SprawdzParametryRozkladu(r);
     if (r.LiczbaLosujacychFirm() <= 1)
         return {1.0L};
-    // Beyond the 64-bit range only a smaller maks can be computed.
-    const unsigned __int128 najwiecej = r.NajwiecejKolizji();
-    const std::int64_t R =
-        najwiecej > static_cast<unsigned __int128>(kMaks64) ? kMaks64 : static_cast<std::int64_t>(najwiecej);
-    const std::int64_t zakres = std::min(R, maks);
-    if (static_cast<std::uint64_t>(zakres) >= limit.MaksStanow)
-        PozaLimitem(kKolizji, r, PowodDlugosc(limit.MaksStanow));
+    const std::int64_t zakres = ZakresKolizji(r, maks, limit);
     const std::int64_t S = SprawdzBudzet(r, limit, kKolizji);
     // When the bidders take more than half the areas on average, count the areas they leave out: with
     // m_a = F - n_a bidders skipping area a (F the drawing bidders), C(n_a, 2) = C(F, 2) - F m_a +

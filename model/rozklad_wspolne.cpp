@@ -1,5 +1,7 @@
 #include "model/rozklad_wspolne.hpp"
 
+#include <algorithm>
+
 namespace zmowy::szczegoly {
 
 std::string OpisParametrow(const Rynek& r) {
@@ -31,6 +33,17 @@ std::string PowodDlugosc(std::size_t limit) {
 /// Checks shared by both programmes once the market is valid and the case is not degenerate (two
 /// drawing bidders or more): every bidder costs at least one step, and the binomial table needs k + 1
 /// columns for the largest k. Returns S, the offers of all bidders, which then fits comfortably.
+std::int64_t ZakresKolizji(const Rynek& r, std::int64_t maks, const LimitRozkladu& limit) {
+    // Beyond the 64-bit range only a smaller maks can be computed.
+    const unsigned __int128 najwiecej = r.NajwiecejKolizji();
+    const std::int64_t R =
+        najwiecej > static_cast<unsigned __int128>(kMaks64) ? kMaks64 : static_cast<std::int64_t>(najwiecej);
+    const std::int64_t zakres = std::min(R, maks);
+    if (static_cast<std::uint64_t>(zakres) >= limit.MaksStanow)
+        PozaLimitem(kKolizji, r, PowodDlugosc(limit.MaksStanow));
+    return zakres;
+}
+
 std::int64_t SprawdzBudzet(const Rynek& r, const LimitRozkladu& limit, const char* czego) {
     if (static_cast<std::uint64_t>(r.LiczbaFirm()) > limit.MaksKrokow)
         PozaLimitem(czego, r, PowodKroki(limit.MaksKrokow));

@@ -131,6 +131,11 @@ private:
 /// columns for the largest k. Returns S, the offers of all bidders, which then fits comfortably.
 std::int64_t SprawdzBudzet(const Rynek& r, const LimitRozkladu& limit, const char* czego);
 
+/// The collision counts a collision programme keeps, 0 .. the returned value: min(maks, the market's largest
+/// count, 2^63 - 1), refused (BladDanych) when that many entries exceed the result-length budget. For a valid
+/// market of two drawing bidders or more.
+std::int64_t ZakresKolizji(const Rynek& r, std::int64_t maks, const LimitRozkladu& limit);
+
 /// The offers of the last drawing bidder.
 std::int64_t OfertyOstatniej(const Rynek& r);
 

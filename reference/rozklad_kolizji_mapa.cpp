@@ -224,13 +224,7 @@ std::vector<long double> RozkladKolizjiMapa(const Rynek& r, std::int64_t maks, c
     SprawdzParametryRozkladu(r);
     if (r.LiczbaLosujacychFirm() <= 1)
         return {1.0L};
-    // Beyond the 64-bit range only a smaller maks can be computed.
-    const unsigned __int128 najwiecej = r.NajwiecejKolizji();
-    const std::int64_t R =
-        najwiecej > static_cast<unsigned __int128>(kMaks64) ? kMaks64 : static_cast<std::int64_t>(najwiecej);
-    const std::int64_t zakres = std::min(R, maks);
-    if (static_cast<std::uint64_t>(zakres) >= limit.MaksStanow)
-        PozaLimitem(kKolizji, r, PowodDlugosc(limit.MaksStanow));
+    const std::int64_t zakres = ZakresKolizji(r, maks, limit);
     const std::int64_t S = SprawdzBudzet(r, limit, kKolizji);
     ProgramKolizji program(r, S, zakres, limit);
     return program.Licz(static_cast<std::size_t>(zakres + 1));
