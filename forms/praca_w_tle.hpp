@@ -14,12 +14,12 @@ namespace zmowy {
 
 /// How the progress dialog of a piece of work looks and when it shows.
 struct OpisPostepu {
-    QString Nazwa;          ///< the dialog's object name (tests find it by it)
-    QString Tytul;          ///< its window title
-    QString Etykieta;       ///< its label, until `odswiez` sets another
-    QString Przerwij;       ///< the caption of its cancel button
-    int ProgMs = 500;       ///< the dialog shows once the work has run this long
-    int CoIleMs = 50;       ///< how often the progress is looked at
+    QString Nazwa;    ///< the dialog's object name (tests find it by it)
+    QString Tytul;    ///< its window title
+    QString Etykieta; ///< its label, until `odswiez` sets another
+    QString Przerwij; ///< the caption of its cancel button
+    int ProgMs = 500; ///< the dialog shows once the work has run this long
+    int CoIleMs = 50; ///< how often the progress is looked at
 };
 
 /// Runs `praca` on a thread of its own while this thread takes events. Once it has run `opis.ProgMs`, a

@@ -3,10 +3,11 @@
 # and fails if there are any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The tracked C++ files; in a tree that is not a git checkout (from git archive or a tarball), every C++
-# file outside the build directories.
+# The C++ files git tracks or would track (new ones not yet added too, so that a file is formatted before
+# its first commit); in a tree that is not a git checkout (from git archive or a tarball), every C++ file
+# outside the build directories.
 if [[ $(git rev-parse --show-toplevel 2>/dev/null) == "$(pwd -P)" ]]; then
-  mapfile -t pliki < <(git ls-files '*.cpp' '*.hpp')
+  mapfile -t pliki < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.hpp')
 else
   mapfile -t pliki < <(find . \( -path './build*' -o -path ./.git -o -path ./out \) -prune -o \
     -type f \( -name '*.cpp' -o -name '*.hpp' \) -print | sed 's|^\./||' | sort)
