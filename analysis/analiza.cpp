@@ -25,6 +25,8 @@ std::optional<long double> Dokladny(const Rynek& rynek, std::int64_t t, std::int
     try {
         const auto w = TestPodzialuRynku(rynek, t, c, limit);
         return t >= 0 ? w.PKolizji : w.PObszarow;
+    } catch (const ObliczeniePrzerwane&) {
+        throw; // a stop ends the whole run, it is not a case beyond the budget
     } catch (const BladDanych& e) {
         ostrzezenia.push_back(std::string("Dokładnego P(") + co +
                               ") nie da się policzyć w budżecie obliczeń dokładnych: " + e.what());

@@ -26,9 +26,11 @@ struct OpcjeAnalizy {
     std::int64_t A = 0;           ///< areas in the market, at least the areas seen; 0: the areas seen
     std::int64_t Proby = 100'000; ///< N, Monte Carlo trials, 1 .. 2^31 - 1
     std::uint32_t Ziarno = 5489;  ///< the generator's seed
-    LimitRozkladu Limit;          ///< the exact engine's budget
-    bool Niezalezni = true;       ///< test against independent bidding (exact tails and trials)
-    bool Staly = true;            ///< test against the fixed-margins null (N samples of the chain)
+    /// The exact engine's budget. Its Postep is told how far each exact tail has come; false stops the
+    /// whole run there with ObliczeniePrzerwane (no trial starts after it).
+    LimitRozkladu Limit;
+    bool Niezalezni = true; ///< test against independent bidding (exact tails and trials)
+    bool Staly = true;      ///< test against the fixed-margins null (N samples of the chain)
     /// The chain's burn-in in trades, 0 .. 2^31 - 1, and the trades between samples, 1 .. 2^31 - 1;
     /// empty: the defaults.
     std::optional<std::int64_t> Rozgrzewka, Przerzedzenie;

@@ -32,10 +32,11 @@ void FormularzAnalizy::UstawDane(TabelaOfert tabela, const std::string& nazwa) {
     widok_.UstawWynikDostepny(false);
 }
 
-bool FormularzAnalizy::Uruchom(const PostepAnalizy& postep) {
-    const auto opcje = CzytajOpcje();
+bool FormularzAnalizy::Uruchom(const PostepAnalizy& postep, const std::function<bool(double)>& dokladne) {
+    auto opcje = CzytajOpcje();
     if (!opcje)
         return false;
+    opcje->Limit.Postep = dokladne;
     try {
         PokazWynik(Analizuj(*tabela_, *opcje, postep));
     } catch (const std::exception& e) {

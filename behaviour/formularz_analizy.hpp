@@ -8,6 +8,7 @@
 #include "import/tabela_ofert.hpp"
 #include "import/wczytywanie.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,8 +65,10 @@ public:
     /// empty A means the areas seen, an empty seed the millisecond tick count (written back into the box),
     /// an empty burn-in or thinning the chain's defaults. A refused value or a failure is shown as a
     /// message and leaves the last result. `postep` is told of the trials between pieces and may stop
-    /// them. Returns whether a result is shown.
-    bool Uruchom(const PostepAnalizy& postep = {});
+    /// them; `dokladne` is told of the exact tails' share done (0 .. 1) as they run, and a false from it
+    /// stops the run there: "Obliczenie dokładne przerwano." is shown and the last result stays. Returns
+    /// whether a result is shown.
+    bool Uruchom(const PostepAnalizy& postep = {}, const std::function<bool(double)>& dokladne = {});
 
     /// Uruchom in three steps, for a front end that computes on another thread: the boxes read and
     /// checked (a refusal shown, nothing returned; the seed written back), then Analizuj on the table

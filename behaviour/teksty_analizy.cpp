@@ -278,6 +278,11 @@ std::string TekstPostepuAnalizy(const OpcjeAnalizy& opcje, std::int64_t wykonane
            " z " + Calkowita(opcje.Proby) + ".";
 }
 
+std::string TekstPostepuDokladnego(double udzial) {
+    const auto procent = static_cast<std::int64_t>(std::clamp(udzial, 0.0, 1.0) * 100.0);
+    return "Obliczenie dokładne: " + Calkowita(procent) + " %";
+}
+
 std::string TekstBleduZapisu(const std::string& plik, const std::string& powod) {
     return "Nie zapisano pliku „" + plik + "”: " + powod +
            ". Poprzednia zawartość pliku, jeśli był, "

@@ -124,6 +124,10 @@ std::string TekstPostepuAnalizy(std::int64_t wykonane, std::int64_t wszystkie);
 /// the trials' text while they run, then "Próbki łańcucha (stałe brzegi): 300 z 100000."
 std::string TekstPostepuAnalizy(const OpcjeAnalizy& opcje, std::int64_t wykonane);
 
+/// The progress of the exact tails, before the trials: "Obliczenie dokładne: 37 %" (whole percents, rounded
+/// down).
+std::string TekstPostepuDokladnego(double udzial);
+
 /// The window's captions.
 namespace podpisy_analizy {
 inline constexpr const char* kOtworz = "Otwórz plik…";

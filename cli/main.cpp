@@ -302,7 +302,9 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << e.what() << '\n';
-        return Zakoncz(1);
+        // A run a signal stopped before it had anything to print ends with the signal's status too.
+        const int sygnal = g_stop.load();
+        return Zakoncz(sygnal != 0 ? 128 + sygnal : 1);
     }
     // A stopped batch has printed what it did; the status says that a signal came (128 + its number, as
     // a shell reports a program the signal ended), whether or not the batch had time to finish.

@@ -350,7 +350,9 @@ void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
                                                 : ModeleZerowe::Oba);
 
     PostepProb proby(w, postep);
-    const bool gotowe = formularz.Uruchom(proby.Raport());
+    // A signal during the exact tails stops them too, without output: nothing of the trials ran yet.
+    const auto dokladne = [stop = w.stop](double) { return stop == nullptr || stop->load() == 0; };
+    const bool gotowe = formularz.Uruchom(proby.Raport(), dokladne);
     proby.Zakoncz(gotowe && !formularz.Wynik()->Przerwana);
     if (!gotowe)
         throw Blad();

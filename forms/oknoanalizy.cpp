@@ -236,10 +236,12 @@ void OknoAnalizy::Uruchom() {
     przerwij_ = false;
     Zablokuj(true);
 
-    // The analysis runs on its own thread (the exact tails and the pairs have no breaks of their own);
-    // this one takes events, shows the progress and passes a stop on. The table is not changed while it
-    // runs: every control that could change it is disabled.
+    // The analysis runs on its own thread (the pairs have no breaks of their own); this one takes events,
+    // shows the progress and passes a stop on, to the exact tails as to the trials. The table is not
+    // changed while it runs: every control that could change it is disabled.
     std::atomic<std::int64_t> wykonane{0}, wszystkie{1};
+    std::atomic<double> dokladne{-1.0}; // the exact tails' share done; -1 before they start
+    std::atomic<bool> proby{false};     // the trials (or the chain) have reported
     std::optional<WynikAnalizy> wynik;
     const TabelaOfert& tabela = *formularz_.Tabela();
     const OpisPostepu opis{QStringLiteral("PostepAnalizy"), Q(kTytulOknaAnalizy), Q(podpisy_analizy::kPostep),
@@ -247,13 +249,26 @@ void OknoAnalizy::Uruchom() {
     const std::exception_ptr blad = PracujWTle(
         this, opis,
         [&](const std::atomic<bool>& stop) {
-            wynik = Analizuj(tabela, *opcje, [&](std::int64_t w, std::int64_t n) {
+            OpcjeAnalizy o = *opcje;
+            o.Limit.Postep = [&](double u) {
+                dokladne = u;
+                return !stop;
+            };
+            wynik = Analizuj(tabela, o, [&](std::int64_t w, std::int64_t n) {
                 wykonane = w;
                 wszystkie = n;
+                proby = true;
                 return !stop;
             });
         },
         [&](QProgressDialog& dialog) {
+            const double u = dokladne;
+            if (!proby && u >= 0.0) {
+                dialog.setLabelText(Q(podpisy_analizy::kPostep) + QLatin1Char('\n') +
+                                    Q(TekstPostepuDokladnego(u)));
+                dialog.setValue(0);
+                return;
+            }
             const std::int64_t w = wykonane, n = std::max<std::int64_t>(1, wszystkie);
             dialog.setLabelText(Q(podpisy_analizy::kPostep) + QLatin1Char('\n') +
                                 Q(TekstPostepuAnalizy(*opcje, w)));
@@ -264,6 +279,8 @@ void OknoAnalizy::Uruchom() {
     if (blad) {
         try {
             std::rethrow_exception(blad);
+        } catch (const ObliczeniePrzerwane&) {
+            // Stopped on purpose (or by closing the window) before the trials: the last result stays.
         } catch (const std::exception& e) {
             formularz_.PokazBlad(e);
         }

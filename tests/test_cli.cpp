@@ -677,6 +677,25 @@ TEST(cli, a_stopped_batch_prints_what_it_did_and_says_so) {
     EXPECT_EQ(mc["trials_requested"], 2000000000);
     EXPECT_LT(mc["trials"].get<std::int64_t>(), 2000000000);
 
+    // A signal during the exact tails stops them: nothing is printed, and the status is the signal's. Here
+    // 30 bidders of 10 areas each of 300, each sharing 4 areas with the next: 116 collisions, a tail that
+    // takes the exact engine seconds.
+    std::string rynek = "oferent;obszar\n";
+    for (int i = 0; i < 30; ++i)
+        for (int o = 0; o < 10; ++o)
+            rynek.append("F")
+                .append(std::to_string(i))
+                .append(";O")
+                .append(std::to_string(6 * i + o))
+                .append("\n");
+    const PlikDanych duzy("dokladny.csv", rynek);
+    const auto e = UruchomIPrzerwij({"analyze", "--json", duzy.Sciezka(), "--areas", "300", "--null",
+                                     "independent", "--trials", "1000", "--seed", "1"},
+                                    {SIGTERM});
+    EXPECT_EQ(e.kod, 128 + SIGTERM) << e.err;
+    EXPECT_EQ(e.out, "");
+    EXPECT_EQ(e.err, "Obliczenie dokładne przerwano.\n");
+
     // A second signal ends a batch at once, here in the middle of a trial of some 3 * 10^8 draws.
     const auto d = UruchomIPrzerwij({"simulate", "--seed", "1", "--", "10000000", "2", "10000000", "3"},
                                     {SIGTERM, SIGTERM});

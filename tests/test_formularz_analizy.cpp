@@ -156,6 +156,40 @@ TEST_F(FormularzAnalizyTest, a_stopped_run_says_so) {
     EXPECT_EQ(nlohmann::json::parse(f.Json())["mc"]["stopped"], true);
 }
 
+TEST_F(FormularzAnalizyTest, a_stop_during_the_exact_tails_ends_the_run_and_keeps_the_last_result) {
+    ASSERT_TRUE(Uruchom("5", "1000", "1"));
+    const std::string json = f.Json();
+
+    // Told of the exact tails' share as they run, each share within 0 .. 1, the last one the whole.
+    std::vector<double> udzialy;
+    ASSERT_TRUE(f.Uruchom({}, [&](double u) {
+        udzialy.push_back(u);
+        return true;
+    }));
+    ASSERT_FALSE(udzialy.empty());
+    for (const double u : udzialy) {
+        EXPECT_GE(u, 0.0);
+        EXPECT_LE(u, 1.0);
+    }
+    EXPECT_EQ(udzialy.back(), 1.0);
+    EXPECT_EQ(f.Json(), json);
+
+    // Stopped there: no trial starts, the run is refused with the exact part's message, and the result
+    // shown before stays (not a case "beyond the budget" with a warning).
+    int proby = 0;
+    EXPECT_FALSE(f.Uruchom(
+        [&](std::int64_t, std::int64_t) {
+            ++proby;
+            return true;
+        },
+        [](double) { return false; }));
+    EXPECT_EQ(proby, 0);
+    EXPECT_EQ(w.Komunikaty().back(), "Obliczenie dokładne przerwano.");
+    EXPECT_EQ(f.Json(), json);
+    EXPECT_TRUE(w.WynikDostepny());
+    EXPECT_EQ(TekstPostepuDokladnego(0.379), "Obliczenie dokładne: 37 %");
+}
+
 TEST_F(FormularzAnalizyTest, pairs_csv_for_a_polish_spreadsheet) {
     ASSERT_TRUE(Uruchom("8", "100", "1"));
     const std::string csv = f.Csv();

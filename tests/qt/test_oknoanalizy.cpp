@@ -290,6 +290,36 @@ private slots:
         QVERIFY(o.w.Formularz().Wynik()->Staly);
         QVERIFY(o.ui().NapisUwagi->text().contains(
             QString::fromUtf8("Łańcuch modelu o stałych brzegach przerwano po ")));
+
+        // And the exact tails, before any trial: 30 bidders of 10 areas of 300, each sharing 4 with the
+        // next (116 collisions, seconds of exact work). The dialog says what runs; a stop there ends the run
+        // without a message, and the last result stays.
+        QByteArray rynek("oferent;obszar\n");
+        for (int i = 0; i < 30; ++i)
+            for (int j = 0; j < 10; ++j)
+                rynek += "F" + QByteArray::number(i) + ";O" + QByteArray::number(6 * i + j) + "\n";
+        QVERIFY(o.w.OtworzPlik(o.Plik(QStringLiteral("dokladny.csv"), rynek)));
+        o.ui().PoleObszarow->setText(QStringLiteral("300"));
+        o.ui().PoleModelu->setCurrentIndex(static_cast<int>(zmowy::ModeleZerowe::Niezalezni));
+        o.ui().PoleProb->setText(QStringLiteral("1000"));
+        const auto komunikaty = o.komunikaty.size();
+        QString etykieta;
+        QObject::disconnect(&zegar, nullptr, nullptr, nullptr);
+        QObject::connect(&zegar, &QTimer::timeout, [&] {
+            if (auto* dialog = o.w.findChild<QProgressDialog*>(QStringLiteral("PostepAnalizy"));
+                dialog && dialog->isVisible()) {
+                etykieta = dialog->labelText();
+                dialog->cancel();
+            }
+        });
+        zegar.start(100);
+        o.w.Uruchom();
+        zegar.stop();
+        QVERIFY2(etykieta.contains(QString::fromUtf8("Obliczenie dokładne: ")), qPrintable(etykieta));
+        QCOMPARE(o.komunikaty.size(), komunikaty);
+        QVERIFY(!o.w.AnalizaTrwa());
+        QVERIFY(o.ui().PrzyciskUruchom->isEnabled());
+        QVERIFY(!o.w.Formularz().Wynik());
     }
 
     void zapisPrzezQSaveFile() {
