@@ -240,8 +240,8 @@ void OknoAnalizy::Uruchom() {
     // shows the progress and passes a stop on, to the exact tails as to the trials. The table is not
     // changed while it runs: every control that could change it is disabled.
     std::atomic<std::int64_t> wykonane{0}, wszystkie{1};
-    std::atomic<double> dokladne{-1.0}; // the exact tails' share done; -1 before they start
-    std::atomic<bool> proby{false};     // the trials (or the chain) have reported
+    std::atomic<double> dokladne{0.0}; // the exact tails' share done
+    std::atomic<bool> proby{false};    // the trials (or the chain) have reported
     std::optional<WynikAnalizy> wynik;
     const TabelaOfert& tabela = *formularz_.Tabela();
     const OpisPostepu opis{QStringLiteral("PostepAnalizy"), Q(kTytulOknaAnalizy), Q(podpisy_analizy::kPostep),
@@ -262,11 +262,13 @@ void OknoAnalizy::Uruchom() {
             });
         },
         [&](QProgressDialog& dialog) {
-            const double u = dokladne;
-            if (!proby && u >= 0.0) {
+            // The exact tails come first, their tables numbered before their first report.
+            // The bar follows each part in turn.
+            if (!proby && opcje->Niezalezni) {
+                const double u = std::clamp(dokladne.load(), 0.0, 1.0);
                 dialog.setLabelText(Q(podpisy_analizy::kPostep) + QLatin1Char('\n') +
                                     Q(TekstPostepuDokladnego(u)));
-                dialog.setValue(0);
+                dialog.setValue(static_cast<int>(1000.0 * u));
                 return;
             }
             const std::int64_t w = wykonane, n = std::max<std::int64_t>(1, wszystkie);
