@@ -133,12 +133,13 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
     const Rynek rynek(A, o.k);
     SprawdzParametryLosowania(rynek);
 
-    // Progress counts the trials, then the chain's samples, as one run.
-    const std::int64_t wszystkie = (opcje.Niezalezni ? opcje.Proby : 0) + (opcje.Staly ? opcje.Proby : 0);
+    // Progress counts the trials, the weighted draws, then the chain's samples, as one run.
+    std::int64_t wszystkie = (opcje.Niezalezni ? opcje.Proby : 0) + (opcje.Staly ? opcje.Proby : 0);
+    std::int64_t wazone = 0;
     const auto Postep = [&](std::int64_t przed) -> PostepAnalizy {
         if (!postep)
             return {};
-        return [&postep, przed, wszystkie](std::int64_t wykonane, std::int64_t) {
+        return [&postep, przed, &wszystkie](std::int64_t wykonane, std::int64_t) {
             return postep(przed + wykonane, wszystkie);
         };
     };
@@ -152,6 +153,12 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
                                      "liczba kolizji ≤ " + Liczba(o.Kolizje), w.Ostrzezenia);
         w.DokladneObszary = Dokladny(rynek, -1, o.Obszary, opcje.Limit,
                                      "liczba obszarów konkurencyjnych ≤ " + Liczba(o.Obszary), w.Ostrzezenia);
+        // The weighted draws a tail beyond the budget may need, known before the trials: the progress
+        // counts them from the start and skips them when the trials make them needless.
+        const bool moze_kolizje = !w.DokladneKolizje && o.Kolizje <= kMaksKolizjiMonteCarlo;
+        const bool moze_obszary = !w.DokladneObszary;
+        wazone = ((moze_kolizje ? 1 : 0) + (moze_obszary ? 1 : 0)) * opcje.Proby;
+        wszystkie += wazone;
         if (o.Kolizje > kMaksKolizjiMonteCarlo)
             w.Ostrzezenia.push_back("Liczba kolizji w danych (" + Liczba(o.Kolizje) + ") przekracza " +
                                     Liczba(kMaksKolizjiMonteCarlo) +
@@ -166,6 +173,31 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
             w.Ostrzezenia.push_back("Losowanie przerwano po " + Liczba(w.McObszary.N) + " próbach z " +
                                     Liczba(opcje.Proby) +
                                     "; p-wartości Monte Carlo opisują tylko wykonane próby.");
+        // A tail the trials can hardly see (below ten hits' worth) and the exact engine cannot reach.
+        const auto Potrzebne = [&](const std::optional<PWartoscMonteCarlo>& p) {
+            return p && (p->b == 0 || p->p < 10.0 / static_cast<double>(p->N));
+        };
+        std::int64_t przed = opcje.Proby;
+        const auto Szacuj = [&](StatystykaOgona s, std::int64_t prog, const char* co) {
+            auto wynik = SzacujOgonWazony(rynek, s, prog, opcje.Proby, opcje.Ziarno, Postep(przed));
+            przed += opcje.Proby;
+            if (wynik.Przerwane) {
+                w.Przerwana = true;
+                w.Ostrzezenia.push_back(std::string("Losowanie ważone dla ") + co + " przerwano po " +
+                                        Liczba(wynik.Losowania) + " losowaniach z " + Liczba(opcje.Proby) +
+                                        "; szacunek opisuje tylko wykonane losowania.");
+            }
+            return wynik;
+        };
+        if (!w.DokladneKolizje && o.Kolizje <= kMaksKolizjiMonteCarlo) {
+            if (!w.Przerwana && Potrzebne(w.McKolizje))
+                w.WazoneKolizje = Szacuj(StatystykaOgona::Kolizje, o.Kolizje, "liczby kolizji");
+            else
+                przed += opcje.Proby;
+        }
+        if (!w.DokladneObszary && !w.Przerwana && Potrzebne(w.McObszary))
+            w.WazoneObszary =
+                Szacuj(StatystykaOgona::ObszaryKonkurencyjne, o.Obszary, "liczby obszarów konkurencyjnych");
     }
 
     const auto F = static_cast<std::uint64_t>(o.F);
@@ -203,7 +235,7 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
         return w;
     }
     w.Staly = LosujModelStaly(tabela.ObszaryOferenta, opcje.Proby, opcje.Rozgrzewka, opcje.Przerzedzenie,
-                              opcje.Ziarno, w.Pary, Postep(opcje.Niezalezni ? opcje.Proby : 0));
+                              opcje.Ziarno, w.Pary, Postep(opcje.Niezalezni ? opcje.Proby + wazone : 0));
     if (!w.Staly) {
         w.Przerwana = true;
         w.Ostrzezenia.push_back("Łańcuch modelu o stałych brzegach przerwano przed pierwszą próbką; jego "

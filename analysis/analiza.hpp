@@ -10,6 +10,7 @@
 #include "analysis/monte_carlo.hpp"
 #include "analysis/pary.hpp"
 #include "import/tabela_ofert.hpp"
+#include "model/losowanie_wazone.hpp"
 #include "model/rozklad.hpp"
 #include "model/rynek.hpp"
 
@@ -61,6 +62,9 @@ struct WynikAnalizy {
     /// Empty when the observed collisions exceed kMaksKolizjiMonteCarlo.
     std::optional<PWartoscMonteCarlo> McKolizje;
     PWartoscMonteCarlo McObszary;
+    /// The weighted-draw estimates of a tail whose exact value is beyond the budget and whose Monte Carlo
+    /// p is below 10 / N (or no trial reached it): N draws each. Empty when not computed.
+    std::optional<SzacunekWazony> WazoneKolizje, WazoneObszary;
     bool Przerwana = false; ///< stopped before N trials (or before N samples of the chain)
     /// Whether the independent-bidder tests ran (exact tails and trials); without them the fields above
     /// keep their defaults.
@@ -111,7 +115,9 @@ Obserwacja Obserwuj(const TabelaOfert& tabela, std::int64_t A);
 /// draws them (in pieces, `postep` called after each), the pairs unless there are more than
 /// kMaksLiczbaPar with their heat map for up to kMaksOferentowMapy bidders, then N samples of the
 /// fixed-margins chain. Progress counts the trials and the samples together (`wszystkie` is 2 N with both
-/// null models). A stopped run reports the trials that ran, and the chain does not start after a stop.
+/// null models), and between them N weighted draws for each tail whose exact value is beyond the budget
+/// (counted whether or not the trials then call for them). A stopped run reports the trials that ran, and
+/// neither the weighted draws nor the chain start after a stop.
 WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, const PostepAnalizy& postep = {});
 
 } // namespace zmowy

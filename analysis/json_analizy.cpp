@@ -20,6 +20,21 @@ json Przedzial(const PWartoscMonteCarlo& p) {
     return json::array({p.Dolna, p.Gorna});
 }
 
+/// One tail's weighted estimate into `is` under the given suffix: null members when not computed, a null
+/// p (with its draws and no hits) when no draw reached the tail.
+void Wazony(json& is, const std::string& co, const std::optional<SzacunekWazony>& s) {
+    const bool jest = s && s->p;
+    is["p_" + co] = jest ? json(static_cast<double>(*s->p)) : json(nullptr);
+    is["p_" + co + "_interval"] =
+        jest ? json::array({static_cast<double>(s->Dolna), static_cast<double>(s->Gorna)}) : json(nullptr);
+    is["se_" + co] = jest ? json(static_cast<double>(s->BladStandardowy)) : json(nullptr);
+    is["rel_error_" + co] = jest ? json(static_cast<double>(s->BladWzgledny)) : json(nullptr);
+    is["theta_" + co] = s ? json(s->Theta) : json(nullptr);
+    is["draws_" + co] = s ? json(s->Losowania) : json(nullptr);
+    is["hits_" + co] = s ? json(s->Trafienia) : json(nullptr);
+    is["pilot_draws_" + co] = s ? json(s->LosowaniaPilota) : json(nullptr);
+}
+
 } // namespace
 
 void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,
@@ -72,7 +87,18 @@ void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const Wynik
     if (!wynik.Niezalezni) {
         j["exact"] = nullptr;
         j["mc"] = nullptr;
+        j["is"] = nullptr;
     } else {
+        // Importance sampling: an estimate with a normal-approximation interval, never an exact value.
+        json is;
+        is["method"] = "importance sampling";
+        is["interval"] = "normal approximation, 95 %";
+        is["draws_requested"] = wynik.ZamowioneProby;
+        is["seed"] = wynik.Ziarno;
+        is["generator"] = "mt19937_64";
+        Wazony(is, "collisions", wynik.WazoneKolizje);
+        Wazony(is, "competitive", wynik.WazoneObszary);
+        j["is"] = std::move(is);
         j["exact"] = {{"p_collisions", Liczba(wynik.DokladneKolizje)},
                       {"p_competitive", Liczba(wynik.DokladneObszary)}};
         json mc;

@@ -303,6 +303,23 @@ TrescRaportu ZbudujRaport(const TabelaOfert& t, const WynikAnalizy& w, const Met
             testy.Podpis +=
                 " * Średnia z prób Monte Carlo: rozkładu dokładnego nie policzono w budżecie obliczeń.";
         b.push_back(std::move(testy));
+        // A tail beyond the exact budget that the trials hardly saw: its weighted estimate, as an estimate.
+        std::string wazone;
+        const auto Dopisz = [&](const char* co, std::int64_t obserwowana,
+                                const std::optional<SzacunekWazony>& s) {
+            if (s)
+                wazone += std::string(wazone.empty() ? "" : " ") + "P(" + co + " ≤ " +
+                          Calkowita(obserwowana) + "): " + TekstSzacunkuWazonego(*s) + ".";
+        };
+        Dopisz("liczba kolizji", o.Kolizje, w.WazoneKolizje);
+        Dopisz("liczba obszarów konkurencyjnych", o.Obszary, w.WazoneObszary);
+        if (!wazone.empty())
+            b.push_back(AkapitRaportu{
+                "Szacunek z losowania ważonego tam, gdzie dokładnego P nie policzono w budżecie obliczeń, a "
+                "w próbach Monte Carlo ogon wystąpił rzadziej niż dziesięć razy. Losowanie ważone przesuwa "
+                "wybory oferentów ku małym liczbom i waży każde losowanie dokładnym ilorazem "
+                "prawdopodobieństw; wynik jest szacunkiem, nie wartością dokładną. " +
+                wazone});
 
         b.push_back(NaglowekRaportu{"Rozkłady przy niezależnym wyborze obszarów"});
         if (!rozklad)

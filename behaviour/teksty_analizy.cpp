@@ -96,7 +96,8 @@ std::string TekstObserwacji(const Obserwacja& o) {
 }
 
 std::string TekstTestu(const char* co, std::int64_t obserwowana, const std::optional<long double>& dokladne,
-                       const std::optional<PWartoscMonteCarlo>& mc, std::uint32_t ziarno) {
+                       const std::optional<PWartoscMonteCarlo>& mc, std::uint32_t ziarno,
+                       const std::optional<SzacunekWazony>& wazony) {
     std::string s = std::string("P(") + co + " ≤ " + Calkowita(obserwowana) + "): dokładnie ";
     s += dokladne ? TekstP(static_cast<double>(*dokladne))
                   : "nie do policzenia w budżecie obliczeń dokładnych";
@@ -106,20 +107,34 @@ std::string TekstTestu(const char* co, std::int64_t obserwowana, const std::opti
              Calkowita(mc->b) + " z " + Calkowita(mc->N) + " prób, ziarno " + Calkowita(ziarno) + ")";
     else
         s += "nie policzono";
+    if (wazony)
+        s += "; " + TekstSzacunkuWazonego(*wazony);
     return s + ".";
+}
+
+std::string TekstSzacunkuWazonego(const SzacunekWazony& w) {
+    const std::string losowania = Calkowita(w.Losowania) + " losowań";
+    if (!w.p)
+        return "losowanie ważone: żadne z " + losowania + " nie trafiło w ogon, więc szacunku brak";
+    return "szacunek z losowania ważonego " + TekstP(static_cast<double>(*w.p)) + " (błąd względny " +
+           TekstP(static_cast<double>(100 * w.BladWzgledny)) +
+           " %, przedział 95 % z przybliżenia normalnego [" + TekstP(static_cast<double>(w.Dolna)) + "; " +
+           TekstP(static_cast<double>(w.Gorna)) + "]; " + losowania + ", " + Calkowita(w.Trafienia) +
+           " w ogonie, θ = " + TekstP(w.Theta) + ")";
 }
 
 std::string TekstTestuKolizji(const WynikAnalizy& w) {
     if (!w.Niezalezni)
         return "Modelu niezależnych oferentów nie wybrano.";
-    return TekstTestu("liczba kolizji", w.Dane.Kolizje, w.DokladneKolizje, w.McKolizje, w.Ziarno);
+    return TekstTestu("liczba kolizji", w.Dane.Kolizje, w.DokladneKolizje, w.McKolizje, w.Ziarno,
+                      w.WazoneKolizje);
 }
 
 std::string TekstTestuObszarow(const WynikAnalizy& w) {
     if (!w.Niezalezni)
         return "";
     return TekstTestu("liczba obszarów konkurencyjnych", w.Dane.Obszary, w.DokladneObszary, w.McObszary,
-                      w.Ziarno);
+                      w.Ziarno, w.WazoneObszary);
 }
 
 std::string TekstTestuStalego(const WynikAnalizy& w) {
@@ -272,10 +287,22 @@ std::string TekstPostepuAnalizy(std::int64_t wykonane, std::int64_t wszystkie) {
 }
 
 std::string TekstPostepuAnalizy(const OpcjeAnalizy& opcje, std::int64_t wykonane) {
-    if (opcje.Niezalezni && wykonane < opcje.Proby)
+    return TekstPostepuAnalizy(opcje, wykonane,
+                               (opcje.Niezalezni ? opcje.Proby : 0) + (opcje.Staly ? opcje.Proby : 0));
+}
+
+std::string TekstPostepuAnalizy(const OpcjeAnalizy& opcje, std::int64_t wykonane, std::int64_t wszystkie) {
+    if (!opcje.Niezalezni)
+        return "Próbki łańcucha (stałe brzegi): " + Calkowita(wykonane) + " z " + Calkowita(opcje.Proby) +
+               ".";
+    if (wykonane < opcje.Proby)
         return TekstPostepuAnalizy(wykonane, opcje.Proby);
-    return "Próbki łańcucha (stałe brzegi): " + Calkowita(wykonane - (opcje.Niezalezni ? opcje.Proby : 0)) +
-           " z " + Calkowita(opcje.Proby) + ".";
+    const std::int64_t wazone =
+        std::max<std::int64_t>(0, wszystkie - opcje.Proby - (opcje.Staly ? opcje.Proby : 0));
+    if (wykonane < opcje.Proby + wazone)
+        return "Losowanie ważone: " + Calkowita(wykonane - opcje.Proby) + " z " + Calkowita(wazone) + ".";
+    return "Próbki łańcucha (stałe brzegi): " + Calkowita(wykonane - opcje.Proby - wazone) + " z " +
+           Calkowita(opcje.Proby) + ".";
 }
 
 std::string TekstPostepuDokladnego(double udzial) {

@@ -44,10 +44,15 @@ std::string TekstWczytanych(const TabelaOfert& tabela);
 /// 11,5." (the last two when the pairs were counted)
 std::string TekstObserwacji(const Obserwacja& o);
 
-/// One market-wide test: P(<co> <= observed), exact (or why not) and Monte Carlo with its interval.
-/// `mc` empty when the trials did not tally that count.
+/// One market-wide test: P(<co> <= observed), exact (or why not) and Monte Carlo with its interval, then
+/// the weighted-draw estimate when there is one. `mc` empty when the trials did not tally that count.
 std::string TekstTestu(const char* co, std::int64_t obserwowana, const std::optional<long double>& dokladne,
-                       const std::optional<PWartoscMonteCarlo>& mc, std::uint32_t ziarno);
+                       const std::optional<PWartoscMonteCarlo>& mc, std::uint32_t ziarno,
+                       const std::optional<SzacunekWazony>& wazony = std::nullopt);
+/// The weighted-draw estimate, labelled as one: "szacunek z losowania ważonego 1,2e-09 (błąd względny
+/// 3,1 %, przedział 95 % z przybliżenia normalnego [...]; 100000 losowań, 51234 w ogonie, θ = 2,1)", or
+/// that no draw reached the tail.
+std::string TekstSzacunkuWazonego(const SzacunekWazony& s);
 /// Without the independent-bidder null the first says so and the second is empty.
 std::string TekstTestuKolizji(const WynikAnalizy& w);
 std::string TekstTestuObszarow(const WynikAnalizy& w);
@@ -120,9 +125,12 @@ std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const
 
 /// The progress of the trials: "Próby: 8192 z 100000."
 std::string TekstPostepuAnalizy(std::int64_t wykonane, std::int64_t wszystkie);
-/// The progress of a run with these options, `wykonane` counting the trials and then the chain's samples:
-/// the trials' text while they run, then "Próbki łańcucha (stałe brzegi): 300 z 100000."
+/// The progress of a run with these options, `wykonane` counting the trials, the weighted draws (all
+/// beyond the trials and the chain's samples in `wszystkie`) and then the chain's samples: the trials'
+/// text while they run, "Losowanie ważone: 2000 z 100000.", then "Próbki łańcucha (stałe brzegi): 300 z
+/// 100000." Without `wszystkie`: no weighted draws.
 std::string TekstPostepuAnalizy(const OpcjeAnalizy& opcje, std::int64_t wykonane);
+std::string TekstPostepuAnalizy(const OpcjeAnalizy& opcje, std::int64_t wykonane, std::int64_t wszystkie);
 
 /// The progress of the exact tails, before the trials: "Obliczenie dokładne: 37 %" (whole percents, rounded
 /// down).

@@ -273,7 +273,7 @@ void OknoAnalizy::Uruchom() {
             }
             const std::int64_t w = wykonane, n = std::max<std::int64_t>(1, wszystkie);
             dialog.setLabelText(Q(podpisy_analizy::kPostep) + QLatin1Char('\n') +
-                                Q(TekstPostepuAnalizy(*opcje, w)));
+                                Q(TekstPostepuAnalizy(*opcje, w, n)));
             dialog.setValue(static_cast<int>(1000 * w / n));
         },
         przerwij_);

@@ -6,6 +6,7 @@
 #include "analysis/json_analizy.hpp"
 #include "analysis/monte_carlo.hpp"
 #include "analysis/pary.hpp"
+#include "import/wczytywanie.hpp"
 
 #include "tests/tabela_testowa.hpp"
 
@@ -342,6 +343,54 @@ TEST(analiza, exact_beyond_the_budget_is_null_never_approximated) {
     EXPECT_GE(w.Ostrzezenia.size(), 2u);
     EXPECT_NE(w.Ostrzezenia[0].find("budżecie"), std::string::npos);
     EXPECT_EQ(w.McObszary.N, 1000);
+}
+
+TEST(analiza, a_tail_beyond_the_budget_that_the_trials_hardly_see_gets_a_weighted_estimate) {
+    // The planted split of the samples: P(collisions <= 69) is about 3.2e-4, so 10,000 trials see it a
+    // few times; with the exact engine starved, the weighted draws stand in, and the competitive areas'
+    // tail (near 1) needs none.
+    const auto t = WczytajPlik(std::string(ZMOWY_PRZYKLADY) + "/podzial_dlugi.tsv");
+    OpcjeAnalizy opcje;
+    opcje.Proby = 10'000;
+    opcje.Ziarno = 3;
+    opcje.Staly = false;
+    const auto dokladna = Analizuj(t, opcje);
+    ASSERT_TRUE(dokladna.DokladneKolizje);
+    EXPECT_FALSE(dokladna.WazoneKolizje) << "the exact value is there";
+    EXPECT_FALSE(dokladna.WazoneObszary);
+
+    opcje.Limit.MaksKrokow = 10;
+    std::int64_t wszystkie = 0, najwiecej = 0;
+    const auto w = Analizuj(t, opcje, [&](std::int64_t wykonane, std::int64_t n) {
+        wszystkie = n;
+        najwiecej = std::max(najwiecej, wykonane);
+        return true;
+    });
+    ASSERT_FALSE(w.DokladneKolizje);
+    ASSERT_TRUE(w.McKolizje);
+    ASSERT_LT(w.McKolizje->b, 9) << "the trials saw the tail often enough; pick another seed";
+    ASSERT_TRUE(w.WazoneKolizje);
+    ASSERT_TRUE(w.WazoneKolizje->p);
+    EXPECT_FALSE(w.WazoneObszary);
+    EXPECT_EQ(w.WazoneKolizje->Losowania, 10'000);
+    EXPECT_LE(w.WazoneKolizje->Dolna, *dokladna.DokladneKolizje);
+    EXPECT_GE(w.WazoneKolizje->Gorna, *dokladna.DokladneKolizje);
+    EXPECT_LT(w.WazoneKolizje->BladWzgledny, 0.1L);
+    // The trials, then room for both tails' weighted draws, of which only the collisions' ran.
+    EXPECT_EQ(wszystkie, 30'000);
+    EXPECT_GE(najwiecej, 10'000);
+    EXPECT_LT(najwiecej, 20'000);
+
+    const auto j = nlohmann::json::parse([&] {
+        std::ostringstream out;
+        ZapiszJsonAnalizy(out, t, w, "podzial_dlugi.tsv");
+        return out.str();
+    }());
+    EXPECT_NEAR(j["is"]["p_collisions"].get<double>(), static_cast<double>(*w.WazoneKolizje->p), 1e-18);
+    EXPECT_EQ(j["is"]["p_collisions_interval"].size(), 2u);
+    EXPECT_EQ(j["is"]["draws_collisions"], 10'000);
+    EXPECT_TRUE(j["is"]["p_competitive"].is_null());
+    EXPECT_TRUE(j["exact"]["p_collisions"].is_null());
 }
 
 TEST(analiza, a_planted_market_split_is_flagged_and_a_random_market_is_not) {

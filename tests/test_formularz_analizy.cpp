@@ -269,6 +269,10 @@ TEST_F(FormularzAnalizyTest, the_null_models_burn_in_and_thinning_boxes) {
     o.Proby = 300;
     EXPECT_EQ(TekstPostepuAnalizy(o, 120), "Próby: 120 z 300.");
     EXPECT_EQ(TekstPostepuAnalizy(o, 420), "Próbki łańcucha (stałe brzegi): 120 z 300.");
+    // Weighted draws for two tails beyond the budget sit between them.
+    EXPECT_EQ(TekstPostepuAnalizy(o, 120, 1200), "Próby: 120 z 300.");
+    EXPECT_EQ(TekstPostepuAnalizy(o, 420, 1200), "Losowanie ważone: 120 z 600.");
+    EXPECT_EQ(TekstPostepuAnalizy(o, 1000, 1200), "Próbki łańcucha (stałe brzegi): 100 z 300.");
     o.Niezalezni = false;
     EXPECT_EQ(TekstPostepuAnalizy(o, 120), "Próbki łańcucha (stałe brzegi): 120 z 300.");
 }
@@ -282,6 +286,25 @@ TEST(teksty_analizy, tests_pairs_and_seeds) {
         "0,01, przedział 95 % [0; 0,0366] (0 z 99 prób, ziarno 3).");
     EXPECT_EQ(TekstTestu("liczba kolizji", 2, 0.123456789L, std::nullopt, 3),
               "P(liczba kolizji ≤ 2): dokładnie 0,1235; Monte Carlo nie policzono.");
+    // The weighted estimate follows, labelled as an estimate with its interval; without a hit, none.
+    SzacunekWazony is;
+    is.p = 1.23456e-9L;
+    is.BladWzgledny = 0.031L;
+    is.Dolna = 1.16e-9L;
+    is.Gorna = 1.31e-9L;
+    is.Losowania = 99;
+    is.Trafienia = 50;
+    is.Theta = 2.1;
+    EXPECT_EQ(
+        TekstTestu("liczba kolizji", 0, std::nullopt, mc, 3, is),
+        "P(liczba kolizji ≤ 0): dokładnie nie do policzenia w budżecie obliczeń dokładnych; Monte Carlo "
+        "0,01, przedział 95 % [0; 0,0366] (0 z 99 prób, ziarno 3); szacunek z losowania ważonego "
+        "1,235E-9 (błąd względny 3,1 %, przedział 95 % z przybliżenia normalnego [1,16E-9; 1,31E-9]; "
+        "99 losowań, 50 w ogonie, θ = 2,1).");
+    is.p.reset();
+    is.Trafienia = 0;
+    EXPECT_EQ(TekstSzacunkuWazonego(is),
+              "losowanie ważone: żadne z 99 losowań nie trafiło w ogon, więc szacunku brak");
     EXPECT_EQ(TekstP(1.0), "1");
     EXPECT_EQ(TekstP(0.012345678), "0,01235");
     EXPECT_EQ(TekstP(2.5e-7), "2,5E-7");

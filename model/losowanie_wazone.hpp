@@ -1,0 +1,71 @@
+#pragma once
+// An importance-sampling estimate of the lower tails P(collisions <= t) and P(competitive areas <= c),
+// for tails too small for plain trials and beyond the exact engine's budget.
+//
+// The bidders are placed one after another. Placing a bidder into a state whose area a holds n_a
+// bidders adds D(n_a) to the statistic for each area it chooses: D(n) = n for collisions, D(n) = [n = 1]
+// for competitive areas. The proposal tilts each choice by x(n) = 2^(-s D(n)) per chosen area (theta =
+// s ln 2), so a bidder's k-subset S is drawn with probability prod_{a in S} x(n_a) / Z, Z the elementary
+// symmetric polynomial of the x over all areas. Areas of one occupancy level are exchangeable, so only
+// the histogram of levels matters: Z is a small programme over the levels, the split of k over the
+// levels is drawn backwards from it, and the chosen areas of a level move up one level. Each draw is
+// weighted by its exact likelihood ratio prod_i Z_i / (C(A, k_i) prod x), and the estimate is the mean
+// of weight * [statistic <= threshold] over the draws.
+//
+// Everything that decides a draw or a weight is formed from +, -, *, / and square roots of long doubles
+// and from the 64-bit Mersenne Twister's outputs, so that the same seed gives the same bits with every
+// standard library; only theta, reported beside the estimate, is s times ln 2.
+
+#include "model/rynek.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace zmowy {
+
+/// The statistic whose lower tail is estimated.
+enum class StatystykaOgona { Kolizje, ObszaryKonkurencyjne };
+
+/// Told of the main draws done out of all; returning false stops after them. The pilot that picks the
+/// tilt asks with 0 done.
+using PostepLosowaniaWazonego = std::function<bool(std::int64_t wykonane, std::int64_t wszystkie)>;
+
+/// Settings a caller rarely changes (the tests and the benchmark do).
+struct OpcjeLosowaniaWazonego {
+    /// The tilt exponent s in 1/64 steps (theta = s ln 2 = krok / 64 * ln 2); empty: chosen by the pilot.
+    std::optional<std::int32_t> Krok;
+    /// Place the bidders with the most offers first (the law of the counts does not depend on the order).
+    bool NajwiekszeNajpierw = true;
+};
+
+/// The largest tilt step: s = 32, x(n) = 2^(-32 n).
+inline constexpr std::int32_t kMaksKrokPochylenia = 32 * 64;
+
+struct SzacunekWazony {
+    /// The estimate of P(statistic <= threshold); empty when no draw reached the tail.
+    std::optional<long double> p;
+    /// The standard error of the mean and the relative error se / p (0 and 0 without an estimate).
+    long double BladStandardowy = 0;
+    long double BladWzgledny = 0;
+    /// p +- 1.96 se (the normal approximation), the lower end clipped at 0.
+    long double Dolna = 0, Gorna = 0;
+    std::int64_t Losowania = 0; ///< main draws done
+    std::int64_t Zamowione = 0; ///< main draws asked for
+    std::int64_t Trafienia = 0; ///< draws with the statistic at most the threshold
+    std::int64_t LosowaniaPilota = 0;
+    std::int32_t Krok = 0; ///< the tilt step used
+    double Theta = 0;      ///< Krok / 64 * ln 2
+    bool Przerwane = false;
+};
+
+/// The estimate of P(statistic <= prog) over a checked market (see SprawdzParametryRozkladu) from N
+/// weighted draws, seeded from `ziarno`; unless opcje.Krok is given, a pilot of a few thousand draws
+/// first picks the tilt. A negative threshold is never reached (no estimate). Throws BladDanych for N
+/// outside 1 .. 2^31 - 1 or a market whose weights leave the extended range.
+SzacunekWazony SzacujOgonWazony(const Rynek& rynek, StatystykaOgona statystyka, std::int64_t prog,
+                                std::int64_t N, std::uint32_t ziarno,
+                                const PostepLosowaniaWazonego& postep = {},
+                                const OpcjeLosowaniaWazonego& opcje = {});
+
+} // namespace zmowy
