@@ -25,14 +25,26 @@ std::string P(const std::optional<long double>& p) {
     return p ? P(static_cast<double>(*p)) : "poza budżetem";
 }
 
-/// The p-value a reading rests on: the exact one when there is one, else the trials'.
-std::optional<double> PDoOceny(const std::optional<long double>& dokladne,
-                               const std::optional<PWartoscMonteCarlo>& mc) {
+/// The p-value a reading rests on: the exact one when there is one, else the weighted estimate when one
+/// was made (it is made only where the trials hardly reach the tail), else the trials'.
+struct Ocena {
+    double p;
+    bool Szacunek; ///< the weighted estimate, which the reading says it is
+};
+std::optional<Ocena> PDoOceny(const std::optional<long double>& dokladne,
+                              const std::optional<PWartoscMonteCarlo>& mc,
+                              const std::optional<SzacunekWazony>& wazony) {
     if (dokladne)
-        return static_cast<double>(*dokladne);
+        return Ocena{static_cast<double>(*dokladne), false};
+    if (wazony && wazony->p)
+        return Ocena{static_cast<double>(*wazony->p), true};
     if (mc)
-        return mc->p;
+        return Ocena{mc->p, false};
     return std::nullopt;
+}
+
+std::string P(const Ocena& o) {
+    return o.Szacunek ? "około " + P(o.p) + " (szacunek z losowania ważonego)" : P(o.p);
 }
 
 std::vector<std::string> WierszTestu(const std::string& co, std::int64_t obserwowana,
@@ -119,17 +131,17 @@ WykresRaportu LiczWykres(const std::string& tytul, const std::string& opis_x, st
 std::vector<std::string> TekstInterpretacji(const WynikAnalizy& w) {
     std::vector<std::string> a;
     if (w.Niezalezni) {
-        const auto pk = PDoOceny(w.DokladneKolizje, w.McKolizje);
+        const auto pk = PDoOceny(w.DokladneKolizje, w.McKolizje, w.WazoneKolizje);
         const std::string kolizje = Calkowita(w.Dane.Kolizje);
         if (!pk)
             a.push_back("Testu liczby kolizji nie dało się przeprowadzić (zob. uwagi).");
-        else if (*pk < 0.01)
+        else if (pk->p < 0.01)
             a.push_back(
                 "Oferenci spotykają się w tych samych obszarach znacznie rzadziej, niż gdyby każdy wybierał "
                 "obszary niezależnie od innych: tak mało kolizji (" +
                 kolizje + ") zdarza się przy niezależnym wyborze z prawdopodobieństwem " + P(*pk) +
                 ". Taki układ ofert pasuje do podziału rynku między oferentów.");
-        else if (*pk < 0.05)
+        else if (pk->p < 0.05)
             a.push_back("Kolizji (" + kolizje +
                         ") jest mniej, niż można się spodziewać przy niezależnym wyborze obszarów "
                         "(prawdopodobieństwo " +
@@ -140,14 +152,15 @@ std::vector<std::string> TekstInterpretacji(const WynikAnalizy& w) {
                         "niezależnie (prawdopodobieństwo " +
                         P(*pk) + "): dane jako całość nie wskazują na podział rynku.");
 
-        if (const auto po = PDoOceny(w.DokladneObszary, w.McObszary); po)
+        if (const auto po = PDoOceny(w.DokladneObszary, w.McObszary, w.WazoneObszary); po)
             a.push_back(
                 std::string(
                     "Obszarów konkurencyjnych, czyli takich, w których ofertę złożyło co najmniej dwóch "
                     "oferentów, jest ") +
                 Calkowita(w.Dane.Obszary) +
-                (*po < 0.05 ? "; tak mało zdarza się przy niezależnym wyborze z prawdopodobieństwem "
-                            : "; przy niezależnym wyborze tyle lub mniej zdarza się z prawdopodobieństwem ") +
+                (po->p < 0.05
+                     ? "; tak mało zdarza się przy niezależnym wyborze z prawdopodobieństwem "
+                     : "; przy niezależnym wyborze tyle lub mniej zdarza się z prawdopodobieństwem ") +
                 P(*po) + ".");
     }
 

@@ -236,12 +236,18 @@ TEST(raport, reading_follows_the_p_values_and_always_carries_the_caveats) {
     struct Przypadek {
         std::optional<long double> dokladne;
         double mc;
+        std::optional<long double> wazony; // the weighted estimate, when one was made
         const char* zdanie;
+        const char* p;
     } przypadki[] = {
-        {0.004L, 0.3, "znacznie rzadziej"}, // the exact value decides where there is one
-        {std::nullopt, 0.002, "znacznie rzadziej"},
-        {0.03L, 0.03, "odchylenie jest umiarkowane"},
-        {0.4L, 0.001, "nie wskazują na podział rynku"},
+        {0.004L, 0.3, std::nullopt, "znacznie rzadziej", "prawdopodobieństwem 0,004."}, // exact decides
+        {std::nullopt, 0.002, std::nullopt, "znacznie rzadziej", "prawdopodobieństwem 0,002."},
+        {0.03L, 0.03, std::nullopt, "odchylenie jest umiarkowane", "(prawdopodobieństwo 0,03)"},
+        {0.4L, 0.001, std::nullopt, "nie wskazują na podział rynku", "(prawdopodobieństwo 0,4)"},
+        // Beyond the exact budget the estimate, said to be one, comes before the trials' bound.
+        {std::nullopt, 0.09, 2e-9L, "znacznie rzadziej",
+         "prawdopodobieństwem około 2E-9 (szacunek z losowania ważonego)."},
+        {0.02L, 0.09, 2e-9L, "odchylenie jest umiarkowane", "(prawdopodobieństwo 0,02)"},
     };
     for (const auto& p : przypadki) {
         WynikAnalizy w;
@@ -250,11 +256,16 @@ TEST(raport, reading_follows_the_p_values_and_always_carries_the_caveats) {
         w.McKolizje = PWartosc(0, 10);
         w.McKolizje->p = p.mc;
         w.McObszary = PWartosc(3, 10);
+        if (p.wazony) {
+            w.WazoneKolizje.emplace();
+            w.WazoneKolizje->p = p.wazony;
+        }
         const auto a = TekstInterpretacji(w);
         std::string wszystko;
         for (const auto& s : a)
             wszystko += s + "\n";
         EXPECT_NE(a.front().find(p.zdanie), std::string::npos) << a.front();
+        EXPECT_NE(a.front().find(p.p), std::string::npos) << a.front();
         EXPECT_NE(wszystko.find(kZastrzezenie), std::string::npos);
         EXPECT_NE(wszystko.find("z uczciwych powodów"), std::string::npos);
         EXPECT_NE(wszystko.find("jednakowo atrakcyjny"), std::string::npos);
