@@ -102,7 +102,7 @@ void Wielkie() {
     };
     for (const auto& p : przypadki)
         for (const auto& [nazwa, funkcja] :
-             {std::pair{"BM_Kolizje", BM_Kolizje}, std::pair{"BM_KolizjeWatki", BM_KolizjeWatki}})
+             {std::pair{"BM_Kolizje", &BM_Kolizje}, std::pair{"BM_KolizjeWatki", &BM_KolizjeWatki}})
             benchmark::RegisterBenchmark(nazwa, funkcja)
                 ->Args(p)
                 ->Iterations(1)
