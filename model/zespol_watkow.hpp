@@ -6,6 +6,10 @@
 // barrier spins briefly before it sleeps: a phase of the collision programme takes from microseconds to
 // milliseconds, and a sleeping thread costs tens of microseconds to wake, while on a loaded machine a
 // thread that only spins would take the core from the one it waits for.
+//
+// Every task runs with the caller's x87 control word on all threads: long double arithmetic is exact to
+// the bit only when every thread rounds to the same 64-bit significand, and on Windows a thread the C
+// runtime did not start itself may begin at 53 bits.
 
 #include <atomic>
 #include <condition_variable>
@@ -46,6 +50,7 @@ public:
     /// every thread; Faza() keeps that even when a phase throws.
     void Wykonaj(const std::function<void(unsigned)>& zadanie) {
         zadanie_ = &zadanie;
+        slowo_x87_ = SlowoX87();
         blad_ = nullptr;
         blad_zgloszony_.store(false, std::memory_order_relaxed);
         Czekaj();
@@ -105,6 +110,22 @@ public:
     bool Blad() const { return blad_zgloszony_.load(std::memory_order_acquire); }
 
 private:
+    static std::uint16_t SlowoX87() {
+        std::uint16_t slowo = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        __asm__ volatile("fnstcw %0" : "=m"(slowo));
+#endif
+        return slowo;
+    }
+
+    static void UstawX87(std::uint16_t slowo) {
+#if defined(__x86_64__) || defined(__i386__)
+        __asm__ volatile("fldcw %0" : : "m"(slowo));
+#else
+        (void)slowo;
+#endif
+    }
+
     static void Przerwa() {
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
@@ -119,6 +140,8 @@ private:
     }
 
     void Uruchom(unsigned i) {
+        if (i > 0)
+            UstawX87(slowo_x87_);
         try {
             (*zadanie_)(i);
         } catch (...) {
@@ -149,6 +172,7 @@ private:
     unsigned n_;
     std::vector<std::thread> watki_;
     const std::function<void(unsigned)>* zadanie_ = nullptr;
+    std::uint16_t slowo_x87_ = 0;
     std::exception_ptr blad_;
     std::atomic<bool> blad_zgloszony_{false};
     std::atomic<bool> koniec_{false};

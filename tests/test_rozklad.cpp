@@ -741,6 +741,28 @@ TEST(rozklad, collision_programme_gives_the_same_bits_on_any_number_of_threads) 
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+TEST(rozklad, collision_programme_threads_round_as_the_calling_thread) {
+    // The caller at a 53-bit significand: the threads of the programme must round as it does, or their
+    // share of the sums would come out at 64 bits. On Linux a thread starts with its creator's control
+    // word anyway; under Wine and on Windows it starts with its own, which is what this catches there.
+    std::uint16_t slowo = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(slowo));
+    const auto krotsze = static_cast<std::uint16_t>((slowo & ~0x300u) | 0x200u);
+    std::vector<long double> wyniki[3];
+    __asm__ volatile("fldcw %0" : : "m"(krotsze));
+    for (unsigned watki = 1; watki <= 2; ++watki) {
+        LimitRozkladu limit;
+        limit.Watki = watki;
+        wyniki[watki] = szczegoly::RozkladKolizji(Rynek(60, 10, 5), INT64_MAX, limit);
+    }
+    __asm__ volatile("fldcw %0" : : "m"(slowo));
+    wyniki[0] = szczegoly::RozkladKolizji(Rynek(60, 10, 5), INT64_MAX, {});
+    EXPECT_TRUE(TeSameBity(wyniki[1], wyniki[2]));
+    EXPECT_FALSE(TeSameBity(wyniki[1], wyniki[0])); // the precision did change the result
+}
+#endif
+
 TEST(rozklad, collision_programme_on_threads_reports_and_stops_from_the_calling_thread) {
     // 300 / 30 / 10 up to 80 collisions: 30 bidders, groups large enough for both threads.
     const Rynek rynek(300, 30, 10);
