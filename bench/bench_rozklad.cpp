@@ -1,7 +1,8 @@
 // The exact collision programme against the first one (a hash table of whole histograms, every split of a
 // bidder's offers enumerated, kept in reference/) on cases both complete, as ratios measured in the same
 // run; then the lower tails of real-market size once each, with the states, bytes, bound and steps they
-// take under the default budget.
+// take under the default budget, on one thread and on the number of threads chosen by the programme
+// (the machine's cores), as wall-clock time and the ratio of the two measured in the same run.
 
 #include "model/rozklad.hpp"
 #include "model/rozklad_wspolne.hpp"
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,14 +45,25 @@ void Pokaz(benchmark::State& st, const ZuzycieRozkladu& z) {
     st.counters["steps"] = static_cast<double>(z.Kroki);
 }
 
-void BM_Kolizje(benchmark::State& st) {
+void Kolizje(benchmark::State& st, unsigned watki) {
     const Rynek r = Rynek_(st);
     ZuzycieRozkladu z;
     LimitRozkladu limit;
     limit.Zuzycie = &z;
+    limit.Watki = watki;
     for (auto _ : st)
         benchmark::DoNotOptimize(szczegoly::RozkladKolizji(r, Prog(st), limit));
     Pokaz(st, z);
+}
+
+/// One thread, as the first programme runs.
+void BM_Kolizje(benchmark::State& st) {
+    Kolizje(st, 1);
+}
+
+/// The threads the programme chooses.
+void BM_KolizjeWatki(benchmark::State& st) {
+    Kolizje(st, 0);
 }
 
 void BM_KolizjeWzorzec(benchmark::State& st) {
@@ -80,14 +93,22 @@ void Porownywane(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Kolizje)->Apply(Porownywane);
 BENCHMARK(BM_KolizjeWzorzec)->Apply(Porownywane);
 
-// Beyond the first programme's budget: once each, they take seconds.
-BENCHMARK(BM_Kolizje)
-    ->Args({300, 30, 10, 126})
-    ->Args({100, 20, 10, 150})
-    ->Args({200, 20, 0, 26})
-    ->Args({100, 15, 5, -1})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+// Beyond the first programme's budget: once each, they take seconds; wall-clock time, as the threads
+// share it, and each case on one thread right before the threads, so that both see much the same load.
+void Wielkie() {
+    const std::vector<std::int64_t> przypadki[] = {
+        {300, 30, 10, 126}, {100, 20, 10, 150}, {200, 20, 0, 26},
+        {100, 15, 5, -1},   {300, 30, 10, 142}, {1000, 100, 5, 136},
+    };
+    for (const auto& p : przypadki)
+        for (const auto& [nazwa, funkcja] :
+             {std::pair{"BM_Kolizje", &BM_Kolizje}, std::pair{"BM_KolizjeWatki", &BM_KolizjeWatki}})
+            benchmark::RegisterBenchmark(nazwa, funkcja)
+                ->Args(p)
+                ->Iterations(1)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+}
 BENCHMARK(BM_Obszary)
     ->Args({300, 30, 10, 72})
     ->Args({100, 20, 10, 60})
@@ -109,11 +130,23 @@ void TabelaRozkladu(std::ostream& out, const pomiary::RaportIlorazow::Czasy& wsz
         std::snprintf(wiersz, sizeof wiersz, "%-20s %14.1f %14.1f %14.2f\n", uklad.c_str(), n, w, w / n);
         out << wiersz;
     }
+    out << "\nms (wall clock), one thread against the threads the programme chooses:\n";
+    std::snprintf(wiersz, sizeof wiersz, "%-20s %14s %14s %14s\n", "A/F/k/t", "one thread", "chosen",
+                  "one/chosen");
+    out << wiersz;
+    for (const auto& [uklad, czasy] : wszystkie) {
+        if (!czasy.count("BM_KolizjeWatki") || !czasy.count("BM_Kolizje"))
+            continue;
+        const double j = czasy.at("BM_Kolizje"), w = czasy.at("BM_KolizjeWatki");
+        std::snprintf(wiersz, sizeof wiersz, "%-20s %14.1f %14.1f %14.2f\n", uklad.c_str(), j, w, j / w);
+        out << wiersz;
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    Wielkie();
     pomiary::RaportIlorazow raport("", TabelaRozkladu);
     return pomiary::Uruchom(argc, argv, raport);
 }

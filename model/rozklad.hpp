@@ -60,6 +60,9 @@ struct LimitRozkladu {
     /// Called after each bidder of the collision programme with the share of its work done (0 .. 1);
     /// returning false stops it with ObliczeniePrzerwane. Empty: no call.
     std::function<bool(double)> Postep{};
+    /// Threads of the collision programme, the caller's among them: 0 chooses (one for small work, else
+    /// as many as the machine has, at most 8). The result is the same to the last bit for any number.
+    unsigned Watki = 0;
     /// Filled in when not null.
     ZuzycieRozkladu* Zuzycie = nullptr;
 };

@@ -1,9 +1,12 @@
 #include "model/rozklad_wspolne.hpp"
+#include "model/zespol_watkow.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 #include <utility>
 
 namespace zmowy::szczegoly {
@@ -250,18 +253,31 @@ public:
             limit.Zuzycie->Ograniczenie = static_cast<std::uint64_t>(ograniczenie);
         }
         x_.assign(I * K1_, 0.0L);
-        zrodla_.assign(K1_, nullptr);
-        granice_.assign(K1_, 0);
         od_.assign(B * K1_, 0);
         do_.assign(B * K1_, 0);
-        // The visiting orders of the passes over levels >= 2.
+        // The visiting orders of the passes, in groups of blocks that no other block of the group reads
+        // or writes: at level j >= 3 the blocks with the same h_j (a target has fewer areas at j than its
+        // source, and two sources with the same h_j moving m areas each reach the same block only if
+        // they are one), at level 2 those with the same h3 (they read only blocks with fewer), and at
+        // levels 1 and 0 every block alone. Within a group the blocks may be placed in any order, or on
+        // any thread, without changing a single sum: every entry still receives its terms in the order
+        // of the groups, at most one term per group at levels >= 2.
+        const std::int64_t kk = kmax;
+        const auto wagaDrugi = [&](std::size_t b) {
+            return static_cast<std::uint64_t>(przestrzen_.Dlugosc(b)) *
+                   static_cast<std::uint64_t>(std::min<std::int64_t>(przestrzen_.Poziom(b, 3), kk));
+        };
         if (L >= 3) {
+            std::vector<std::int32_t> kolejnosc;
             for (std::size_t b = 0; b < B; ++b)
-                kolejnosc2_.push_back(static_cast<std::int32_t>(b));
-            std::stable_sort(kolejnosc2_.begin(), kolejnosc2_.end(), [&](std::int32_t u, std::int32_t v) {
+                if (przestrzen_.Poziom(b, 3) > 0)
+                    kolejnosc.push_back(static_cast<std::int32_t>(b));
+            std::stable_sort(kolejnosc.begin(), kolejnosc.end(), [&](std::int32_t u, std::int32_t v) {
                 return przestrzen_.Poziom(static_cast<std::size_t>(u), 3) >
                        przestrzen_.Poziom(static_cast<std::size_t>(v), 3);
             });
+            plan2_ = Plan(
+                std::move(kolejnosc), [&](std::size_t b) { return przestrzen_.Poziom(b, 3); }, wagaDrugi);
         }
         for (std::int64_t j = 3; j < L; ++j) {
             auto kolejnosc = przestrzen_.Zajete(j);
@@ -269,12 +285,41 @@ public:
                 return przestrzen_.Poziom(static_cast<std::size_t>(u), j) <
                        przestrzen_.Poziom(static_cast<std::size_t>(v), j);
             });
-            kolejnosci_.push_back(std::move(kolejnosc));
+            plany_.emplace_back(
+                std::move(kolejnosc), [&](std::size_t b) { return przestrzen_.Poziom(b, j); },
+                [&](std::size_t b) {
+                    return static_cast<std::uint64_t>(przestrzen_.Dlugosc(b)) *
+                           static_cast<std::uint64_t>(std::min<std::int64_t>(przestrzen_.Poziom(b, j), kk));
+                });
+        }
+        {
+            std::vector<std::int32_t> wszystkie(B);
+            for (std::size_t b = 0; b < B; ++b)
+                wszystkie[b] = static_cast<std::int32_t>(b);
+            plan0_ = Plan(
+                std::move(wszystkie), [](std::size_t) { return std::int64_t{0}; },
+                [&](std::size_t b) { return static_cast<std::uint64_t>(przestrzen_.Dlugosc(b)) * K1_; });
         }
         std::int32_t najdluzszy = 1;
         for (std::size_t b = 0; b < B; ++b)
             najdluzszy = std::max(najdluzszy, przestrzen_.Dlugosc(b));
-        nowa_.assign(static_cast<std::size_t>(najdluzszy), 0.0L);
+        // The threads: as many as asked, or when the work is large enough to pay for them, as many as
+        // the machine has (at most 8: beyond that the passes are bound by the memory they share).
+        unsigned watki = limit.Watki;
+        if (watki == 0) {
+            watki = 1;
+            if (ograniczenie >= kProgWatkow)
+                watki = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        }
+        watki = std::min(watki, 64u);
+        pomocnicze_.resize(watki);
+        for (auto& p : pomocnicze_) {
+            p.nowa.assign(static_cast<std::size_t>(najdluzszy), 0.0L);
+            p.zrodla.assign(K1_, nullptr);
+            p.granice.assign(K1_, 0);
+        }
+        if (watki > 1)
+            zespol_ = std::make_unique<ZespolWatkow>(watki);
     }
 
     std::vector<long double> Licz(std::size_t dlugosc) {
@@ -297,12 +342,39 @@ public:
                 const std::int64_t dalej = i + 1 < grupy[g].LiczbaFirm ? k
                                            : g + 1 < grupy.size()      ? grupy[g + 1].OfertNaFirme
                                                                        : 0;
-                for (std::int64_t j = L - 1; j >= 3; --j)
-                    PoziomWysoki(j, k);
-                if (L >= 3)
-                    PoziomDrugi(k);
-                for (std::size_t b = 0; b < przestrzen_.Bloki(); ++b)
-                    PoziomyNajnizsze(b, k, O, dalej);
+                const auto krok = [&](unsigned w) {
+                    Pomocnicze& p = pomocnicze_[w];
+                    for (std::int64_t j = L - 1; j >= 3; --j)
+                        Wykonaj(plany_[static_cast<std::size_t>(j - 3)], w,
+                                [&](std::size_t b) { PoziomWysoki(j, k, b, p); });
+                    if (L >= 3)
+                        Wykonaj(plan2_, w, [&](std::size_t b) { PoziomDrugi(k, b, p); });
+                    Wykonaj(plan0_, w, [&](std::size_t b) { PoziomyNajnizsze(b, k, O, dalej, p); });
+                };
+                if (zespol_) {
+                    for (auto& p : plany_)
+                        p.Wyzeruj();
+                    plan2_.Wyzeruj();
+                    plan0_.Wyzeruj();
+                    zespol_->Wykonaj(krok);
+                } else {
+                    krok(0);
+                }
+                for (auto& p : pomocnicze_) {
+                    Policz(p.ile);
+                    p.ile = 0;
+                }
+                if (dalej == 0) {
+                    // The last bidder left each block's final states in its entries with no offer to
+                    // place; they are added in the order of the blocks whatever thread formed them.
+                    for (std::size_t b = 0; b < przestrzen_.Bloki(); ++b) {
+                        const std::size_t z = Zakres(b, 0);
+                        const long double* v = x_.data() + Poczatek(b, 0);
+                        long double* q = wynik_.data() + przestrzen_.Kolizje(b);
+                        for (std::int32_t h = od_[z]; h < do_[z]; ++h)
+                            q[h] += v[h];
+                    }
+                }
                 if (limit_.Postep &&
                     !limit_.Postep(static_cast<double>(dodane + 1) / static_cast<double>(F_)))
                     throw ObliczeniePrzerwane();
@@ -314,6 +386,112 @@ public:
     }
 
 private:
+    /// The bound on the steps from which the automatic choice takes more than one thread: below it a
+    /// programme takes a few milliseconds, and the barriers between its phases would cost more than
+    /// they save.
+    static constexpr unsigned __int128 kProgWatkow = 20'000'000;
+
+    /// A thread's own scratch and count of steps, on cache lines of its own.
+    struct alignas(64) Pomocnicze {
+        std::vector<long double> nowa;          // a block's part of the next layer
+        std::vector<const long double*> zrodla; // level 2: the sources of one target, per m
+        std::vector<std::int32_t> granice;
+        std::uint64_t ile = 0;
+    };
+
+    /// One pass: its blocks in their visiting order, cut into groups (see the constructor) and each
+    /// group into pieces of about the same work that the threads take one at a time. Runs of small
+    /// groups are given whole to one thread, so that they cost one barrier and not one each.
+    class Plan {
+    public:
+        Plan() = default;
+        /// `grupa`: the key whose equal values make a group, along the order; `waga`: a block's work.
+        template <class Grupa, class Waga>
+        Plan(std::vector<std::int32_t> bloki, Grupa grupa, Waga waga) : bloki_(std::move(bloki)) {
+            constexpr std::uint64_t kKawalek = 1024; // entries of h2 times moves, some tens of µs
+            constexpr std::uint64_t kMala = 4 * kKawalek;
+            std::size_t i = 0;
+            while (i < bloki_.size()) {
+                // One group: the blocks from i with the same key.
+                std::size_t e = i + 1;
+                const auto klucz = grupa(static_cast<std::size_t>(bloki_[i]));
+                while (e < bloki_.size() && grupa(static_cast<std::size_t>(bloki_[e])) == klucz)
+                    ++e;
+                std::uint64_t razem = 0;
+                for (std::size_t u = i; u < e; ++u)
+                    razem += waga(static_cast<std::size_t>(bloki_[u]));
+                const bool mala = razem < kMala;
+                if (!(mala && !grupy_.empty() && pojedyncze_.back())) {
+                    grupy_.push_back(static_cast<std::uint32_t>(kawalki_.size()));
+                    pojedyncze_.push_back(mala);
+                }
+                std::uint64_t w = kKawalek;
+                for (std::size_t u = i; u < e; ++u) {
+                    if (w >= kKawalek && !mala) {
+                        kawalki_.push_back(static_cast<std::uint32_t>(u));
+                        w = 0;
+                    }
+                    w += waga(static_cast<std::size_t>(bloki_[u]));
+                }
+                if (mala)
+                    kawalki_.push_back(static_cast<std::uint32_t>(i));
+                i = e;
+            }
+            grupy_.push_back(static_cast<std::uint32_t>(kawalki_.size()));
+            kawalki_.push_back(static_cast<std::uint32_t>(bloki_.size()));
+            wziete_ = std::make_unique<std::atomic<std::uint32_t>[]>(grupy_.size());
+        }
+
+        /// Before a pass on many threads.
+        void Wyzeruj() {
+            for (std::size_t g = 0; g + 1 < grupy_.size(); ++g)
+                wziete_[g].store(0, std::memory_order_relaxed);
+        }
+
+        /// Thread w of the team's share of the pass, a barrier after each group; with no team, every
+        /// block in its order.
+        template <class Praca>
+        void Wykonaj(ZespolWatkow* zespol, unsigned w, Praca&& praca) {
+            if (!zespol) {
+                for (const std::int32_t b : bloki_)
+                    praca(static_cast<std::size_t>(b));
+                return;
+            }
+            for (std::size_t g = 0; g + 1 < grupy_.size(); ++g) {
+                const std::uint32_t od = grupy_[g], ile = grupy_[g + 1] - od;
+                zespol->Faza([&] {
+                    if (zespol->Blad())
+                        return;
+                    if (pojedyncze_[g]) {
+                        if (w == 0)
+                            Kawalki(od, od + ile, praca);
+                        return;
+                    }
+                    for (std::uint32_t c; (c = wziete_[g].fetch_add(1, std::memory_order_relaxed)) < ile;)
+                        Kawalki(od + c, od + c + 1, praca);
+                });
+            }
+        }
+
+    private:
+        template <class Praca>
+        void Kawalki(std::uint32_t od, std::uint32_t d, Praca& praca) {
+            for (std::uint32_t u = kawalki_[od]; u < kawalki_[d]; ++u)
+                praca(static_cast<std::size_t>(bloki_[u]));
+        }
+
+        std::vector<std::int32_t> bloki_;
+        std::vector<std::uint32_t> kawalki_; // the pieces' first blocks, then the end
+        std::vector<std::uint32_t> grupy_;   // the groups' first pieces, then the end
+        std::vector<bool> pojedyncze_;       // per group: a run of small groups for one thread
+        std::unique_ptr<std::atomic<std::uint32_t>[]> wziete_; // per group: the pieces taken
+    };
+
+    template <class Praca>
+    void Wykonaj(Plan& plan, unsigned w, Praca&& praca) {
+        plan.Wykonaj(zespol_.get(), w, praca);
+    }
+
     /// The highest level any state can hold: no more than the drawing bidders, the offers, and the
     /// highest level whose one area stays within t collisions.
     static std::int64_t NajwyzszyPoziom(const Rynek& r, std::int64_t S, std::int64_t t) {
@@ -350,11 +528,11 @@ private:
             PozaLimitem(kKolizji, nazwa_, PowodKroki(limit_.MaksKrokow));
     }
 
-    /// Level j >= 3: m areas from level j to j + 1, the whole run of h2 at once.
-    void PoziomWysoki(std::int64_t j, std::int64_t k) {
+    /// Level j >= 3 of block b: m areas from level j to j + 1, the whole run of h2 at once.
+    void PoziomWysoki(std::int64_t j, std::int64_t k, std::size_t ub, Pomocnicze& pom) {
         std::uint64_t ile = 0;
-        for (const std::int32_t b : kolejnosci_[static_cast<std::size_t>(j - 3)]) {
-            const auto ub = static_cast<std::size_t>(b);
+        {
+            const auto b = static_cast<std::int32_t>(ub);
             const std::int64_t hj = przestrzen_.Poziom(ub, j);
             const long double* c = dwumiany_.Rzad(hj);
             for (std::int64_t r = 1; r <= k; ++r) {
@@ -380,24 +558,23 @@ private:
                 }
             }
         }
-        Policz(ile);
+        pom.ile += ile;
     }
 
-    /// Level 2: m areas from level 2 to 3; h2 falls by m and the upper part gains m areas at level 3.
-    void PoziomDrugi(std::int64_t k) {
+    /// Level 2 into block b (h3 > 0): m areas from level 2 to 3; h2 falls by m and the upper part gains m
+    /// areas at level 3.
+    void PoziomDrugi(std::int64_t k, std::size_t ub, Pomocnicze& pom) {
         // Gathered into each target so that its sum stays in a register: (T, r', h') receives from
         // (T - m e3, r' + m, h' + m) with weight C(h' + m, m). The targets are visited in decreasing h3,
         // so the sources, with fewer areas at level 3, are not yet changed.
         const long double* dwu = dwumiany_.Rzad(0);
         const auto kol = static_cast<std::ptrdiff_t>(K1_);
         std::uint64_t ile = 0;
-        auto& zrodla = zrodla_;
-        auto& granice = granice_;
-        for (const std::int32_t b : kolejnosc2_) {
-            const auto ub = static_cast<std::size_t>(b);
+        auto& zrodla = pom.zrodla;
+        auto& granice = pom.granice;
+        {
+            const auto b = static_cast<std::int32_t>(ub);
             const std::int64_t h3 = przestrzen_.Poziom(ub, 3);
-            if (h3 == 0)
-                break; // the rest of the order has no area at level 3: nothing comes into them
             const std::int32_t dlugosc = przestrzen_.Dlugosc(ub);
             for (std::int64_t rc = 0; rc < k; ++rc) {
                 std::int32_t od = od_[Zakres(ub, rc)], d = do_[Zakres(ub, rc)];
@@ -444,12 +621,15 @@ private:
                 ile += static_cast<std::uint64_t>((d - od) * ile_m);
             }
         }
-        Policz(ile);
+        pom.ile += ile;
     }
 
-    /// Levels 1 and 0 of block b, then its part of the next layer. O: the offers placed before this
-    /// bidder; dalej: the next bidder's offers, 0 after the last one.
-    void PoziomyNajnizsze(std::size_t b, std::int64_t k, std::int64_t O, std::int64_t dalej) {
+    /// Levels 1 and 0 of block b, then its part of the next layer; after the last bidder, its final
+    /// states as its entries with no offer to place. O: the offers placed before this bidder; dalej: the
+    /// next bidder's offers, 0 after the last one.
+    void PoziomyNajnizsze(std::size_t b, std::int64_t k, std::int64_t O, std::int64_t dalej,
+                          Pomocnicze& pom) {
+        auto& nowa = pom.nowa;
         const std::int32_t dlugosc = przestrzen_.Dlugosc(b);
         const std::int64_t oferty = przestrzen_.Oferty(b), obszary = przestrzen_.Obszary(b);
         std::uint64_t ile = 0;
@@ -519,7 +699,7 @@ private:
             const std::int32_t a = static_cast<std::int32_t>(std::max<std::int64_t>(nod, -baza0));
             const long double* zrodla = x_.data() + Poczatek(b, 0);
             for (std::int32_t h = nod; h < std::min(a, ndo); ++h)
-                nowa_[static_cast<std::size_t>(h)] = 0.0L;
+                nowa[static_cast<std::size_t>(h)] = 0.0L;
             for (std::int32_t h = a; h < ndo; ++h) {
                 const std::int64_t h0 = baza0 + h; // + r
                 const std::int64_t rod = std::max<std::int64_t>(0, najmniej - h0);
@@ -529,7 +709,7 @@ private:
                 const long double* c = dwumiany_.Rzad(h0 + rod) + rod;
                 for (std::int64_t r = rod; r <= rdo; ++r, zrodlo += dlugosc, c += kol + 1)
                     suma += *c * *zrodlo;
-                nowa_[static_cast<std::size_t>(h)] = suma;
+                nowa[static_cast<std::size_t>(h)] = suma;
             }
             if (a < ndo)
                 ile += static_cast<std::uint64_t>((ndo - a) * (k + 1));
@@ -543,13 +723,14 @@ private:
                 od_[z] = do_[z] = 0;
             }
         }
-        Policz(ile);
+        pom.ile += ile;
         if (nod >= ndo)
             return;
         if (dalej == 0) {
-            long double* q = wynik_.data() + przestrzen_.Kolizje(b);
-            for (std::int32_t h = nod; h < ndo; ++h)
-                q[h] += nowa_[static_cast<std::size_t>(h)];
+            std::copy(nowa.begin() + nod, nowa.begin() + ndo,
+                      x_.begin() + static_cast<std::ptrdiff_t>(Poczatek(b, 0)) + nod);
+            od_[Zakres(b, 0)] = nod;
+            do_[Zakres(b, 0)] = ndo;
             return;
         }
         // Each entry carries the 1 / C(A, k) of the bidder about to place it, the same for all its moves.
@@ -562,7 +743,7 @@ private:
         long double* p = x_.data() + Poczatek(b, dalej);
         std::int32_t pod = ndo, pdo = nod;
         for (std::int32_t h = nod; h < ndo; ++h) {
-            const long double v = o * nowa_[static_cast<std::size_t>(h)];
+            const long double v = o * nowa[static_cast<std::size_t>(h)];
             if (!(v > 0.0L))
                 continue;
             // The fewest collisions `reszta` offers can add: raise the lowest areas first, one level at a
@@ -597,13 +778,13 @@ private:
     std::size_t K1_ = 1;
     std::vector<long double> x_;           // per block, per r, per h2
     std::vector<std::int32_t> od_, do_;    // per block and r, the range of h2 that may be non-zero
-    std::vector<std::int32_t> kolejnosc2_; // the visiting order at level 2
-    std::vector<std::vector<std::int32_t>> kolejnosci_; // at levels 3 .. L - 1
-    std::vector<long double> nowa_;                     // a block's part of the next layer
+    Plan plan2_;                           // level 2
+    std::vector<Plan> plany_;              // levels 3 .. L - 1
+    Plan plan0_;                           // levels 1 and 0
+    std::vector<Pomocnicze> pomocnicze_;   // per thread
+    std::unique_ptr<ZespolWatkow> zespol_; // none for one thread
     std::vector<long double> wynik_;
     std::uint64_t kroki_ = 0;
-    std::vector<const long double*> zrodla_; // level 2: the sources of one target, per m
-    std::vector<std::int32_t> granice_;
 };
 
 } // namespace

@@ -14,8 +14,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -680,5 +682,116 @@ TEST(rozklad, lower_tails_of_real_market_size_agree_with_a_million_trials) {
                 << co << " " << nazwa << ": exact " << static_cast<double>(p_dokladne) << ", trials "
                 << static_cast<double>(p_proby);
         }
+    }
+}
+
+namespace {
+
+/// The 80 bits of x87 extended precision that hold the value (the rest of the type is padding).
+bool TeSameBity(const std::vector<long double>& a, const std::vector<long double>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], 10) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(rozklad, collision_programme_gives_the_same_bits_on_any_number_of_threads) {
+    // The passes split the blocks of a group among the threads, and the last bidder's states are
+    // gathered in the blocks' order: no sum may change its order of terms, so not a bit may differ.
+    // Equal and unequal offers, tails and whole distributions, and markets counted through the areas
+    // each bidder leaves out; the larger ones have groups big enough to be shared out.
+    struct Przypadek {
+        Rynek rynek;
+        std::int64_t t;
+    };
+    const Przypadek tabela[] = {
+        {Rynek(60, 10, 5), INT64_MAX},
+        {Rynek(30, 8, 4), INT64_MAX},
+        {Rynek(300, 30, 10), 60},
+        {Rynek(200, 20, 10), 80},
+        {Rynek(200, OdJednejDoDwunastu(20)), 40},
+        {Rynek(50, std::vector<std::int64_t>{5, 0, 3, 8, 1, 1, 12, 4}), INT64_MAX},
+        {Rynek(23, 10, 22), INT64_MAX},
+        {Rynek(30, 8, 27), 3000},
+        {Rynek(40, std::vector<std::int64_t>{39, 35, 1, 38, 30, 37, 36}), INT64_MAX},
+    };
+    for (const auto& p : tabela) {
+        const auto co = szczegoly::OpisParametrow(p.rynek) + " t=" + std::to_string(p.t);
+        std::vector<long double> jeden;
+        std::uint64_t kroki = 0;
+        for (const unsigned watki : {1u, 2u, 3u}) {
+            LimitRozkladu limit;
+            ZuzycieRozkladu zuzycie;
+            limit.Watki = watki;
+            limit.Zuzycie = &zuzycie;
+            const auto wynik = szczegoly::RozkladKolizji(p.rynek, p.t, limit);
+            if (watki == 1) {
+                jeden = wynik;
+                kroki = zuzycie.Kroki;
+                ASSERT_GT(Suma(wynik), 0.0L) << co;
+                continue;
+            }
+            EXPECT_TRUE(TeSameBity(wynik, jeden)) << co << ", " << watki << " threads";
+            EXPECT_EQ(zuzycie.Kroki, kroki) << co << ", " << watki << " threads";
+        }
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+TEST(rozklad, collision_programme_threads_round_as_the_calling_thread) {
+    // The caller at a 53-bit significand: the threads of the programme must round as it does, or their
+    // share of the sums would come out at 64 bits. On Linux a thread starts with its creator's control
+    // word anyway; under Wine and on Windows it starts with its own, which is what this catches there.
+    std::uint16_t slowo = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(slowo));
+    const auto krotsze = static_cast<std::uint16_t>((slowo & ~0x300u) | 0x200u);
+    std::vector<long double> wyniki[3];
+    __asm__ volatile("fldcw %0" : : "m"(krotsze));
+    for (unsigned watki = 1; watki <= 2; ++watki) {
+        LimitRozkladu limit;
+        limit.Watki = watki;
+        wyniki[watki] = szczegoly::RozkladKolizji(Rynek(60, 10, 5), INT64_MAX, limit);
+    }
+    __asm__ volatile("fldcw %0" : : "m"(slowo));
+    wyniki[0] = szczegoly::RozkladKolizji(Rynek(60, 10, 5), INT64_MAX, {});
+    EXPECT_TRUE(TeSameBity(wyniki[1], wyniki[2]));
+    EXPECT_FALSE(TeSameBity(wyniki[1], wyniki[0])); // the precision did change the result
+}
+#endif
+
+TEST(rozklad, collision_programme_on_threads_reports_and_stops_from_the_calling_thread) {
+    // 300 / 30 / 10 up to 80 collisions: 30 bidders, groups large enough for both threads.
+    const Rynek rynek(300, 30, 10);
+    const auto wolajacy = std::this_thread::get_id();
+    for (const unsigned watki : {1u, 2u}) {
+        const auto co = std::to_string(watki) + " threads";
+        // Every bidder reported, in order, from the calling thread, the last as the whole.
+        std::vector<double> udzialy;
+        bool obcy = false;
+        LimitRozkladu limit;
+        limit.Watki = watki;
+        limit.Postep = [&](double u) {
+            obcy = obcy || std::this_thread::get_id() != wolajacy;
+            udzialy.push_back(u);
+            return true;
+        };
+        const auto caly = szczegoly::RozkladKolizji(rynek, 80, limit);
+        EXPECT_FALSE(obcy) << co;
+        ASSERT_EQ(udzialy.size(), 30u) << co;
+        EXPECT_TRUE(std::is_sorted(udzialy.begin(), udzialy.end())) << co;
+        EXPECT_EQ(udzialy.back(), 1.0) << co;
+
+        // A false stops the work at once: no further bidder is placed, and the threads are gone (the
+        // same programme then runs again to the same bits).
+        int wywolania = 0;
+        limit.Postep = [&](double) { return ++wywolania < 3; };
+        EXPECT_THROW(szczegoly::RozkladKolizji(rynek, 80, limit), ObliczeniePrzerwane) << co;
+        EXPECT_EQ(wywolania, 3) << co;
+        limit.Postep = {};
+        EXPECT_TRUE(TeSameBity(szczegoly::RozkladKolizji(rynek, 80, limit), caly)) << co;
     }
 }
