@@ -137,15 +137,20 @@ TEST_F(formularz_rozkladu, lower_tail_test) {
         const ObliczonyTest& wynik = *f.WynikTestu();
         EXPECT_EQ(wynik.t, StrToInt(p.t));
         EXPECT_EQ(wynik.c, StrToInt(p.c));
-        EXPECT_NEAR(static_cast<double>(wynik.p.PKolizji), p.pKolizji, 1e-15) << p.t;
-        EXPECT_NEAR(static_cast<double>(wynik.p.PObszarow), p.pObszarow, 1e-15) << p.c;
+        // Within the budget nothing is estimated.
+        EXPECT_TRUE(wynik.Dokladny());
+        EXPECT_FALSE(wynik.SzacunekKolizji.has_value());
+        EXPECT_FALSE(wynik.SzacunekObszarow.has_value());
+        EXPECT_EQ(wynik.Odmowa, "");
+        EXPECT_NEAR(static_cast<double>(wynik.PKolizji.value()), p.pKolizji, 1e-15) << p.t;
+        EXPECT_NEAR(static_cast<double>(wynik.PObszarow.value()), p.pObszarow, 1e-15) << p.c;
         // The whole distribution's tails agree with the pruned programme.
         EXPECT_NEAR(static_cast<double>(PrawdopodobienstwoOgona(f.Rozklad().Kolizje, wynik.t)),
-                    static_cast<double>(wynik.p.PKolizji), 1e-15);
-        EXPECT_EQ(Napis(NapisRozkladu::POgonaKolizji), FloatToStr(wynik.p.PKolizji));
-        EXPECT_EQ(Napis(NapisRozkladu::POgonaObszarow), FloatToStr(wynik.p.PObszarow));
+                    static_cast<double>(wynik.PKolizji.value()), 1e-15);
+        EXPECT_EQ(Napis(NapisRozkladu::POgonaKolizji), FloatToStr(wynik.PKolizji.value()));
+        EXPECT_EQ(Napis(NapisRozkladu::POgonaObszarow), FloatToStr(wynik.PObszarow.value()));
         EXPECT_EQ(Napis(NapisRozkladu::TekstTestu),
-                  TekstTestuPodzialu(wynik.t, wynik.c, wynik.p.PKolizji, wynik.p.PObszarow));
+                  TekstTestuPodzialu(wynik.t, wynik.c, wynik.PKolizji.value(), wynik.PObszarow.value()));
     }
     // A new market clears the results and keeps the typed observations.
     f.UstawRynek(5, 2, 2);
@@ -200,15 +205,9 @@ TEST_F(formularz_rozkladu, beyond_the_budget_the_window_says_so_and_still_tests)
     skapy.Oblicz();
     ASSERT_TRUE(skapy.WynikTestu().has_value());
     const WynikTestuPodzialu pelny = TestPodzialuRynku(Rynek(60, 10, 5), 0, 0);
-    EXPECT_EQ(skapy.WynikTestu()->p.PKolizji, pelny.PKolizji);
-    EXPECT_EQ(skapy.WynikTestu()->p.PObszarow, pelny.PObszarow);
+    EXPECT_EQ(skapy.WynikTestu()->PKolizji.value(), pelny.PKolizji);
+    EXPECT_EQ(skapy.WynikTestu()->PObszarow.value(), pelny.PObszarow);
     EXPECT_GT(pelny.PKolizji, 0.0L);
-
-    // A test beyond the budget as well: refused with the model's text, no result standing.
-    w.UstawTekst(PoleRozkladu::PoleKolizji, "1000");
-    EXPECT_EQ(zmowy::testy::TekstBledu<BladDanych>([&] { skapy.Oblicz(); }).rfind("Dokładnego rozkładu", 0),
-              0u);
-    EXPECT_FALSE(skapy.WynikTestu().has_value());
 
     // A batch has nothing to stand beside.
     const std::vector<std::int32_t> tally(226, 1);
@@ -295,7 +294,7 @@ TEST_F(formularz_rozkladu, distributions_computed_elsewhere) {
     EXPECT_EQ(f.ZamiastWykresow().rfind("Trwa liczenie dokładnych rozkładów", 0), 0u);
     EXPECT_TRUE(f.WynikTestu().has_value());
     Oblicz("1", "0");
-    EXPECT_NEAR(static_cast<double>(f.WynikTestu()->p.PKolizji), 5.0 / 6, 1e-15);
+    EXPECT_NEAR(static_cast<double>(f.WynikTestu()->PKolizji.value()), 5.0 / 6, 1e-15);
 
     // Data changed meanwhile: the distributions of the old market are not taken in.
     RozkladyRynku stare = LiczRozkladyRynku(f.Rynek_(), f.Limit());
