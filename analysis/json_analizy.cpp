@@ -1,5 +1,6 @@
 #include "analysis/json_analizy.hpp"
 
+#include "analysis/json_szacunku.hpp"
 #include "generated/wersja.hpp"
 
 #include <nlohmann/json.hpp>
@@ -36,6 +37,21 @@ void Wazony(json& is, const std::string& co, const std::optional<SzacunekWazony>
 }
 
 } // namespace
+
+json JsonSzacunkuWazonego(std::int64_t zamowione, std::uint32_t ziarno,
+                          const std::optional<SzacunekWazony>& kolizje,
+                          const std::optional<SzacunekWazony>& obszary) {
+    // Importance sampling: an estimate with a normal-approximation interval, never an exact value.
+    json is;
+    is["method"] = "importance sampling";
+    is["interval"] = "normal approximation, 95 %";
+    is["draws_requested"] = zamowione;
+    is["seed"] = ziarno;
+    is["generator"] = "mt19937_64";
+    Wazony(is, "collisions", kolizje);
+    Wazony(is, "competitive", obszary);
+    return is;
+}
 
 void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,
                        const std::string& plik) {
@@ -89,16 +105,8 @@ void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const Wynik
         j["mc"] = nullptr;
         j["is"] = nullptr;
     } else {
-        // Importance sampling: an estimate with a normal-approximation interval, never an exact value.
-        json is;
-        is["method"] = "importance sampling";
-        is["interval"] = "normal approximation, 95 %";
-        is["draws_requested"] = wynik.ZamowioneProby;
-        is["seed"] = wynik.Ziarno;
-        is["generator"] = "mt19937_64";
-        Wazony(is, "collisions", wynik.WazoneKolizje);
-        Wazony(is, "competitive", wynik.WazoneObszary);
-        j["is"] = std::move(is);
+        j["is"] = JsonSzacunkuWazonego(wynik.ZamowioneProby, wynik.Ziarno, wynik.WazoneKolizje,
+                                       wynik.WazoneObszary);
         j["exact"] = {{"p_collisions", Liczba(wynik.DokladneKolizje)},
                       {"p_competitive", Liczba(wynik.DokladneObszary)}};
         json mc;

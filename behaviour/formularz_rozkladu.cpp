@@ -40,8 +40,61 @@ std::vector<double> Czestosci(const std::vector<std::int32_t>& tally, std::int64
 
 } // namespace
 
-FormularzRozkladu::FormularzRozkladu(WidokRozkladu& widok, LimitRozkladu limit)
-    : widok_(widok), limit_(limit) {}
+FormularzRozkladu::FormularzRozkladu(WidokRozkladu& widok, LimitRozkladu limit, UstawieniaSzacunku szacunek)
+    : widok_(widok), limit_(std::move(limit)), szacunek_(szacunek) {}
+
+ObliczonyTest LiczTestPodzialu(const Rynek& rynek, std::int64_t t, std::int64_t c, const LimitRozkladu& limit,
+                               const UstawieniaSzacunku& szacunek, const PostepSzacunku& postep) {
+    // An invalid market is refused as such, never taken for the budget's refusal below.
+    SprawdzParametryRozkladu(rynek);
+    ObliczonyTest w;
+    w.t = t;
+    w.c = c;
+    w.Szacunek = szacunek;
+
+    // The two programmes are separate and a negative threshold costs its programme nothing, so each tail
+    // is asked for alone: one beyond the budget leaves the other exact.
+    const auto Dokladnie = [&](std::int64_t prog_kolizji,
+                               std::int64_t prog_obszarow) -> std::optional<WynikTestuPodzialu> {
+        try {
+            return TestPodzialuRynku(rynek, prog_kolizji, prog_obszarow, limit);
+        } catch (const ObliczeniePrzerwane&) {
+            throw;
+        } catch (const BladDanych& blad) {
+            // The market was checked above: what is refused here is the budget.
+            if (!w.Odmowa.empty())
+                w.Odmowa += '\n';
+            w.Odmowa += blad.what();
+            return std::nullopt;
+        }
+    };
+    if (const auto p = Dokladnie(t, -1))
+        w.PKolizji = p->PKolizji;
+    if (const auto p = Dokladnie(-1, c))
+        w.PObszarow = p->PObszarow;
+
+    // The draws of every estimated tail count as one run, so the progress is known from the start.
+    const std::int64_t wszystkie = ((w.PKolizji ? 0 : 1) + (w.PObszarow ? 0 : 1)) * szacunek.Losowania;
+    std::int64_t przed = 0;
+    const auto Szacuj = [&](StatystykaOgona statystyka, std::int64_t prog) {
+        PostepLosowaniaWazonego p;
+        if (postep)
+            p = [&postep, przed, wszystkie](std::int64_t wykonane, std::int64_t) {
+                return postep(przed + wykonane, wszystkie);
+            };
+        SzacunekWazony s = SzacujOgonWazony(rynek, statystyka, prog, szacunek.Losowania, szacunek.Ziarno, p);
+        // A stopped estimate describes only the draws taken; as with the exact test's stop, nothing stays.
+        if (s.Przerwane)
+            throw ObliczeniePrzerwane();
+        przed += szacunek.Losowania;
+        return s;
+    };
+    if (!w.PKolizji)
+        w.SzacunekKolizji = Szacuj(StatystykaOgona::Kolizje, t);
+    if (!w.PObszarow)
+        w.SzacunekObszarow = Szacuj(StatystykaOgona::ObszaryKonkurencyjne, c);
+    return w;
+}
 
 void FormularzRozkladu::UstawRynek(std::int64_t A, std::int64_t F, std::int64_t k) {
     // Checked as three numbers: a market of no bidder keeps no k to check.
@@ -179,11 +232,11 @@ std::pair<std::int64_t, std::int64_t> FormularzRozkladu::CzytajObserwacje() {
     }
 }
 
-void FormularzRozkladu::PokazTest(std::int64_t t, std::int64_t c, const WynikTestuPodzialu& wynik) {
-    wynik_ = ObliczonyTest{t, c, wynik};
-    widok_.UstawNapis(NapisRozkladu::POgonaKolizji, FloatToStr(wynik.PKolizji));
-    widok_.UstawNapis(NapisRozkladu::POgonaObszarow, FloatToStr(wynik.PObszarow));
-    widok_.UstawNapis(NapisRozkladu::TekstTestu, TekstTestuPodzialu(t, c, wynik.PKolizji, wynik.PObszarow));
+void FormularzRozkladu::PokazTest(const ObliczonyTest& wynik) {
+    wynik_ = wynik;
+    widok_.UstawNapis(NapisRozkladu::POgonaKolizji, TekstPOgona(wynik.PKolizji, wynik.SzacunekKolizji));
+    widok_.UstawNapis(NapisRozkladu::POgonaObszarow, TekstPOgona(wynik.PObszarow, wynik.SzacunekObszarow));
+    widok_.UstawNapis(NapisRozkladu::TekstTestu, TekstTestuPodzialu(wynik));
 }
 
 void FormularzRozkladu::OdrzucTest() {
@@ -193,7 +246,7 @@ void FormularzRozkladu::OdrzucTest() {
 void FormularzRozkladu::Oblicz() {
     const auto [t, c] = CzytajObserwacje();
     try {
-        PokazTest(t, c, TestPodzialuRynku(rynek_, t, c, limit_));
+        PokazTest(LiczTestPodzialu(rynek_, t, c, limit_, szacunek_));
     } catch (...) {
         WyczyscWynikTestu();
         throw;

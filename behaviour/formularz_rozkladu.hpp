@@ -4,11 +4,13 @@
 // lower-tail test, written through a small view interface that the Qt window (and the command line)
 // implement.
 
+#include "model/losowanie_wazone.hpp"
 #include "model/rozklad.hpp"
 #include "model/rynek.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -64,12 +66,42 @@ struct WykresRozkladu {
     bool przyciety = false;
 };
 
-/// The test as last computed: the observations read and the two tail probabilities.
+/// How the test estimates a tail the exact programme cannot reach within the budget: N weighted draws
+/// from a fixed seed, so that the window and the command line give the same estimate for the same input
+/// (and a second "Oblicz" the same as the first).
+struct UstawieniaSzacunku {
+    std::int64_t Losowania = 100'000; ///< N, 1 .. 2^31 - 1
+    std::uint32_t Ziarno = 5489;      ///< the generator's seed, the analysis's default as well
+};
+
+/// The test as last computed: the observations read and the two tail probabilities, each exact or,
+/// beyond the budget, estimated.
 struct ObliczonyTest {
     std::int64_t t = 0;
     std::int64_t c = 0;
-    WynikTestuPodzialu p{};
+    /// The exact tails; empty where the exact programme is beyond the budget.
+    std::optional<long double> PKolizji;
+    std::optional<long double> PObszarow;
+    /// The weighted estimate of each tail that has no exact value, and only of those.
+    std::optional<SzacunekWazony> SzacunekKolizji;
+    std::optional<SzacunekWazony> SzacunekObszarow;
+    /// The budget's refusal of each tail that has no exact value, one a line; empty when both are exact.
+    std::string Odmowa;
+    /// The draws asked for and the seed, as the estimates (if any) used them.
+    UstawieniaSzacunku Szacunek;
+    bool Dokladny() const { return PKolizji && PObszarow; }
 };
+
+/// Told of the weighted draws done out of all the test needs (both tails' draws when both are
+/// estimated); returning false stops them. Called only when a tail is estimated, first with 0 done.
+using PostepSzacunku = std::function<bool(std::int64_t wykonane, std::int64_t wszystkie)>;
+
+/// The test for a market the window took in: each tail exactly within `limit` (its progress and stop
+/// through limit.Postep), and a tail the budget refuses estimated from weighted draws (UstawieniaSzacunku)
+/// instead. A stop, of either part, is ObliczeniePrzerwane and leaves no result. It reads nothing of a
+/// window, so a window may run it on another thread.
+ObliczonyTest LiczTestPodzialu(const Rynek& rynek, std::int64_t t, std::int64_t c, const LimitRozkladu& limit,
+                               const UstawieniaSzacunku& szacunek, const PostepSzacunku& postep = {});
 
 /// The whole distributions of one market within a budget, or the refusal in their place.
 struct RozkladyRynku {
@@ -89,8 +121,10 @@ enum class KtoryRozklad { Kolizje, ObszaryKonkurencyjne };
 /// The window's behaviour: the handlers and what they keep.
 class FormularzRozkladu {
 public:
-    /// `limit` bounds both the whole distributions and the test.
-    explicit FormularzRozkladu(WidokRozkladu& widok, LimitRozkladu limit = {});
+    /// `limit` bounds both the whole distributions and the exact test; `szacunek` sets the estimate of a
+    /// tail beyond it.
+    explicit FormularzRozkladu(WidokRozkladu& widok, LimitRozkladu limit = {},
+                               UstawieniaSzacunku szacunek = {});
 
     /// Takes in the main window's stored A, F and k, the market of F bidders with k offers each: refuses
     /// (BladDanych) what no exact computation can take, A < 1, F < 0 or k outside 0 .. A (also when F = 0,
@@ -111,20 +145,22 @@ public:
     /// True between RozpocznijLiczenie and the distributions of the current market.
     bool Liczone() const { return liczone_; }
     const LimitRozkladu& Limit() const { return limit_; }
+    const UstawieniaSzacunku& Szacunek() const { return szacunek_; }
     /// The relative frequencies of the last batch beside the exact values, when the batch ran with this
     /// market and at least one trial and the distributions are there; otherwise the window says there is
     /// no batch.
     void UstawPartie(const std::optional<PartiaRozkladu>& partia);
     /// "Oblicz": reads t and c and shows P(collisions <= t), P(competitive areas <= c) and what they mean,
-    /// from the test's own pruned programme. A refused text (or a test beyond the budget) clears the
-    /// results and raises.
+    /// from the test's own pruned programme; a tail beyond the budget is shown as the weighted estimate,
+    /// marked "≈", with the budget's refusal in the test's text. A refused text (or an estimate the
+    /// model refuses) clears the results and raises.
     void Oblicz();
     /// "Oblicz" in three parts, for a window that computes the test on another thread: reads t and c
-    /// (a refused text clears the results and raises), then TestPodzialuRynku(Rynek_(), t, c, Limit())
-    /// runs elsewhere, and its result is shown (PokazTest) or its refusal clears the results
-    /// (OdrzucTest).
+    /// (a refused text clears the results and raises), then LiczTestPodzialu(Rynek_(), t, c, Limit(),
+    /// Szacunek()) runs elsewhere, and its result is shown (PokazTest) or its refusal or stop clears the
+    /// results (OdrzucTest).
     std::pair<std::int64_t, std::int64_t> CzytajObserwacje();
-    void PokazTest(std::int64_t t, std::int64_t c, const WynikTestuPodzialu& wynik);
+    void PokazTest(const ObliczonyTest& wynik);
     void OdrzucTest();
 
     const Rynek& Rynek_() const { return rynek_; }
@@ -155,6 +191,7 @@ private:
 
     WidokRozkladu& widok_;
     LimitRozkladu limit_;
+    UstawieniaSzacunku szacunek_;
     Rynek rynek_;
     std::int64_t k_ = 0;
     long double srednia_kolizji_ = 0.0L;

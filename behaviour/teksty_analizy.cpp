@@ -1,5 +1,6 @@
 #include "behaviour/teksty_analizy.hpp"
 
+#include "behaviour/teksty_rozkladu.hpp"
 #include "model/arytmetyka.hpp"
 #include "numbers/liczby.hpp"
 
@@ -300,7 +301,7 @@ std::string TekstPostepuAnalizy(const OpcjeAnalizy& opcje, std::int64_t wykonane
     const std::int64_t wazone =
         std::max<std::int64_t>(0, wszystkie - opcje.Proby - (opcje.Staly ? opcje.Proby : 0));
     if (wykonane < opcje.Proby + wazone)
-        return "Losowanie ważone: " + Calkowita(wykonane - opcje.Proby) + " z " + Calkowita(wazone) + ".";
+        return TekstPostepuSzacunku(wykonane - opcje.Proby, wazone);
     return "Próbki łańcucha (stałe brzegi): " + Calkowita(wykonane - opcje.Proby - wazone) + " z " +
            Calkowita(opcje.Proby) + ".";
 }

@@ -1,16 +1,73 @@
 #include "behaviour/teksty_rozkladu.hpp"
 
+#include "behaviour/teksty_analizy.hpp"
 #include "model/arytmetyka.hpp"
 #include "numbers/liczby.hpp"
 
 namespace zmowy {
 
-std::string TekstTestuPodzialu(std::int64_t t, std::int64_t c, long double pKolizji, long double pObszarow) {
+namespace {
+
+std::string Zdanie(std::int64_t t, std::int64_t c, const std::string& pKolizji,
+                   const std::string& pObszarow) {
     return "Jeśli oferenci wybierali obszary niezależnie, tak mało kolizji (≤ " + FloatToStr(t) +
-           ") zdarza się z prawdopodobieństwem " + FloatToStr(pKolizji) +
-           ", a tak mało obszarów konkurencyjnych (≤ " + FloatToStr(c) + ") z prawdopodobieństwem " +
-           FloatToStr(pObszarow) +
+           ") zdarza się z prawdopodobieństwem " + pKolizji + ", a tak mało obszarów konkurencyjnych (≤ " +
+           FloatToStr(c) + ") z prawdopodobieństwem " + pObszarow +
            "; im mniejsze prawdopodobieństwo, tym mocniejsza przesłanka podziału rynku.";
+}
+
+/// A probability within the sentence: exact in full, an estimate to four digits marked "≈".
+std::string WZdaniu(const std::optional<long double>& dokladne, const std::optional<SzacunekWazony>& s) {
+    if (dokladne)
+        return FloatToStr(*dokladne);
+    if (s && s->p)
+        return "≈ " + TekstP(static_cast<double>(*s->p));
+    return "nieznanym (losowanie ważone nie trafiło w ogon)";
+}
+
+} // namespace
+
+std::string TekstTestuPodzialu(std::int64_t t, std::int64_t c, long double pKolizji, long double pObszarow) {
+    return Zdanie(t, c, FloatToStr(pKolizji), FloatToStr(pObszarow));
+}
+
+std::string TekstTestuPodzialu(const ObliczonyTest& w) {
+    if (w.Dokladny())
+        return TekstTestuPodzialu(w.t, w.c, *w.PKolizji, *w.PObszarow);
+    std::string s =
+        Zdanie(w.t, w.c, WZdaniu(w.PKolizji, w.SzacunekKolizji), WZdaniu(w.PObszarow, w.SzacunekObszarow));
+    const auto Linia = [&](const char* co, std::int64_t prog, const std::optional<SzacunekWazony>& szacunek) {
+        if (szacunek)
+            s += std::string("\nP(") + co + " ≤ " + FloatToStr(prog) +
+                 "): " + TekstSzacunkuWazonego(*szacunek) + ", ziarno " +
+                 FloatToStr(static_cast<std::int64_t>(w.Szacunek.Ziarno)) + ".";
+    };
+    Linia("liczba kolizji", w.t, w.SzacunekKolizji);
+    Linia("liczba obszarów konkurencyjnych", w.c, w.SzacunekObszarow);
+    return s + "\nWartości oznaczone „≈” to szacunki, nie wartości dokładne. " + w.Odmowa;
+}
+
+std::string TekstPOgona(const std::optional<long double>& dokladne, const std::optional<SzacunekWazony>& s) {
+    if (dokladne)
+        return FloatToStr(*dokladne);
+    if (!s)
+        return "—";
+    if (!s->p)
+        return "brak szacunku (żadne z " + FloatToStr(s->Losowania) + " losowań ważonych nie trafiło w ogon)";
+    return "≈ " + TekstP(static_cast<double>(*s->p)) + " (szacunek z losowania ważonego, błąd względny " +
+           TekstP(static_cast<double>(100 * s->BladWzgledny)) + " %)";
+}
+
+std::string TekstPostepuSzacunku(std::int64_t wykonane, std::int64_t wszystkie) {
+    return "Losowanie ważone: " + FloatToStr(wykonane) + " z " + FloatToStr(wszystkie) + ".";
+}
+
+std::int64_t CzytajLosowania(const std::string& tekst, const char* nazwa) {
+    const std::int32_t v = StrToInt(tekst);
+    if (v < 1)
+        throw BladDanych(std::string(nazwa) + " musi być liczbą od 1 do 2147483647; podano " + IntToStr(v) +
+                         ".");
+    return v;
 }
 
 std::string TekstPostepuPartii(std::int64_t wykonane, std::int64_t wszystkie) {

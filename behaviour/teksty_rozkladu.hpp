@@ -1,7 +1,11 @@
 #pragma once
 // Texts of the exact-distribution test and of a stopped batch, shared by the window and the command line.
 
+#include "behaviour/formularz_rozkladu.hpp"
+#include "model/losowanie_wazone.hpp"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zmowy {
@@ -10,6 +14,24 @@ namespace zmowy {
 /// (at most t) and so few competitive areas (at most c) are under independent bidding. The numbers are
 /// number texts (FloatToStr), so they carry the user's decimal separator.
 std::string TekstTestuPodzialu(std::int64_t t, std::int64_t c, long double pKolizji, long double pObszarow);
+
+/// The test as computed: with both tails exact the sentence above alone; otherwise the same sentence
+/// with each estimated probability marked "≈" (to four significant digits), a line per estimate with
+/// its relative error, interval, draws and seed, and the line that the marked values are estimates
+/// followed by the budget's refusal.
+std::string TekstTestuPodzialu(const ObliczonyTest& test);
+
+/// A tail probability's label: the exact value as a number text, or the estimate marked as one:
+/// "≈ 1,304E-8 (szacunek z losowania ważonego, błąd względny 0,9 %)", or that no draw reached the tail.
+std::string TekstPOgona(const std::optional<long double>& dokladne,
+                        const std::optional<SzacunekWazony>& szacunek);
+
+/// The progress of the test's weighted draws: "Losowanie ważone: 2000 z 100000."
+std::string TekstPostepuSzacunku(std::int64_t wykonane, std::int64_t wszystkie);
+
+/// Reads a number of weighted draws as every typed number is read (StrToInt), refusing one outside
+/// 1 .. 2147483647 with BladDanych naming `nazwa` and the range.
+std::int64_t CzytajLosowania(const std::string& tekst, const char* nazwa);
 
 /// The progress of a running batch: "Wykonano 8192 z 100000 prób."
 std::string TekstPostepuPartii(std::int64_t wykonane, std::int64_t wszystkie);

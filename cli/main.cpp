@@ -217,10 +217,19 @@ int main(int argc, char** argv) {
     std::string t, c;
     auto* test =
         app.add_subcommand("test", "Test podziału rynku: dokładne P(liczba kolizji <= t) i "
-                                   "P(liczba obszarów konkurencyjnych <= c) przy niezależnym wyborze");
+                                   "P(liczba obszarów konkurencyjnych <= c) przy niezależnym wyborze; "
+                                   "poza budżetem obliczeń dokładnych szacunek z losowania ważonego");
     DodajDane(test);
     test->add_option("--collisions", t, "zaobserwowana liczba kolizji t")->required();
     test->add_option("--competitive", c, "zaobserwowana liczba obszarów konkurencyjnych c")->required();
+    std::string losowania_testu, ziarno_testu;
+    auto* opcja_losowan_testu = test->add_option(
+        "--draws", losowania_testu,
+        "liczba losowań ważonych N (1..2147483647) szacunku ogona, którego nie da się policzyć dokładnie "
+        "w budżecie; domyślnie 100000");
+    auto* opcja_ziarna_testu = test->add_option(
+        "--seed", ziarno_testu,
+        "ziarno losowania ważonego, od 0 do 4294967295 czytane jak A, F, k i N; domyślnie 5489, jak w oknie");
 
     zmowy::cli::OpcjeAnalyze analiza;
     std::string format, klucz, obszary, ziarno_analizy, rozgrzewka, przerzedzenie;
@@ -296,7 +305,8 @@ int main(int argc, char** argv) {
         else if (distribution->parsed())
             zmowy::cli::PolecenieDistribution(wyjscie, A, F, k);
         else if (test->parsed())
-            zmowy::cli::PolecenieTest(wyjscie, A, F, k, t, c);
+            zmowy::cli::PolecenieTest(wyjscie, A, F, k, t, c, Podana(opcja_losowan_testu, losowania_testu),
+                                      Podana(opcja_ziarna_testu, ziarno_testu));
         else if (analyze->parsed())
             zmowy::cli::PolecenieAnalyze(wyjscie, analiza, isatty(STDERR_FILENO) != 0);
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "cli/polecenia.hpp"
 
+#include "analysis/json_szacunku.hpp"
 #include "behaviour/formularz.hpp"
 #include "behaviour/formularz_analizy.hpp"
 #include "behaviour/formularz_rozkladu.hpp"
@@ -271,10 +272,17 @@ void PolecenieDistribution(const Wyjscie& w, const std::string& A, const std::st
 }
 
 void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k,
-                   const std::string& t, const std::string& c) {
+                   const std::string& t, const std::string& c, const std::optional<std::string>& losowania,
+                   const std::optional<std::string>& ziarno) {
+    // Refused before any work, whether or not a tail turns out to need the draws.
+    UstawieniaSzacunku szacunek;
+    if (losowania)
+        szacunek.Losowania = CzytajLosowania(*losowania, "Liczba losowań ważonych (--draws)");
+    if (ziarno)
+        szacunek.Ziarno = CzytajZiarno(*ziarno);
     // The test alone, as "Oblicz" computes it: the whole distributions are not needed for it.
     WidokRozkladuPamieci widok;
-    FormularzRozkladu okno(widok);
+    FormularzRozkladu okno(widok, {}, szacunek);
     OtworzRozklad(okno, A, F, k);
     widok.UstawTekst(PoleRozkladu::PoleKolizji, t);
     widok.UstawTekst(PoleRozkladu::PoleObszarow, c);
@@ -282,9 +290,18 @@ void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F,
     const ObliczonyTest& wynik = *okno.WynikTestu();
     const std::string& tekst = widok.Napis(NapisRozkladu::TekstTestu);
     if (w.json) {
+        // An estimated tail has no exact number: its p is null here and its estimate is in `is`.
+        const auto Dokladne = [](const std::optional<long double>& p) {
+            return p ? json(static_cast<double>(*p)) : json(nullptr);
+        };
         json j;
-        j["p_collisions"] = static_cast<double>(wynik.p.PKolizji);
-        j["p_competitive"] = static_cast<double>(wynik.p.PObszarow);
+        j["exact"] = wynik.Dokladny();
+        j["p_collisions"] = Dokladne(wynik.PKolizji);
+        j["p_competitive"] = Dokladne(wynik.PObszarow);
+        j["is"] = wynik.Dokladny() ? json(nullptr)
+                                   : JsonSzacunkuWazonego(wynik.Szacunek.Losowania, wynik.Szacunek.Ziarno,
+                                                          wynik.SzacunekKolizji, wynik.SzacunekObszarow);
+        j["refusal"] = wynik.Dokladny() ? json(nullptr) : json(wynik.Odmowa);
         j["text"] = tekst;
         w.out << j.dump() << '\n';
         return;

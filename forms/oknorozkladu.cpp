@@ -1,6 +1,8 @@
 #include "forms/oknorozkladu.hpp"
 #include "forms/praca_w_tle.hpp"
 
+#include "behaviour/teksty_rozkladu.hpp"
+
 #include "ui_OknoRozkladu.h"
 
 #include <QBarCategoryAxis>
@@ -331,10 +333,14 @@ void OknoRozkladu::Oblicz() {
                        static_cast<QWidget*>(ui_->PoleObszarow)})
         w->setEnabled(false);
 
+    // The exact programmes report a share of their work, the estimate (when a tail is beyond the
+    // budget) its draws; the dialog shows whichever runs.
     std::atomic<double> udzial{0.0};
-    std::optional<WynikTestuPodzialu> wynik;
+    std::atomic<std::int64_t> losowania{-1}, wszystkie_losowania{0};
+    std::optional<ObliczonyTest> wynik;
     const Rynek rynek = formularz_.Rynek_();
     const LimitRozkladu budzet = formularz_.Limit();
+    const UstawieniaSzacunku szacunek = formularz_.Szacunek();
     const OpisPostepu opis{QString::fromLatin1(kNazwaPostepu),
                            windowTitle(),
                            QStringLiteral("Trwa dokładne liczenie prawdopodobieństw ogonów…"),
@@ -349,9 +355,23 @@ void OknoRozkladu::Oblicz() {
                 udzial = u;
                 return !stop;
             };
-            wynik = TestPodzialuRynku(rynek, t, c, limit);
+            wynik = LiczTestPodzialu(rynek, t, c, limit, szacunek,
+                                     [&](std::int64_t wykonane, std::int64_t wszystkie) {
+                                         wszystkie_losowania = wszystkie;
+                                         losowania = wykonane;
+                                         return !stop;
+                                     });
         },
-        [&](QProgressDialog& dialog) { dialog.setValue(static_cast<int>(1000.0 * udzial.load())); },
+        [&](QProgressDialog& dialog) {
+            const std::int64_t wykonane = losowania.load();
+            if (wykonane < 0) {
+                dialog.setValue(static_cast<int>(1000.0 * udzial.load()));
+                return;
+            }
+            const std::int64_t wszystkie = wszystkie_losowania.load();
+            dialog.setLabelText(QString::fromStdString(TekstPostepuSzacunku(wykonane, wszystkie)));
+            dialog.setValue(static_cast<int>(1000 * wykonane / std::max<std::int64_t>(wszystkie, 1)));
+        },
         przerwij_);
     for (QWidget* w : {static_cast<QWidget*>(ui_->PrzyciskOblicz), static_cast<QWidget*>(ui_->PoleKolizji),
                        static_cast<QWidget*>(ui_->PoleObszarow)})
@@ -359,7 +379,7 @@ void OknoRozkladu::Oblicz() {
     trwa_ = false;
 
     if (!blad) {
-        formularz_.PokazTest(t, c, *wynik);
+        formularz_.PokazTest(*wynik);
         return;
     }
     formularz_.OdrzucTest();

@@ -62,8 +62,9 @@ public:
 
 public slots:
     /// "Oblicz": the test runs on a thread of its own while the window stays responsive; after half a
-    /// second a progress dialog shows the share done and "Przerwij" stops it. A refused text, a case
-    /// beyond the budget or a stop goes to the message box.
+    /// second a progress dialog shows the share done (or the weighted draws of a tail beyond the budget)
+    /// and "Przerwij" stops it, leaving no result. A refused text, or an estimate the model refuses, goes
+    /// to the message box.
     void Oblicz();
 
 protected:

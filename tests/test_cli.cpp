@@ -898,3 +898,71 @@ TEST(cli, test_answers_far_beyond_the_whole_distribution) {
     EXPECT_NEAR(t["p_collisions"].get<double>(), oczekiwane, oczekiwane * 1e-12);
     EXPECT_EQ(t["p_competitive"], t["p_collisions"]);
 }
+
+TEST(cli, test_beyond_the_budget_gives_the_weighted_estimate) {
+    // The collision tail of t = 200 needs more histograms than the default budget takes; c = 5 is exact.
+    const std::string rynek = "test 1000 100 5 --collisions 200 --competitive 5";
+    const auto tekst = Uruchom(rynek + " --draws 1000");
+    ASSERT_EQ(tekst.kod, 0) << tekst.err;
+    EXPECT_EQ(tekst.err, "");
+    EXPECT_EQ(tekst.out.rfind("P(liczba kolizji ≤ 200) = ≈ ", 0), 0u) << tekst.out;
+    EXPECT_NE(tekst.out.find("szacunek z losowania ważonego"), std::string::npos);
+    EXPECT_NE(tekst.out.find("1000 losowań"), std::string::npos) << tekst.out;
+    EXPECT_NE(tekst.out.find("ziarno 5489."), std::string::npos) << tekst.out;
+    EXPECT_NE(tekst.out.find("Dokładnego rozkładu liczby kolizji dla A = 1000, F = 100, k = 5 nie da się "
+                             "policzyć w granicach limitu obliczeń"),
+              std::string::npos)
+        << tekst.out;
+
+    const auto j = Json(rynek + " --draws 1000");
+    EXPECT_EQ(j["exact"], false);
+    EXPECT_TRUE(j["p_collisions"].is_null());
+    // The exact tail is the one the exact engine gives alone.
+    EXPECT_EQ(j["p_competitive"], Json("test 1000 100 5 --collisions 0 --competitive 5")["p_competitive"]);
+    const auto& is = j["is"];
+    EXPECT_EQ(is["method"], "importance sampling");
+    EXPECT_EQ(is["draws_requested"], 1000);
+    EXPECT_EQ(is["seed"], 5489);
+    EXPECT_EQ(is["draws_collisions"], 1000);
+    const double p = is["p_collisions"].get<double>();
+    EXPECT_GT(p, 0.9);
+    EXPECT_LE(p, 1.0);
+    EXPECT_LE(is["p_collisions_interval"][0].get<double>(), p);
+    EXPECT_TRUE(is["p_competitive"].is_null());
+    EXPECT_TRUE(is["draws_competitive"].is_null());
+    EXPECT_EQ(j["refusal"].get<std::string>().rfind("Dokładnego rozkładu liczby kolizji", 0), 0u);
+    EXPECT_EQ(j["text"].get<std::string>().substr(0, 20), tekst.out.substr(tekst.out.find("Jeśli"), 20));
+    // The seed given is the seed used, and the default is the window's.
+    EXPECT_EQ(Json(rynek + " --draws 1000 --seed 5489"), j);
+    EXPECT_EQ(Json(rynek + " --draws 1000 --seed 0x10")["is"]["seed"], 16);
+
+    // Within the budget the answer says it is exact and carries no estimate.
+    const auto d = Json("test 4 2 2 --collisions 0 --competitive 1 --draws 5");
+    EXPECT_EQ(d["exact"], true);
+    EXPECT_TRUE(d["is"].is_null());
+    EXPECT_TRUE(d["refusal"].is_null());
+}
+
+TEST(cli, test_refuses_a_number_of_draws_out_of_range) {
+    struct Przypadek {
+        const char* argumenty;
+        const char* err;
+    };
+    const std::string zakres =
+        "Liczba losowań ważonych (--draws) musi być liczbą od 1 do 2147483647; podano ";
+    const Przypadek tabela[] = {
+        {"--draws 0", "0.\n"},  {"--draws=-3", "-3.\n"}, {"--draws 2147483648", nullptr},
+        {"--draws x", nullptr}, {"--seed -1", nullptr},
+    };
+    for (const auto& p : tabela) {
+        // Refused before any work, also where the exact engine needs no draws.
+        const std::string argumenty = std::string("test 4 2 2 --collisions 0 --competitive 1 ") + p.argumenty;
+        const auto w = Uruchom(argumenty);
+        EXPECT_EQ(w.kod, 1) << argumenty;
+        EXPECT_EQ(w.out, "") << argumenty;
+        if (p.err)
+            EXPECT_EQ(w.err, zakres + p.err) << argumenty;
+        else
+            EXPECT_FALSE(w.err.empty()) << argumenty;
+    }
+}

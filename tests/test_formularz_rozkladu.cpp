@@ -2,6 +2,7 @@
 // and that the test answers from its own pruned programme whether or not the whole distributions fit.
 
 #include "behaviour/formularz_rozkladu.hpp"
+#include "behaviour/teksty_analizy.hpp"
 #include "behaviour/teksty_rozkladu.hpp"
 #include "behaviour/widok_rozkladu_pamieci.hpp"
 #include "model/arytmetyka.hpp"
@@ -137,15 +138,20 @@ TEST_F(formularz_rozkladu, lower_tail_test) {
         const ObliczonyTest& wynik = *f.WynikTestu();
         EXPECT_EQ(wynik.t, StrToInt(p.t));
         EXPECT_EQ(wynik.c, StrToInt(p.c));
-        EXPECT_NEAR(static_cast<double>(wynik.p.PKolizji), p.pKolizji, 1e-15) << p.t;
-        EXPECT_NEAR(static_cast<double>(wynik.p.PObszarow), p.pObszarow, 1e-15) << p.c;
+        // Within the budget nothing is estimated.
+        EXPECT_TRUE(wynik.Dokladny());
+        EXPECT_FALSE(wynik.SzacunekKolizji.has_value());
+        EXPECT_FALSE(wynik.SzacunekObszarow.has_value());
+        EXPECT_EQ(wynik.Odmowa, "");
+        EXPECT_NEAR(static_cast<double>(wynik.PKolizji.value()), p.pKolizji, 1e-15) << p.t;
+        EXPECT_NEAR(static_cast<double>(wynik.PObszarow.value()), p.pObszarow, 1e-15) << p.c;
         // The whole distribution's tails agree with the pruned programme.
         EXPECT_NEAR(static_cast<double>(PrawdopodobienstwoOgona(f.Rozklad().Kolizje, wynik.t)),
-                    static_cast<double>(wynik.p.PKolizji), 1e-15);
-        EXPECT_EQ(Napis(NapisRozkladu::POgonaKolizji), FloatToStr(wynik.p.PKolizji));
-        EXPECT_EQ(Napis(NapisRozkladu::POgonaObszarow), FloatToStr(wynik.p.PObszarow));
+                    static_cast<double>(wynik.PKolizji.value()), 1e-15);
+        EXPECT_EQ(Napis(NapisRozkladu::POgonaKolizji), FloatToStr(wynik.PKolizji.value()));
+        EXPECT_EQ(Napis(NapisRozkladu::POgonaObszarow), FloatToStr(wynik.PObszarow.value()));
         EXPECT_EQ(Napis(NapisRozkladu::TekstTestu),
-                  TekstTestuPodzialu(wynik.t, wynik.c, wynik.p.PKolizji, wynik.p.PObszarow));
+                  TekstTestuPodzialu(wynik.t, wynik.c, wynik.PKolizji.value(), wynik.PObszarow.value()));
     }
     // A new market clears the results and keeps the typed observations.
     f.UstawRynek(5, 2, 2);
@@ -200,15 +206,9 @@ TEST_F(formularz_rozkladu, beyond_the_budget_the_window_says_so_and_still_tests)
     skapy.Oblicz();
     ASSERT_TRUE(skapy.WynikTestu().has_value());
     const WynikTestuPodzialu pelny = TestPodzialuRynku(Rynek(60, 10, 5), 0, 0);
-    EXPECT_EQ(skapy.WynikTestu()->p.PKolizji, pelny.PKolizji);
-    EXPECT_EQ(skapy.WynikTestu()->p.PObszarow, pelny.PObszarow);
+    EXPECT_EQ(skapy.WynikTestu()->PKolizji.value(), pelny.PKolizji);
+    EXPECT_EQ(skapy.WynikTestu()->PObszarow.value(), pelny.PObszarow);
     EXPECT_GT(pelny.PKolizji, 0.0L);
-
-    // A test beyond the budget as well: refused with the model's text, no result standing.
-    w.UstawTekst(PoleRozkladu::PoleKolizji, "1000");
-    EXPECT_EQ(zmowy::testy::TekstBledu<BladDanych>([&] { skapy.Oblicz(); }).rfind("Dokładnego rozkładu", 0),
-              0u);
-    EXPECT_FALSE(skapy.WynikTestu().has_value());
 
     // A batch has nothing to stand beside.
     const std::vector<std::int32_t> tally(226, 1);
@@ -295,7 +295,7 @@ TEST_F(formularz_rozkladu, distributions_computed_elsewhere) {
     EXPECT_EQ(f.ZamiastWykresow().rfind("Trwa liczenie dokładnych rozkładów", 0), 0u);
     EXPECT_TRUE(f.WynikTestu().has_value());
     Oblicz("1", "0");
-    EXPECT_NEAR(static_cast<double>(f.WynikTestu()->p.PKolizji), 5.0 / 6, 1e-15);
+    EXPECT_NEAR(static_cast<double>(f.WynikTestu()->PKolizji.value()), 5.0 / 6, 1e-15);
 
     // Data changed meanwhile: the distributions of the old market are not taken in.
     RozkladyRynku stare = LiczRozkladyRynku(f.Rynek_(), f.Limit());
@@ -317,4 +317,136 @@ TEST_F(formularz_rozkladu, distributions_computed_elsewhere) {
     const RozkladyRynku odmowa = LiczRozkladyRynku(Rynek(60, 10, 5), LimitRozkladu{.MaksStanow = 5000});
     EXPECT_EQ(odmowa.odmowa.rfind("Dokładnego rozkładu", 0), 0u);
     EXPECT_TRUE(odmowa.rozklad.Kolizje.empty());
+}
+
+namespace {
+
+/// The budget's refusal of one tail, as the model words it.
+std::string OdmowaOgona(const Rynek& r, std::int64_t t, std::int64_t c, const LimitRozkladu& limit) {
+    return zmowy::testy::TekstBledu<BladDanych>([&] { TestPodzialuRynku(r, t, c, limit); });
+}
+
+} // namespace
+
+TEST_F(formularz_rozkladu, beyond_the_budget_a_tail_is_estimated_and_marked_as_such) {
+    // Small budgets that refuse the competitive-area tail (first case) or both tails (second); what is
+    // left exact must stay exact, and what is estimated must say so and bracket the value the default
+    // budget computes.
+    struct Przypadek {
+        Rynek rynek;
+        std::int64_t t, c;
+        std::size_t stany;
+        bool kolizje_dokladnie, obszary_dokladnie;
+    };
+    const Przypadek tabela[] = {
+        {Rynek(100, 20, 5), 20, 12, 800, true, false},
+        {Rynek(60, 15, 3), 5, 3, 200, false, false},
+    };
+    for (const auto& p : tabela) {
+        SCOPED_TRACE(p.t);
+        const LimitRozkladu limit{.MaksStanow = p.stany};
+        const WynikTestuPodzialu dokladny = TestPodzialuRynku(p.rynek, p.t, p.c);
+        ASSERT_GT(dokladny.PKolizji, 0.0L);
+        ASSERT_LT(dokladny.PKolizji, 1e-3L);
+        ASSERT_LT(dokladny.PObszarow, 1e-3L);
+
+        WidokRozkladuPamieci widok;
+        FormularzRozkladu skapy(widok, limit, UstawieniaSzacunku{.Losowania = 20'000, .Ziarno = 5489});
+        skapy.UstawRynek(p.rynek.LiczbaObszarow(), p.rynek.LiczbaFirm(), p.rynek.OfertNaFirme());
+        widok.UstawTekst(PoleRozkladu::PoleKolizji, std::to_string(p.t));
+        widok.UstawTekst(PoleRozkladu::PoleObszarow, std::to_string(p.c));
+        skapy.Oblicz();
+        ASSERT_TRUE(skapy.WynikTestu().has_value());
+        const ObliczonyTest& wynik = *skapy.WynikTestu();
+        EXPECT_FALSE(wynik.Dokladny());
+        const std::string& tekst = widok.Napis(NapisRozkladu::TekstTestu);
+        EXPECT_NE(tekst.find("Wartości oznaczone „≈” to szacunki, nie wartości dokładne."), std::string::npos)
+            << tekst;
+
+        const auto Sprawdz = [&](const char* co, bool dokladnie, const std::optional<long double>& p_dokladne,
+                                 const std::optional<SzacunekWazony>& szacunek, long double wzorzec,
+                                 NapisRozkladu napis, std::int64_t t, std::int64_t c) {
+            SCOPED_TRACE(co);
+            if (dokladnie) {
+                ASSERT_TRUE(p_dokladne.has_value());
+                EXPECT_EQ(*p_dokladne, wzorzec);
+                EXPECT_FALSE(szacunek.has_value());
+                EXPECT_EQ(widok.Napis(napis), FloatToStr(wzorzec));
+                return;
+            }
+            EXPECT_FALSE(p_dokladne.has_value());
+            ASSERT_TRUE(szacunek.has_value());
+            ASSERT_TRUE(szacunek->p.has_value());
+            EXPECT_EQ(szacunek->Losowania, 20'000);
+            EXPECT_LE(szacunek->Dolna, wzorzec);
+            EXPECT_GE(szacunek->Gorna, wzorzec);
+            EXPECT_EQ(widok.Napis(napis).rfind("≈ ", 0), 0u) << widok.Napis(napis);
+            EXPECT_NE(widok.Napis(napis).find("szacunek z losowania ważonego"), std::string::npos);
+            // The refusal's reason stays in the text beside the estimate, and so does the estimate's line.
+            const std::string odmowa = OdmowaOgona(p.rynek, t, c, limit);
+            ASSERT_EQ(odmowa.rfind("Dokładnego rozkładu", 0), 0u) << odmowa;
+            EXPECT_NE(wynik.Odmowa.find(odmowa), std::string::npos) << wynik.Odmowa;
+            EXPECT_NE(tekst.find(odmowa), std::string::npos) << tekst;
+            EXPECT_NE(tekst.find(TekstSzacunkuWazonego(*szacunek) + ", ziarno 5489."), std::string::npos)
+                << tekst;
+        };
+        Sprawdz("kolizje", p.kolizje_dokladnie, wynik.PKolizji, wynik.SzacunekKolizji, dokladny.PKolizji,
+                NapisRozkladu::POgonaKolizji, p.t, -1);
+        Sprawdz("obszary", p.obszary_dokladnie, wynik.PObszarow, wynik.SzacunekObszarow, dokladny.PObszarow,
+                NapisRozkladu::POgonaObszarow, -1, p.c);
+
+        // Reproducible from the seed: the same settings give the same text, another seed another one.
+        const std::string pierwszy = tekst;
+        skapy.Oblicz();
+        EXPECT_EQ(widok.Napis(NapisRozkladu::TekstTestu), pierwszy);
+        WidokRozkladuPamieci inny;
+        FormularzRozkladu inne_ziarno(inny, limit, UstawieniaSzacunku{.Losowania = 20'000, .Ziarno = 1});
+        inne_ziarno.UstawRynek(p.rynek.LiczbaObszarow(), p.rynek.LiczbaFirm(), p.rynek.OfertNaFirme());
+        inny.UstawTekst(PoleRozkladu::PoleKolizji, std::to_string(p.t));
+        inny.UstawTekst(PoleRozkladu::PoleObszarow, std::to_string(p.c));
+        inne_ziarno.Oblicz();
+        EXPECT_NE(inny.Napis(NapisRozkladu::TekstTestu), pierwszy);
+        EXPECT_NE(inny.Napis(NapisRozkladu::TekstTestu).find("ziarno 1."), std::string::npos);
+    }
+}
+
+TEST_F(formularz_rozkladu, estimate_reports_its_draws_and_a_stop_leaves_no_result) {
+    // Both tails beyond a tiny budget: the draws of both count as one run of 2 N, told from 0 up.
+    const Rynek rynek(60, 15, 3);
+    const LimitRozkladu limit{.MaksStanow = 200};
+    const UstawieniaSzacunku szacunek{.Losowania = 5'000, .Ziarno = 5489};
+    std::vector<std::pair<std::int64_t, std::int64_t>> postep;
+    const ObliczonyTest caly =
+        LiczTestPodzialu(rynek, 5, 3, limit, szacunek, [&](std::int64_t a, std::int64_t b) {
+            postep.emplace_back(a, b);
+            return true;
+        });
+    ASSERT_FALSE(postep.empty());
+    EXPECT_EQ(postep.front().first, 0);
+    EXPECT_TRUE(std::all_of(postep.begin(), postep.end(), [](const auto& p) { return p.second == 10'000; }));
+    EXPECT_TRUE(std::is_sorted(postep.begin(), postep.end()));
+    EXPECT_GT(postep.back().first, 5'000);
+    ASSERT_TRUE(caly.SzacunekKolizji && caly.SzacunekObszarow);
+
+    // A stop in the second tail's draws: no result at all, as a stop of the exact test leaves none.
+    EXPECT_THROW(LiczTestPodzialu(rynek, 5, 3, limit, szacunek,
+                                  [](std::int64_t wykonane, std::int64_t) { return wykonane < 6'000; }),
+                 ObliczeniePrzerwane);
+    // A stop of the exact programme is not taken for the budget's refusal.
+    LimitRozkladu przerwany;
+    przerwany.Postep = [](double) { return false; };
+    bool szacowano = false;
+    EXPECT_THROW(LiczTestPodzialu(Rynek(300, 30, 10), 126, 72, przerwany, szacunek,
+                                  [&](std::int64_t, std::int64_t) { return szacowano = true; }),
+                 ObliczeniePrzerwane);
+    EXPECT_FALSE(szacowano);
+
+    // The window's path: a refusal (here the stop) shown through OdrzucTest clears what stood.
+    w.UstawTekst(PoleRozkladu::PoleKolizji, "0");
+    w.UstawTekst(PoleRozkladu::PoleObszarow, "0");
+    f.UstawRynek(60, 15, 3);
+    f.PokazTest(caly);
+    ASSERT_TRUE(f.WynikTestu().has_value());
+    f.OdrzucTest();
+    BezWynikuTestu();
 }

@@ -3,6 +3,7 @@
 #include "numbers/liczby.hpp"
 #include "behaviour/teksty_okna.hpp"
 #include "behaviour/teksty_rozkladu.hpp"
+#include "model/arytmetyka.hpp"
 #include "tests/oczekiwania.hpp"
 
 #include <gtest/gtest.h>
@@ -50,3 +51,46 @@ TEST_F(teksty_rozkladu, stopped_batch_note_and_progress) {
 }
 
 } // namespace
+
+TEST_F(teksty_rozkladu, an_estimated_tail_is_marked_as_an_estimate) {
+    zmowy::SzacunekWazony s;
+    s.p = 1.3042e-8L;
+    s.BladWzgledny = 0.00912L;
+    s.Losowania = 100000;
+    EXPECT_EQ(zmowy::TekstPOgona(std::nullopt, s),
+              "≈ 1,304E-8 (szacunek z losowania ważonego, błąd względny 0,912 %)");
+    // The exact value wins whatever else is there, and reads as before.
+    EXPECT_EQ(zmowy::TekstPOgona(0.25L, s), zmowy::FloatToStr(0.25L));
+    s.p.reset();
+    EXPECT_EQ(zmowy::TekstPOgona(std::nullopt, s),
+              "brak szacunku (żadne z 100000 losowań ważonych nie trafiło w ogon)");
+
+    // In the sentence an estimate is marked, a missing one is no number, and the refusal closes it.
+    zmowy::ObliczonyTest w;
+    w.t = 3;
+    w.c = 4;
+    w.PObszarow = 0.5L;
+    w.SzacunekKolizji = s;
+    w.Odmowa = "Dokładnego rozkładu liczby kolizji … nie da się policzyć.";
+    const std::string bez = zmowy::TekstTestuPodzialu(w);
+    EXPECT_NE(bez.find("prawdopodobieństwem nieznanym (losowanie ważone nie trafiło w ogon), a tak mało "
+                       "obszarów konkurencyjnych (≤ 4) z prawdopodobieństwem 0,5;"),
+              std::string::npos)
+        << bez;
+    EXPECT_EQ(bez.substr(bez.rfind('\n') + 1),
+              "Wartości oznaczone „≈” to szacunki, nie wartości dokładne. " + w.Odmowa);
+    w.SzacunekKolizji->p = 2.5e-20L;
+    EXPECT_NE(zmowy::TekstTestuPodzialu(w).find("(≤ 3) zdarza się z prawdopodobieństwem ≈ 2,5E-20, a"),
+              std::string::npos);
+}
+
+TEST_F(teksty_rozkladu, number_of_draws_is_read_as_a_typed_integer_from_one) {
+    EXPECT_EQ(zmowy::CzytajLosowania("1", "Liczba losowań"), 1);
+    EXPECT_EQ(zmowy::CzytajLosowania("$10", "Liczba losowań"), 16);
+    EXPECT_EQ(zmowy::CzytajLosowania("2147483647", "Liczba losowań"), 2147483647);
+    EXPECT_THROW(zmowy::CzytajLosowania("2147483648", "Liczba losowań"), zmowy::EConvertError);
+    for (const char* zle : {"0", "-7"})
+        EXPECT_EQ(zmowy::testy::TekstBledu<zmowy::BladDanych>(
+                      [&] { zmowy::CzytajLosowania(zle, "Liczba losowań"); }),
+                  std::string("Liczba losowań musi być liczbą od 1 do 2147483647; podano ") + zle + ".");
+}

@@ -141,6 +141,7 @@ private slots:
     void duzyRozklad();
     void rozkladyLiczoneWTle();
     void dlugiTestPrzerwany();
+    void szacunekPozaBudzetem();
     void dostepnoscICzcionka();
 };
 
@@ -379,6 +380,52 @@ void TestOknoRozkladu::dlugiTestPrzerwany() {
     WpiszObserwacje(*okno, QStringLiteral("20"), QStringLiteral("5"));
     QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"),
              QL(zmowy::TestPodzialuRynku(zmowy::Rynek(300, 30, 10), 20, 5).PKolizji));
+}
+
+void TestOknoRozkladu::szacunekPozaBudzetem() {
+    // A collision tail beyond the default budget: the window estimates it on its worker thread, the
+    // dialog counts the weighted draws, and "Przerwij" during them leaves no result and no message.
+    Okno o;
+    o.Dane("1000", "200", "5");
+    o.Potwierdz();
+    o.bledy.clear();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    QString etykieta;
+    QTimer zegar;
+    QObject::connect(&zegar, &QTimer::timeout, okno, [&] {
+        auto* dialog =
+            okno->findChild<QProgressDialog*>(QString::fromLatin1(zmowy::OknoRozkladu::kNazwaPostepu));
+        if (!dialog || !dialog->isVisible() || !etykieta.isEmpty() ||
+            !dialog->labelText().startsWith(QStringLiteral("Losowanie ważone: ")))
+            return;
+        etykieta = dialog->labelText();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    zegar.start(100);
+    WpiszObserwacje(*okno, QStringLiteral("300"), QStringLiteral("5"));
+    zegar.stop();
+    QVERIFY2(etykieta.endsWith(QStringLiteral(" z 100000.")), qPrintable(etykieta));
+    QVERIFY(o.komunikaty.empty());
+    QVERIFY(!okno->TestTrwa());
+    QVERIFY(!okno->Formularz_().WynikTestu().has_value());
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QStringLiteral("—"));
+
+    // A tail far above the mean costs little to draw: the estimate is shown, marked, beside the exact one.
+    o.Dane("1000", "100", "5");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    WpiszObserwacje(*okno, QStringLiteral("200"), QStringLiteral("5"));
+    QVERIFY(o.komunikaty.empty());
+    QVERIFY(okno->Formularz_().WynikTestu().has_value());
+    QVERIFY(!okno->Formularz_().WynikTestu()->Dokladny());
+    QVERIFY2(TekstEtykiety(*okno, "POgonaKolizji").startsWith(QStringLiteral("≈ ")),
+             qPrintable(TekstEtykiety(*okno, "POgonaKolizji")));
+    QCOMPARE(TekstEtykiety(*okno, "POgonaObszarow"),
+             QL(zmowy::TestPodzialuRynku(zmowy::Rynek(1000, 100, 5), 0, 5).PObszarow));
+    QVERIFY(
+        TekstEtykiety(*okno, "TekstTestu").contains(QStringLiteral("Dokładnego rozkładu liczby kolizji")));
 }
 
 void TestOknoRozkladu::rozkladICzestosciPartii() {
