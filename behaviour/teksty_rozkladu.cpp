@@ -44,7 +44,13 @@ std::string TekstTestuPodzialu(const ObliczonyTest& w) {
     };
     Linia("liczba kolizji", w.t, w.SzacunekKolizji);
     Linia("liczba obszarów konkurencyjnych", w.c, w.SzacunekObszarow);
-    return s + "\nWartości oznaczone „≈” to szacunki, nie wartości dokładne. " + w.Odmowa;
+    // The refusals' reasons (one per tail refused), without their advice to take the batch's estimate:
+    // the estimate is here.
+    std::string odmowa = w.Odmowa;
+    const std::string rada = kRadaSymulacji;
+    for (auto i = odmowa.find(rada); i != std::string::npos; i = odmowa.find(rada, i))
+        odmowa.erase(i, rada.size());
+    return s + "\nWartości oznaczone „≈” to szacunki, nie wartości dokładne. " + odmowa;
 }
 
 std::string TekstPOgona(const std::optional<long double>& dokladne, const std::optional<SzacunekWazony>& s) {

@@ -67,6 +67,10 @@ struct LimitRozkladu {
     ZuzycieRozkladu* Zuzycie = nullptr;
 };
 
+/// How every refusal beyond the budget ends: the advice to take the batch's estimate instead.
+inline constexpr const char* kRadaSymulacji =
+    " Skorzystaj z oszacowania z symulacji: średniej z partii prób i jej przedziału.";
+
 /// An exact computation stopped through LimitRozkladu::Postep.
 class ObliczeniePrzerwane : public BladDanych {
 public:

@@ -15,8 +15,7 @@ std::string OpisParametrow(const Rynek& r) {
 /// The refusal beyond the budget: names the distribution, the market and the limit that was hit.
 [[noreturn]] void PozaLimitem(const char* czego, const Rynek& r, const std::string& powod) {
     throw BladDanych(std::string("Dokładnego rozkładu ") + czego + " dla " + OpisParametrow(r) +
-                     " nie da się policzyć w granicach limitu obliczeń (" + powod +
-                     "). Skorzystaj z oszacowania z symulacji: średniej z partii prób i jej przedziału.");
+                     " nie da się policzyć w granicach limitu obliczeń (" + powod + ")." + kRadaSymulacji);
 }
 
 std::string PowodStany(const LimitRozkladu& limit) {

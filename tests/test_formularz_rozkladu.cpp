@@ -386,7 +386,13 @@ TEST_F(formularz_rozkladu, beyond_the_budget_a_tail_is_estimated_and_marked_as_s
             const std::string odmowa = OdmowaOgona(p.rynek, t, c, limit);
             ASSERT_EQ(odmowa.rfind("Dokładnego rozkładu", 0), 0u) << odmowa;
             EXPECT_NE(wynik.Odmowa.find(odmowa), std::string::npos) << wynik.Odmowa;
-            EXPECT_NE(tekst.find(odmowa), std::string::npos) << tekst;
+            // Without the refusal's advice to take the batch's estimate, since the estimate is there.
+            ASSERT_GT(odmowa.size(), std::string(kRadaSymulacji).size());
+            EXPECT_EQ(odmowa.substr(odmowa.size() - std::string(kRadaSymulacji).size()), kRadaSymulacji);
+            EXPECT_NE(tekst.find(odmowa.substr(0, odmowa.size() - std::string(kRadaSymulacji).size())),
+                      std::string::npos)
+                << tekst;
+            EXPECT_EQ(tekst.find(kRadaSymulacji), std::string::npos) << tekst;
             EXPECT_NE(tekst.find(TekstSzacunkuWazonego(*szacunek) + ", ziarno 5489."), std::string::npos)
                 << tekst;
         };

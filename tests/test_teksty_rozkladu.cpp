@@ -79,6 +79,12 @@ TEST_F(teksty_rozkladu, an_estimated_tail_is_marked_as_an_estimate) {
         << bez;
     EXPECT_EQ(bez.substr(bez.rfind('\n') + 1),
               "Wartości oznaczone „≈” to szacunki, nie wartości dokładne. " + w.Odmowa);
+    // The model's advice to take the batch's estimate is left out where the estimate is given.
+    const std::string powod =
+        "Dokładnego rozkładu liczby kolizji dla A = 9 nie da się policzyć (ponad 4 stany).";
+    w.Odmowa = powod + zmowy::kRadaSymulacji;
+    EXPECT_EQ(zmowy::TekstTestuPodzialu(w).substr(zmowy::TekstTestuPodzialu(w).rfind('\n') + 1),
+              "Wartości oznaczone „≈” to szacunki, nie wartości dokładne. " + powod);
     w.SzacunekKolizji->p = 2.5e-20L;
     EXPECT_NE(zmowy::TekstTestuPodzialu(w).find("(≤ 3) zdarza się z prawdopodobieństwem ≈ 2,5E-20, a"),
               std::string::npos);
