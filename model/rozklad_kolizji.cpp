@@ -440,18 +440,24 @@ private:
             grupy_.push_back(static_cast<std::uint32_t>(kawalki_.size()));
             kawalki_.push_back(static_cast<std::uint32_t>(bloki_.size()));
             wziete_ = std::make_unique<std::atomic<std::uint32_t>[]>(grupy_.size());
+            gotowe_ = std::make_unique<std::atomic<std::uint32_t>[]>(grupy_.size());
         }
 
         /// Before a pass on many threads.
         void Wyzeruj() {
-            for (std::size_t g = 0; g + 1 < grupy_.size(); ++g)
+            for (std::size_t g = 0; g + 1 < grupy_.size(); ++g) {
                 wziete_[g].store(0, std::memory_order_relaxed);
+                gotowe_[g].store(0, std::memory_order_relaxed);
+            }
         }
 
-        /// Thread w of the team's share of the pass, a barrier after each group; with no team, every
-        /// block in its order.
+        /// Thread w of the team's share of the pass; with no team, every block in its order. A thread
+        /// goes on to the next group once every piece of this one is done, whoever did them: it does
+        /// not wait for the others to arrive, so a thread the system keeps off its core (another
+        /// program on it) holds up a group only while it holds one of its pieces, and catches up
+        /// through the groups finished meanwhile when it runs again.
         template <class Praca>
-        void Wykonaj(ZespolWatkow* zespol, unsigned w, Praca&& praca) {
+        void Wykonaj(ZespolWatkow* zespol, unsigned /*w*/, Praca&& praca) {
             if (!zespol) {
                 for (const std::int32_t b : bloki_)
                     praca(static_cast<std::size_t>(b));
@@ -459,17 +465,23 @@ private:
             }
             for (std::size_t g = 0; g + 1 < grupy_.size(); ++g) {
                 const std::uint32_t od = grupy_[g], ile = grupy_[g + 1] - od;
-                zespol->Faza([&] {
-                    if (zespol->Blad())
-                        return;
-                    if (pojedyncze_[g]) {
-                        if (w == 0)
-                            Kawalki(od, od + ile, praca);
-                        return;
+                // A run of small groups is one piece, its groups in their order.
+                const std::uint32_t cel = pojedyncze_[g] ? 1 : ile;
+                for (std::uint32_t c; (c = wziete_[g].fetch_add(1, std::memory_order_relaxed)) < cel;) {
+                    if (!zespol->Blad()) {
+                        try {
+                            if (pojedyncze_[g])
+                                Kawalki(od, od + ile, praca);
+                            else
+                                Kawalki(od + c, od + c + 1, praca);
+                        } catch (...) {
+                            zespol->Zglos(std::current_exception());
+                        }
                     }
-                    for (std::uint32_t c; (c = wziete_[g].fetch_add(1, std::memory_order_relaxed)) < ile;)
-                        Kawalki(od + c, od + c + 1, praca);
-                });
+                    // Released after the piece's writes, which the threads that see the count then see.
+                    gotowe_[g].fetch_add(1, std::memory_order_release);
+                }
+                zespol->CzekajAz([&] { return gotowe_[g].load(std::memory_order_acquire) >= cel; });
             }
         }
 
@@ -485,6 +497,7 @@ private:
         std::vector<std::uint32_t> grupy_;   // the groups' first pieces, then the end
         std::vector<bool> pojedyncze_;       // per group: a run of small groups for one thread
         std::unique_ptr<std::atomic<std::uint32_t>[]> wziete_; // per group: the pieces taken
+        std::unique_ptr<std::atomic<std::uint32_t>[]> gotowe_; // per group: the pieces done
     };
 
     template <class Praca>

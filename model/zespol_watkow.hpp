@@ -1,11 +1,13 @@
 #pragma once
 // A small team of persistent threads for the exact programmes: the calling thread and n - 1 others run
-// one task together, and within it meet at a barrier between phases. Internal to the model.
+// one task together; the task starts and ends at a barrier, and within it the threads wait only for
+// conditions (pieces of work done), so that one thread kept off its core does not hold the others up.
+// Internal to the model.
 //
 // Only the C++ standard library (the Windows build has its threads through MinGW's winpthread). The
-// barrier spins briefly before it sleeps: a phase of the collision programme takes from microseconds to
-// milliseconds, and a sleeping thread costs tens of microseconds to wake, while on a loaded machine a
-// thread that only spins would take the core from the one it waits for.
+// barrier spins briefly before it sleeps: a task takes from microseconds to milliseconds, and a
+// sleeping thread costs tens of microseconds to wake, while on a loaded machine a thread that only spins
+// would take the core from the one it waits for.
 //
 // Every task runs with the caller's x87 control word on all threads: long double arithmetic is exact to
 // the bit only when every thread rounds to the same 64-bit significand, and on Windows a thread the C
@@ -46,8 +48,8 @@ public:
     unsigned Liczba() const { return n_; }
 
     /// Runs zadanie(i) on every thread i and returns when all of them have finished it; then rethrows
-    /// the first exception any of them let out. The task must call Czekaj() the same number of times on
-    /// every thread; Faza() keeps that even when a phase throws.
+    /// the first exception any of them let out or reported (Zglos). Within the task the threads meet
+    /// through conditions they wait for (CzekajAz), not at barriers.
     void Wykonaj(const std::function<void(unsigned)>& zadanie) {
         zadanie_ = &zadanie;
         slowo_x87_ = SlowoX87();
@@ -61,10 +63,10 @@ public:
             std::rethrow_exception(blad_);
     }
 
-    /// Within a task: returns once every thread of the team has called it (the same number of times).
+private:
+    /// Returns once every thread of the team has called it (the same number of times).
     void Czekaj() { Czekaj(1); }
 
-private:
     /// Arrives as `ile` members at once.
     void Czekaj(unsigned ile) {
         if (n_ == 1)
@@ -94,16 +96,20 @@ private:
     }
 
 public:
-    /// One phase of a task on thread i: runs `praca`, keeps the first exception it throws instead of
-    /// letting it out of the thread, then waits for the others.
-    template <class Praca>
-    void Faza(Praca&& praca) {
-        try {
-            praca();
-        } catch (...) {
-            Zachowaj(std::current_exception());
+    /// Keeps the first exception of this task, to be rethrown by Wykonaj, and raises Blad().
+    void Zglos(std::exception_ptr e) { Zachowaj(std::move(e)); }
+
+    /// Within a task: returns once `gotowe()` holds, which other threads of the team make true; spins
+    /// briefly, then gives the core away between looks (the wait is for pieces of work already taken,
+    /// so it is short unless the thread doing one is kept off its core).
+    template <class Warunek>
+    void CzekajAz(Warunek&& gotowe) {
+        for (int i = 0; !gotowe(); ++i) {
+            if (i >= 2000)
+                std::this_thread::yield();
+            else
+                Przerwa();
         }
-        Czekaj();
     }
 
     /// Whether some thread's phase has thrown in this task (the others may then skip their work).
