@@ -243,10 +243,10 @@ void FormularzRozkladu::OdrzucTest() {
     WyczyscWynikTestu();
 }
 
-void FormularzRozkladu::Oblicz() {
+void FormularzRozkladu::Oblicz(const PostepSzacunku& postep) {
     const auto [t, c] = CzytajObserwacje();
     try {
-        PokazTest(LiczTestPodzialu(rynek_, t, c, limit_, szacunek_));
+        PokazTest(LiczTestPodzialu(rynek_, t, c, limit_, szacunek_, postep));
     } catch (...) {
         WyczyscWynikTestu();
         throw;

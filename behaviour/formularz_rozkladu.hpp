@@ -153,8 +153,8 @@ public:
     /// "Oblicz": reads t and c and shows P(collisions <= t), P(competitive areas <= c) and what they mean,
     /// from the test's own pruned programme; a tail beyond the budget is shown as the weighted estimate,
     /// marked "≈", with the budget's refusal in the test's text. A refused text (or an estimate the
-    /// model refuses) clears the results and raises.
-    void Oblicz();
+    /// model refuses) clears the results and raises. `postep` is told of the weighted draws, if any.
+    void Oblicz(const PostepSzacunku& postep = {});
     /// "Oblicz" in three parts, for a window that computes the test on another thread: reads t and c
     /// (a refused text clears the results and raises), then LiczTestPodzialu(Rynek_(), t, c, Limit(),
     /// Szacunek()) runs elsewhere, and its result is shown (PokazTest) or its refusal or stop clears the

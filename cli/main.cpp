@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
             zmowy::cli::PolecenieDistribution(wyjscie, A, F, k);
         else if (test->parsed())
             zmowy::cli::PolecenieTest(wyjscie, A, F, k, t, c, Podana(opcja_losowan_testu, losowania_testu),
-                                      Podana(opcja_ziarna_testu, ziarno_testu));
+                                      Podana(opcja_ziarna_testu, ziarno_testu), BledyNaTerminal());
         else if (analyze->parsed())
             zmowy::cli::PolecenieAnalyze(wyjscie, analiza, isatty(STDERR_FILENO) != 0);
     } catch (const std::exception& e) {

@@ -27,11 +27,13 @@ namespace {
 
 using nlohmann::json;
 
-/// The share of trials done, on stderr, rewritten in place whenever the whole percentage changes (nothing
-/// when not asked for: stderr is not a terminal), and the stop asked for by a signal.
+/// The share of trials (or of other draws, named by `co`) done, on stderr, rewritten in place whenever the
+/// whole percentage changes (nothing when not asked for: stderr is not a terminal), and the stop asked for
+/// by a signal.
 class PostepProb {
 public:
-    PostepProb(const Wyjscie& w, bool wlaczony) : err_(w.err), wlaczony_(wlaczony), stop_(w.stop) {}
+    PostepProb(const Wyjscie& w, bool wlaczony, std::string co = "Próby")
+        : err_(w.err), wlaczony_(wlaczony), stop_(w.stop), co_(std::move(co)) {}
 
     /// What a batch calls between its pieces; empty when there is neither progress to show nor a stop to
     /// look at.
@@ -42,7 +44,7 @@ public:
             const int procent = static_cast<int>(100 * wykonane / wszystkie);
             if (wlaczony_ && procent != ostatni_) {
                 ostatni_ = procent;
-                err_ << "\rPróby: " << procent << " %" << std::flush;
+                err_ << '\r' << co_ << ": " << procent << " %" << std::flush;
             }
             return stop_ == nullptr || stop_->load() == 0;
         };
@@ -51,13 +53,14 @@ public:
     /// Ends the line once something was shown: at 100 % after a whole batch, as it stands otherwise.
     void Zakoncz(bool calosc) {
         if (ostatni_ >= 0)
-            err_ << (calosc ? "\rPróby: 100 %\n" : "\n");
+            err_ << (calosc ? '\r' + co_ + ": 100 %\n" : std::string("\n"));
     }
 
 private:
     std::ostream& err_;
     bool wlaczony_;
     const std::atomic<int>* stop_;
+    std::string co_;
     int ostatni_ = -1;
 };
 
@@ -273,7 +276,7 @@ void PolecenieDistribution(const Wyjscie& w, const std::string& A, const std::st
 
 void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k,
                    const std::string& t, const std::string& c, const std::optional<std::string>& losowania,
-                   const std::optional<std::string>& ziarno) {
+                   const std::optional<std::string>& ziarno, bool postep) {
     // Refused before any work, whether or not a tail turns out to need the draws.
     UstawieniaSzacunku szacunek;
     if (losowania)
@@ -286,7 +289,9 @@ void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F,
     OtworzRozklad(okno, A, F, k);
     widok.UstawTekst(PoleRozkladu::PoleKolizji, t);
     widok.UstawTekst(PoleRozkladu::PoleObszarow, c);
-    okno.Oblicz();
+    PostepProb losowania_wazone(w, postep, "Losowanie ważone");
+    okno.Oblicz(losowania_wazone.Raport());
+    losowania_wazone.Zakoncz(true);
     const ObliczonyTest& wynik = *okno.WynikTestu();
     const std::string& tekst = widok.Napis(NapisRozkladu::TekstTestu);
     if (w.json) {

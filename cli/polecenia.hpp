@@ -41,10 +41,11 @@ void PolecenieDistribution(const Wyjscie& w, const std::string& A, const std::st
 /// P(competitive areas <= c) under independent bidding, whether or not the whole distributions fit the
 /// budget; a tail beyond the exact budget is estimated from weighted draws, `losowania` and `ziarno` as
 /// typed (none: the window's 100000 draws and seed 5489). JSON: `exact`, `p_collisions` and
-/// `p_competitive` (null when estimated), `is` (null when both are exact), `refusal` and `text`.
+/// `p_competitive` (null when estimated), `is` (null when both are exact), `refusal` and `text`. With
+/// `postep`, the share of the weighted draws done is shown on stderr while they run.
 void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F, const std::string& k,
                    const std::string& t, const std::string& c, const std::optional<std::string>& losowania,
-                   const std::optional<std::string>& ziarno);
+                   const std::optional<std::string>& ziarno, bool postep);
 
 /// The analysis of a data file, as the analysis window runs it: `format` and `klucz` as --format and
 /// --area-key spell them (none: detected, and the lots), A, N, the seed, the burn-in and the thinning as
