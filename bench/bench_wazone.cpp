@@ -2,7 +2,9 @@
 // draw (the pilot that picks the tilt included) over the time of one trial, and from the relative error
 // the estimate reached, what each needs for a 10 % relative error at that tail. Plain trials need
 // (1 - p) / (p 0.1^2) of them; weighted draws N (r / 0.1)^2 for r reached with N.
-// At the end a table of the ratios per market and threshold, measured in the same run.
+// For competitive areas the tilt that looks ahead at the bidders still to come is measured beside the
+// myopic one (look-ahead 0), at the same draws and seeds; for collisions the two are the same draws.
+// At the end a table of the ratios per market, statistic and threshold, measured in the same run.
 
 #include "analysis/analiza.hpp"
 #include "model/losowanie_wazone.hpp"
@@ -18,6 +20,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,72 +30,121 @@ constexpr std::uint32_t kZiarno = 20261216u;
 constexpr std::int64_t kLosowania = 20'000;
 constexpr std::int64_t kProby = 20'000;
 
-/// A, F, k and the collision threshold t.
-Rynek Rynek_(const benchmark::State& st) {
-    return Rynek(st.range(0), st.range(1), st.range(2));
+struct Uklad {
+    const char* nazwa;
+    Rynek rynek;
+    StatystykaOgona statystyka;
+    std::int64_t prog;
+};
+
+std::vector<std::int64_t> Powtorz(std::initializer_list<std::pair<std::int64_t, std::int64_t>> grupy) {
+    std::vector<std::int64_t> v;
+    for (const auto& [k, ile] : grupy)
+        v.insert(v.end(), static_cast<std::size_t>(ile), k);
+    return v;
 }
 
-/// What each weighted run reached, per arguments: the estimate and its relative error.
-std::map<std::string, std::pair<double, double>>& Osiagniete() {
-    static std::map<std::string, std::pair<double, double>> m;
+const std::vector<Uklad>& Uklady() {
+    using enum StatystykaOgona;
+    static const std::vector<Uklad> u = {
+        {"100/20x5 C<=20", Rynek(100, 20, 5), Kolizje, 20},
+        {"100/20x5 C<=12", Rynek(100, 20, 5), Kolizje, 12},
+        {"300/30x10 C<=90", Rynek(300, 30, 10), Kolizje, 90},
+        {"100/20x5 K<=12", Rynek(100, 20, 5), ObszaryKonkurencyjne, 12},
+        {"60/15x3 K<=3", Rynek(60, 15, 3), ObszaryKonkurencyjne, 3},
+        {"200/30x4 K<=10", Rynek(200, 30, 4), ObszaryKonkurencyjne, 10},
+        {"50/6x3+3x6+2x8 K<=4", Rynek(50, Powtorz({{3, 6}, {6, 3}, {8, 2}})), ObszaryKonkurencyjne, 4},
+    };
+    return u;
+}
+
+/// What each weighted run reached, per arguments and look-ahead: the estimate and its relative error.
+std::map<std::pair<std::string, std::int32_t>, std::pair<double, double>>& Osiagniete() {
+    static std::map<std::pair<std::string, std::int32_t>, std::pair<double, double>> m;
     return m;
 }
 
-void BM_LosowanieWazone(benchmark::State& st) {
-    const Rynek r = Rynek_(st);
+void Wazone(benchmark::State& st, std::int32_t przewidywanie) {
+    const Uklad& u = Uklady()[static_cast<std::size_t>(st.range(0))];
+    OpcjeLosowaniaWazonego o;
+    o.Przewidywanie = przewidywanie;
     SzacunekWazony s;
     std::uint32_t ziarno = kZiarno;
     for (auto _ : st) {
-        s = SzacujOgonWazony(r, StatystykaOgona::Kolizje, st.range(3), kLosowania, ziarno++);
+        s = SzacujOgonWazony(u.rynek, u.statystyka, u.prog, kLosowania, ziarno++, {}, o);
         benchmark::DoNotOptimize(s);
     }
+    st.SetLabel(u.nazwa);
     st.counters["time_per_draw"] =
         benchmark::Counter(static_cast<double>(kLosowania),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     st.counters["rel_error"] = static_cast<double>(s.BladWzgledny);
     st.counters["p"] = s.p ? static_cast<double>(*s.p) : std::nan("");
-    const std::string uklad = std::to_string(st.range(0)) + "/" + std::to_string(st.range(1)) + "/" +
-                              std::to_string(st.range(2)) + "/" + std::to_string(st.range(3));
-    Osiagniete()[uklad] = {s.p ? static_cast<double>(*s.p) : std::nan(""),
-                           static_cast<double>(s.BladWzgledny)};
+    Osiagniete()[{std::to_string(st.range(0)), przewidywanie}] = {
+        s.p ? static_cast<double>(*s.p) : std::nan(""), static_cast<double>(s.BladWzgledny)};
+}
+
+void BM_LosowanieWazone(benchmark::State& st) {
+    Wazone(st, kPrzewidywanie);
+}
+
+void BM_LosowanieWazoneKrotkowzroczne(benchmark::State& st) {
+    Wazone(st, 0);
 }
 
 void BM_ProbyZwykle(benchmark::State& st) {
-    const Rynek r = Rynek_(st);
-    SprawdzParametryLosowania(r);
+    const Uklad& u = Uklady()[static_cast<std::size_t>(st.range(0))];
+    SprawdzParametryLosowania(u.rynek);
+    const bool kolizje = u.statystyka == StatystykaOgona::Kolizje;
     std::uint32_t ziarno = kZiarno;
     for (auto _ : st) {
-        auto w = LosujPWartosci(r, st.range(3), 0, kProby, ziarno++);
+        auto w = LosujPWartosci(u.rynek, kolizje ? u.prog : 0, kolizje ? 0 : u.prog, kProby, ziarno++);
         benchmark::DoNotOptimize(w);
     }
+    st.SetLabel(u.nazwa);
     st.counters["time_per_draw"] =
         benchmark::Counter(static_cast<double>(kProby),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void Uklady(benchmark::internal::Benchmark* b) {
-    b->Args({100, 20, 5, 20})->Args({100, 20, 5, 12})->Args({300, 30, 10, 90})->Unit(benchmark::kMillisecond);
+void Argumenty(benchmark::internal::Benchmark* b) {
+    for (std::size_t i = 0; i < Uklady().size(); ++i)
+        b->Arg(static_cast<std::int64_t>(i));
+    b->Unit(benchmark::kMillisecond);
 }
-BENCHMARK(BM_LosowanieWazone)->Apply(Uklady);
-BENCHMARK(BM_ProbyZwykle)->Apply(Uklady);
+BENCHMARK(BM_LosowanieWazone)->Apply(Argumenty);
+BENCHMARK(BM_LosowanieWazoneKrotkowzroczne)->Apply(Argumenty);
+BENCHMARK(BM_ProbyZwykle)->Apply(Argumenty);
 
 void TabelaWazona(std::ostream& out, const pomiary::RaportIlorazow::Czasy& wszystkie) {
-    out << "\nns per weighted draw or plain trial (medians when repeated), A/F/k/t, and the work for a 10 % "
-           "relative error at P(C <= t):\n";
-    char wiersz[300];
-    std::snprintf(wiersz, sizeof wiersz, "%-16s %12s %12s %12s %10s %8s %12s %12s %12s\n", "A/F/k/t",
-                  "weighted", "plain", "draw/trial", "p", "rel.err", "draws", "trials", "plain/weighted");
+    out << "\nns per weighted draw or plain trial (medians when repeated) per market A/bidders x k, "
+           "statistic "
+           "(C collisions, K competitive areas) and threshold; the relative error reached with "
+        << kLosowania
+        << " draws by the look-ahead tilt and by the myopic one, and the work for a 10 % relative error at "
+           "the tail, plain trials over look-ahead draws:\n";
+    char wiersz[400];
+    std::snprintf(wiersz, sizeof wiersz, "%-22s %10s %10s %10s %10s %10s %10s %10s %14s\n", "market, tail",
+                  "weighted", "myopic", "plain", "draw/trial", "p", "rel.err", "myopic", "plain/weighted");
     out << wiersz;
     for (const auto& [uklad, czasy] : wszystkie) {
         const auto jest = [&](const char* n) { return czasy.count(n) ? czasy.at(n) : std::nan(""); };
-        const double w = jest("BM_LosowanieWazone"), z = jest("BM_ProbyZwykle");
-        const auto o = Osiagniete().count(uklad) ? Osiagniete().at(uklad)
-                                                 : std::pair<double, double>{std::nan(""), std::nan("")};
-        const double p = o.first, b = o.second;
+        const auto osiagniete = [&](std::int32_t przewidywanie) {
+            const auto klucz = std::pair{uklad, przewidywanie};
+            return Osiagniete().count(klucz) ? Osiagniete().at(klucz)
+                                             : std::pair<double, double>{std::nan(""), std::nan("")};
+        };
+        const double w = jest("BM_LosowanieWazone"), m = jest("BM_LosowanieWazoneKrotkowzroczne"),
+                     z = jest("BM_ProbyZwykle");
+        const auto [p, b] = osiagniete(kPrzewidywanie);
+        const double b0 = osiagniete(0).second;
         const double losowania = static_cast<double>(kLosowania) * (b / 0.1) * (b / 0.1);
         const double proby = (1 - p) / (p * 0.01);
-        std::snprintf(wiersz, sizeof wiersz, "%-16s %12.1f %12.1f %12.1f %10.3g %8.4f %12.3g %12.3g %12.3g\n",
-                      uklad.c_str(), w, z, w / z, p, b, losowania, proby, (proby * z) / (losowania * w));
+        const std::size_t i = std::stoul(uklad);
+        std::snprintf(wiersz, sizeof wiersz,
+                      "%-22s %10.1f %10.1f %10.1f %10.1f %10.3g %9.2f%% %9.2f%% %14.3g\n",
+                      i < Uklady().size() ? Uklady()[i].nazwa : uklad.c_str(), w, m, z, w / z, p, 100 * b,
+                      100 * b0, (proby * z) / (losowania * w));
         out << wiersz;
     }
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,6 +81,13 @@ long double Jednostajna(std::mt19937_64& g) {
     return static_cast<long double>(g()) * 0x1p-64L;
 }
 
+/// The tilt: the step s of one addition to the statistic in 1/64 steps, and for competitive areas how
+/// far the costs look ahead, in 1/64 (see UstawKoszty).
+struct Pochylenie {
+    std::int64_t Krok = 0;
+    std::int64_t Przewidywanie = 0;
+};
+
 /// The market as the draws use it, and one draw's state.
 class Losowanie {
 public:
@@ -119,17 +127,23 @@ public:
         return s;
     }
 
-    /// One weighted draw with tilt step `krok`: whether the statistic stayed at most `prog` and, if so,
+    /// One weighted draw with tilt `p`: whether the statistic stayed at most `prog` and, if so,
     /// the weight (its value as m * 2^e). The draw stops as soon as the statistic passes `prog`, as
     /// neither count ever falls again.
-    bool Losuj(std::mt19937_64& g, std::int32_t krok, std::int64_t prog, Skalowana& waga) {
+    bool Losuj(std::mt19937_64& g, const Pochylenie& p, std::int64_t prog, Skalowana& waga) {
         std::fill(poziomy_.begin(), poziomy_.end(), 0);
         poziomy_[0] = A_;
         najwyzszy_ = 0;
         std::int64_t T = 0;
-        __int128 wykladnik_pochylenia = 0; // sum over bidders of (added - c k), in steps of s
+        // The sum over the chosen areas of their level's cost less the bidder's normalising cost, in
+        // 1/64 steps: the proposal's product of x is 2^(-sum / 64) times the normalisers'.
+        __int128 wykladnik_pochylenia = 0;
         waga = Skalowana{};
-        for (const auto k : oferty_) {
+        if (!ustawione_ || p.Krok != ustawione_->Krok || p.Przewidywanie != ustawione_->Przewidywanie)
+            UstawKoszty(p);
+        const bool pochylone = p.Krok != 0;
+        for (std::size_t i = 0; i < oferty_.size(); ++i) {
+            const std::int64_t k = oferty_[i];
             std::int64_t dodane = 0;
             if (k >= A_) {
                 // Every area: the proposal and the model agree, the ratio is 1.
@@ -137,15 +151,15 @@ public:
                     dodane += poziomy_[static_cast<std::size_t>(j)] * Delta(j);
                 PrzesunWszystkie();
             } else {
-                dodane = Oferent(g, k, krok, waga, wykladnik_pochylenia);
+                dodane = Oferent(g, k, i, pochylone, waga, wykladnik_pochylenia);
             }
             T += dodane;
             if (T > prog)
                 return false;
         }
-        if (krok != 0) {
-            // 2^(s * sum), s = krok / 64, as 2^(integer) * 2^(j / 64).
-            const __int128 w = wykladnik_pochylenia * krok;
+        if (pochylone) {
+            // 2^(sum / 64) as 2^(integer) * 2^(j / 64).
+            const __int128 w = wykladnik_pochylenia;
             if (w > (__int128{1} << 62) || w < -(__int128{1} << 62))
                 throw BladDanych(kZakres);
             const auto w64 = static_cast<std::int64_t>(w);
@@ -166,6 +180,45 @@ public:
 
 private:
     std::int64_t Delta(std::int64_t j) const { return kolizje_ ? j : (j == 1 ? 1 : 0); }
+
+    /// The cost of level j to bidder i in 1/64 steps, the factor x = 2^(-cost / 64): for collisions
+    /// s j, the addition times the step; for competitive areas one cost per level and bidder.
+    std::int64_t Koszt(std::size_t i, std::int64_t j) const {
+        return kolizje_ ? krok_ * j : koszty_[3 * i + static_cast<std::size_t>(j)];
+    }
+
+    /// For competitive areas the costs look ahead: an empty area chosen now becomes a single one, and
+    /// turns competitive if a later bidder picks it too. With m the chance that an area escapes all
+    /// later bidders (their k_j / A as in the model), a single area is worth about
+    /// w = m + (1 - m) 2^(-s) of the tilt on the final count, so an empty area costs c = -log2 w (in 1/64
+    /// steps, rounded up) and a single one s - c: early bidders, whose single areas will mostly be hit,
+    /// are pushed into the competitive areas, the last bidder only away from the single ones. The
+    /// empty area's cost is then scaled by `przewidywanie` / 64 (and the single one's lowered by as
+    /// much); 0 is the myopic tilt, which sees only the bidder's own addition.
+    void UstawKoszty(const Pochylenie& p) {
+        ustawione_ = p;
+        krok_ = p.Krok;
+        if (kolizje_)
+            return;
+        koszty_.assign(3 * oferty_.size(), 0);
+        const long double x1 = DwaDo64(-p.Krok);
+        long double chybia = 1.0L; // m: the later bidders all miss a given area
+        for (std::size_t i = oferty_.size(); i-- > 0;) {
+            const long double w = chybia + (1.0L - chybia) * x1;
+            // The smallest c in 0 .. s with 2^(-c / 64) <= w; w lies in [2^(-s / 64), 1].
+            std::int64_t dol = -1, gora = p.Krok;
+            while (gora - dol > 1) {
+                const std::int64_t srodek = dol + (gora - dol) / 2;
+                (DwaDo64(-srodek) <= w ? gora : dol) = srodek;
+            }
+            const std::int64_t u = gora * p.Przewidywanie / 64;
+            koszty_[3 * i] = u;
+            koszty_[3 * i + 1] = p.Krok - u;
+            koszty_[3 * i + 2] = 0;
+            chybia *= 1.0L - static_cast<long double>(std::min(oferty_[i], A_)) * odwrotnosc_A_;
+        }
+    }
+
     std::int64_t Nastepny(std::int64_t j) const {
         return kolizje_ ? j + 1 : std::min<std::int64_t>(j + 1, 2);
     }
@@ -185,34 +238,33 @@ private:
 
     /// Places one bidder of k < A offers by the tilted proposal; multiplies `waga` by Z / C(A, k) and adds
     /// (added - c k) to `wykladnik`, c the normalising level below. Returns the addition to the statistic.
-    std::int64_t Oferent(std::mt19937_64& g, std::int64_t k, std::int32_t krok, Skalowana& waga,
+    std::int64_t Oferent(std::mt19937_64& g, std::int64_t k, std::size_t i, bool pochylone, Skalowana& waga,
                          __int128& wykladnik) {
-        // The occupied levels, in the order of the programme: cheapest addition first.
+        // The occupied levels, in the order of the programme: cheapest first.
         lista_.clear();
         for (std::int64_t j = 0; j <= najwyzszy_; ++j)
             if (poziomy_[static_cast<std::size_t>(j)] > 0)
                 lista_.push_back(j);
         if (!kolizje_)
             std::stable_sort(lista_.begin(), lista_.end(),
-                             [this](std::int64_t a, std::int64_t b) { return Delta(a) < Delta(b); });
-        // c: the largest addition among the k cheapest areas. Dividing every factor by 2^(-s c) makes the
+                             [this, i](std::int64_t a, std::int64_t b) { return Koszt(i, a) < Koszt(i, b); });
+        // c: the largest cost among the k cheapest areas. Dividing every factor by 2^(-c / 64) makes the
         // cheapest subset's product at least 1, so Z cannot underflow.
         std::int64_t c = 0;
         for (std::int64_t zebrane = 0; const auto j : lista_) {
-            c = Delta(j);
+            c = Koszt(i, j);
             zebrane += poziomy_[static_cast<std::size_t>(j)];
             if (zebrane >= k)
                 break;
         }
         const std::size_t L = lista_.size();
         const auto K = static_cast<std::size_t>(k);
-        // Level l's coefficients h^(r) / (A^r r!) x^r for r = 0 .. min(k, h), x = 2^(-s (D - c)): the
+        // Level l's coefficients h^(r) / (A^r r!) x^r for r = 0 .. min(k, h), x = 2^(-(cost - c) / 64): the
         // binomial C(h, r) x^r scaled by r! / A^r so that no coefficient overflows whatever A is.
         wspolczynniki_.resize(L);
         for (std::size_t l = 0; l < L; ++l) {
             const std::int64_t h = poziomy_[static_cast<std::size_t>(lista_[l])];
-            const long double x =
-                krok == 0 ? 1.0L : DwaDo64(-static_cast<std::int64_t>(krok) * (Delta(lista_[l]) - c));
+            const long double x = pochylone ? DwaDo64(-(Koszt(i, lista_[l]) - c)) : 1.0L;
             if (!std::isfinite(x))
                 throw BladDanych(kZakres);
             auto& w = wspolczynniki_[l];
@@ -289,20 +341,21 @@ private:
             m -= wybrane;
         }
         podzial_[0] = static_cast<std::int64_t>(m); // the first level's row was the coefficients themselves
-        std::int64_t dodane = 0;
+        std::int64_t dodane = 0, koszt = 0;
         for (std::size_t l = L; l-- > 0;) {
             const std::int64_t j = lista_[l], ile = podzial_[l];
             if (ile == 0)
                 continue;
             dodane += ile * Delta(j);
+            koszt += ile * (Koszt(i, j) - c);
             if (Nastepny(j) != j)
                 Przesun(j, ile);
         }
-        if (krok != 0) {
+        if (pochylone) {
             const Skalowana& f = czynniki_[static_cast<std::size_t>(k)];
             waga.Razy(z * f.m);
             waga.RazyDwaDo(skala + f.e);
-            wykladnik += dodane - c * k;
+            wykladnik += koszt;
         }
         return dodane;
     }
@@ -315,6 +368,9 @@ private:
     std::vector<long double> odwrotnosci_; // 1 / r
     std::vector<std::int64_t> poziomy_;    // areas at each occupancy level
     std::int64_t najwyzszy_ = 0;           // the highest level that may be occupied
+    std::int64_t krok_ = 0;
+    std::optional<Pochylenie> ustawione_; // the tilt the costs were computed for
+    std::vector<std::int64_t> koszty_;    // competitive areas: 3 costs per bidder
     std::vector<std::int64_t> lista_;
     std::vector<std::vector<long double>> wspolczynniki_, wiersze_;
     std::vector<std::int64_t> podzial_;
@@ -370,6 +426,7 @@ SzacunekWazony SzacujOgonWazony(const Rynek& rynek, StatystykaOgona statystyka, 
     // then the step of the smallest relative variance among a few around it.
     Skalowana waga;
     std::int32_t krok = 0;
+    const std::int64_t u0 = std::clamp(opcje.Przewidywanie.value_or(kPrzewidywanie), 0, kMaksPrzewidywanie);
     if (opcje.Krok) {
         krok = std::clamp(*opcje.Krok, 0, kMaksKrokPochylenia);
     } else {
@@ -379,7 +436,7 @@ SzacunekWazony SzacujOgonWazony(const Rynek& rynek, StatystykaOgona statystyka, 
             std::mt19937_64 g(ziarno + kStrumienPilota);
             std::int64_t t = 0;
             for (std::int64_t i = 0; i < n1; ++i)
-                t += los.Losuj(g, k, prog, waga) ? 1 : 0;
+                t += los.Losuj(g, Pochylenie{k, u0}, prog, waga) ? 1 : 0;
             w.LosowaniaPilota += n1;
             return t;
         };
@@ -409,7 +466,7 @@ SzacunekWazony SzacujOgonWazony(const Rynek& rynek, StatystykaOgona statystyka, 
                 std::mt19937_64 g(ziarno + kStrumienWyboru);
                 Sumy s;
                 for (std::int64_t i = 0; i < n2; ++i) {
-                    const bool t = los.Losuj(g, k, prog, waga);
+                    const bool t = los.Losuj(g, Pochylenie{k, u0}, prog, waga);
                     s.Dodaj(t, waga);
                 }
                 w.LosowaniaPilota += n2;
@@ -433,7 +490,7 @@ SzacunekWazony SzacujOgonWazony(const Rynek& rynek, StatystykaOgona statystyka, 
     while (s.losowania < N) {
         const std::int64_t koniec = std::min(N, s.losowania + kawalek);
         while (s.losowania < koniec) {
-            const bool t = los.Losuj(g, krok, prog, waga);
+            const bool t = los.Losuj(g, Pochylenie{krok, u0}, prog, waga);
             s.Dodaj(t, waga);
         }
         if (s.losowania < N && !Dalej(s.losowania)) {

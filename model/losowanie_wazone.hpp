@@ -4,10 +4,17 @@
 //
 // The bidders are placed one after another. Placing a bidder into a state whose area a holds n_a
 // bidders adds D(n_a) to the statistic for each area it chooses: D(n) = n for collisions, D(n) = [n = 1]
-// for competitive areas. The proposal tilts each choice by x(n) = 2^(-s D(n)) per chosen area (theta =
-// s ln 2), so a bidder's k-subset S is drawn with probability prod_{a in S} x(n_a) / Z, Z the elementary
-// symmetric polynomial of the x over all areas. Areas of one occupancy level are exchangeable, so only
-// the histogram of levels matters: Z is a small programme over the levels, the split of k over the
+// for competitive areas. The proposal tilts each choice by a factor x(n) per chosen area, so a bidder's
+// k-subset S is drawn with probability prod_{a in S} x(n_a) / Z, Z the elementary symmetric polynomial
+// of the x over all areas. For collisions x(n) = 2^(-s n) (theta = s ln 2). For competitive areas a tilt
+// of the bidder's own addition alone, x(1) = 2^(-s), treats an empty area as free although the single
+// area it leaves will likely turn competitive later; so the tilt looks ahead: with m_i the chance that
+// all bidders after bidder i miss a given area, an empty area costs x(0) = w_i^(3/2),
+// w_i = m_i + (1 - m_i) 2^(-s) (what a single area is expected to cost at the end), a single area
+// x(1) = 2^(-s) / x(0), a competitive one 1. Early bidders are thus drawn into the competitive areas,
+// the last one only away from the single ones. Any x > 0 per level and bidder keeps the ratio exact;
+// the costs are kept on the grid of 1/64 powers of two. Areas of one occupancy level are exchangeable, so
+// only the histogram of levels matters: Z is a small programme over the levels, the split of k over the
 // levels is drawn backwards from it, and the chosen areas of a level move up one level. Each draw is
 // weighted by its exact likelihood ratio prod_i Z_i / (C(A, k_i) prod x), and the estimate is the mean
 // of weight * [statistic <= threshold] over the draws.
@@ -37,10 +44,17 @@ struct OpcjeLosowaniaWazonego {
     std::optional<std::int32_t> Krok;
     /// Place the bidders with the most offers first (the law of the counts does not depend on the order).
     bool NajwiekszeNajpierw = true;
+    /// Competitive areas: how far the tilt looks at the bidders still to come, in 1/64 (0: only the
+    /// bidder's own addition is tilted); clipped to 0 .. kMaksPrzewidywanie.
+    std::optional<std::int32_t> Przewidywanie;
 };
 
 /// The largest tilt step: s = 32, x(n) = 2^(-32 n).
 inline constexpr std::int32_t kMaksKrokPochylenia = 32 * 64;
+/// The look-ahead of the competitive areas' tilt, 3/2 in 1/64: of 1, 3/2 and 2 it gave the smallest
+/// relative errors on equal and unequal markets, and 5/2 already much larger ones.
+inline constexpr std::int32_t kPrzewidywanie = 96;
+inline constexpr std::int32_t kMaksPrzewidywanie = 4 * 64;
 
 struct SzacunekWazony {
     /// The estimate of P(statistic <= threshold); empty when no draw reached the tail.

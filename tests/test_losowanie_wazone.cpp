@@ -39,18 +39,19 @@ long double Dokladne(const Przypadek& c) {
 /// Tails far below what 10^5 plain trials could see, equal and unequal offers; bidders given smallest first
 /// too, so that the reordering is exercised. The 95 % interval must hold the exact tail and the stated
 /// relative error be small and of the size of the actual error.
-void SprawdzPrzypadki(const std::vector<Przypadek>& przypadki) {
+void SprawdzPrzypadki(const std::vector<Przypadek>& przypadki, std::int64_t N = 100'000,
+                      std::uint32_t ziarno = 7, long double najwiekszy_blad = 0.10L) {
     for (const auto& c : przypadki) {
         SCOPED_TRACE(c.nazwa);
         const long double dokladne = Dokladne(c);
         ASSERT_LT(dokladne, 1e-4L);
-        const auto s = SzacujOgonWazony(Rynek(c.A, c.oferty), c.statystyka, c.prog, 100'000, 7);
+        const auto s = SzacujOgonWazony(Rynek(c.A, c.oferty), c.statystyka, c.prog, N, ziarno);
         ASSERT_TRUE(s.p.has_value());
-        EXPECT_EQ(s.Losowania, 100'000);
+        EXPECT_EQ(s.Losowania, N);
         EXPECT_GT(s.Krok, 0);
         EXPECT_LE(s.Dolna, dokladne);
         EXPECT_GE(s.Gorna, dokladne);
-        EXPECT_LT(s.BladWzgledny, 0.10L);
+        EXPECT_LT(s.BladWzgledny, najwiekszy_blad);
         // Not a bound made tiny by a broken variance: the actual error is within a few stated ones.
         EXPECT_LT(std::fabs(*s.p - dokladne) / dokladne, 5 * s.BladWzgledny + 1e-12L);
         EXPECT_NEAR(static_cast<double>(s.BladStandardowy / *s.p), static_cast<double>(s.BladWzgledny),
@@ -74,6 +75,24 @@ TEST(losowanie_wazone, competitive_areas_against_the_exact_tail) {
         {"equal k, 6e-7", 200, Powtorz({{4, 30}}), StatystykaOgona::ObszaryKonkurencyjne, 10},
         {"unequal k, 3e-9", 60, Powtorz({{2, 8}, {3, 6}, {6, 3}}), StatystykaOgona::ObszaryKonkurencyjne, 5},
     });
+}
+
+TEST(losowanie_wazone, competitive_areas_need_a_tilt_that_looks_ahead) {
+    // Few competitive areas need the bidders to crowd into the areas already competitive and to leave few
+    // single ones behind. A tilt of each bidder's own addition alone leaves the weights so uneven that
+    // 20 000 draws give relative errors of 73 %, 16 % and 5 % in the first, fourth and fifth case (with
+    // more than 10 000 draws in the tail); the look-ahead stays below 2 %, half the bound.
+    SprawdzPrzypadki(
+        {
+            {"equal k, 2e-9", 100, Powtorz({{5, 20}}), StatystykaOgona::ObszaryKonkurencyjne, 12},
+            {"equal k, 2e-5", 60, Powtorz({{3, 15}}), StatystykaOgona::ObszaryKonkurencyjne, 3},
+            {"equal k, 6e-7", 200, Powtorz({{4, 30}}), StatystykaOgona::ObszaryKonkurencyjne, 10},
+            {"unequal k, 3e-9", 50, Powtorz({{3, 6}, {6, 3}, {8, 2}}), StatystykaOgona::ObszaryKonkurencyjne,
+             4},
+            {"unequal k, smallest first, 1e-5", 60, Powtorz({{2, 8}, {3, 6}, {6, 3}}),
+             StatystykaOgona::ObszaryKonkurencyjne, 5},
+        },
+        20'000, 5489, 0.04L);
 }
 
 TEST(losowanie_wazone, without_a_tilt_it_is_plain_trials) {
