@@ -551,8 +551,10 @@ bool PrzechwytujeStop(pid_t pid) {
 }
 
 /// Starts zmowy-cli (the signals at their default actions, whatever this process has), waits until it
-/// has taken over SIGINT and SIGTERM, sends it the signals one after the other and waits for its end.
-Przerwany UruchomIPrzerwij(const std::vector<std::string>& argumenty, const std::vector<int>& sygnaly) {
+/// has taken over SIGINT and SIGTERM and then `zwloka_ms` more, sends it the signals one after the other
+/// and waits for its end.
+Przerwany UruchomIPrzerwij(const std::vector<std::string>& argumenty, const std::vector<int>& sygnaly,
+                           int zwloka_ms = 0) {
     const std::string katalog = ::testing::TempDir() + "zmowy_cli_" + std::to_string(::getpid()) + "_stop";
     const std::string out = katalog + "_out.txt", err = katalog + "_err.txt";
     std::vector<std::string> slowa{ZMOWY_CLI};
@@ -585,6 +587,8 @@ Przerwany UruchomIPrzerwij(const std::vector<std::string>& argumenty, const std:
     for (int i = 0; i < 2000 && !PrzechwytujeStop(pid); ++i)
         ::usleep(5000);
     EXPECT_TRUE(PrzechwytujeStop(pid)) << "no handlers after 10 s";
+    if (zwloka_ms > 0)
+        ::usleep(static_cast<useconds_t>(zwloka_ms) * 1000);
     for (std::size_t i = 0; i < sygnaly.size(); ++i) {
         if (i > 0)
             ::usleep(200000); // the first handled before the next comes, which would merge with it pending
@@ -667,10 +671,13 @@ TEST(cli, a_stopped_batch_prints_what_it_did_and_says_so) {
               std::string::npos);
     EXPECT_NE(c.out.find("95 % realizacja przedziału ufności"), std::string::npos);
 
-    // The analysis's trials alike.
+    // The analysis's trials alike. The signal comes a second after the handlers, once the file is read
+    // and the exact tails of its three bidders are done (a signal during them stops the run there,
+    // below), while the trials run.
     const PlikDanych plik("stop.csv", kDlugi1250);
     const auto a = UruchomIPrzerwij(
-        {"analyze", "--json", plik.Sciezka(), "--trials", "2000000000", "--seed", "1"}, {SIGINT});
+        {"analyze", "--json", plik.Sciezka(), "--trials", "2000000000", "--seed", "1"}, {SIGINT}, 1000);
+    ASSERT_EQ(a.err, "");
     EXPECT_EQ(a.kod, 128 + SIGINT) << a.err;
     const auto mc = nlohmann::json::parse(a.out)["mc"];
     EXPECT_EQ(mc["stopped"], true);
