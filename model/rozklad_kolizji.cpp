@@ -345,11 +345,11 @@ public:
                 const auto krok = [&](unsigned w) {
                     Pomocnicze& p = pomocnicze_[w];
                     for (std::int64_t j = L - 1; j >= 3; --j)
-                        Wykonaj(plany_[static_cast<std::size_t>(j - 3)], w,
+                        Wykonaj(plany_[static_cast<std::size_t>(j - 3)],
                                 [&](std::size_t b) { PoziomWysoki(j, k, b, p); });
                     if (L >= 3)
-                        Wykonaj(plan2_, w, [&](std::size_t b) { PoziomDrugi(k, b, p); });
-                    Wykonaj(plan0_, w, [&](std::size_t b) { PoziomyNajnizsze(b, k, O, dalej, p); });
+                        Wykonaj(plan2_, [&](std::size_t b) { PoziomDrugi(k, b, p); });
+                    Wykonaj(plan0_, [&](std::size_t b) { PoziomyNajnizsze(b, k, O, dalej, p); });
                 };
                 if (zespol_) {
                     for (auto& p : plany_)
@@ -451,13 +451,13 @@ private:
             }
         }
 
-        /// Thread w of the team's share of the pass; with no team, every block in its order. A thread
+        /// A thread's share of the pass; with no team, every block in its order. A thread
         /// goes on to the next group once every piece of this one is done, whoever did them: it does
         /// not wait for the others to arrive, so a thread the system keeps off its core (another
         /// program on it) holds up a group only while it holds one of its pieces, and catches up
         /// through the groups finished meanwhile when it runs again.
         template <class Praca>
-        void Wykonaj(ZespolWatkow* zespol, unsigned /*w*/, Praca&& praca) {
+        void Wykonaj(ZespolWatkow* zespol, Praca&& praca) {
             if (!zespol) {
                 for (const std::int32_t b : bloki_)
                     praca(static_cast<std::size_t>(b));
@@ -501,8 +501,8 @@ private:
     };
 
     template <class Praca>
-    void Wykonaj(Plan& plan, unsigned w, Praca&& praca) {
-        plan.Wykonaj(zespol_.get(), w, praca);
+    void Wykonaj(Plan& plan, Praca&& praca) {
+        plan.Wykonaj(zespol_.get(), praca);
     }
 
     /// The highest level any state can hold: no more than the drawing bidders, the offers, and the
