@@ -1,6 +1,7 @@
 #include "forms/oknorozkladu.hpp"
 #include "forms/praca_w_tle.hpp"
 
+#include "behaviour/teksty_analizy.hpp"
 #include "behaviour/teksty_rozkladu.hpp"
 
 #include "ui_OknoRozkladu.h"
@@ -453,14 +454,18 @@ void OknoRozkladu::Oblicz() {
                                      });
         },
         [&](QProgressDialog& dialog) {
+            // First the exact tails; then, only when a tail is beyond the budget, its weighted draws, whose
+            // share of the whole run is not known before: the bar follows each stage in turn.
             const std::int64_t wykonane = losowania.load();
             if (wykonane < 0) {
-                dialog.setValue(static_cast<int>(1000.0 * udzial.load()));
+                const double u = udzial.load();
+                PokazEtap(dialog, opis.Etykieta, {1, 0, TekstPostepuDokladnego(u), u}, std::nullopt);
                 return;
             }
-            const std::int64_t wszystkie = wszystkie_losowania.load();
-            dialog.setLabelText(QString::fromStdString(TekstPostepuSzacunku(wykonane, wszystkie)));
-            dialog.setValue(static_cast<int>(1000 * wykonane / std::max<std::int64_t>(wszystkie, 1)));
+            const std::int64_t wszystkie = std::max<std::int64_t>(wszystkie_losowania.load(), 1);
+            const double u = static_cast<double>(wykonane) / static_cast<double>(wszystkie);
+            PokazEtap(dialog, QStringLiteral("Szacowanie ogonów poza budżetem obliczeń dokładnych…"),
+                      {2, 2, TekstPostepuSzacunku(wykonane, wszystkie), u}, std::nullopt);
         },
         przerwij_);
     for (QWidget* w : {static_cast<QWidget*>(ui_->PrzyciskOblicz), static_cast<QWidget*>(ui_->PoleKolizji),

@@ -516,3 +516,38 @@ TEST_F(formularz_rozkladu, results_of_other_data_than_the_main_windows_are_marke
     EXPECT_FALSE(f.Nieaktualny());
     EXPECT_EQ(Napis(NapisRozkladu::Nieaktualne), "");
 }
+
+TEST(teksty_postepu, a_stage_and_both_shares) {
+    // Whole percents rounded down; without the whole run's share the bar is said to follow the stage.
+    EXPECT_EQ(TekstPostepuEtapu({2, 3, "Próby: 66386 z 100000.", 0.66386}, 0.8799),
+              "Etap 2 z 3. Próby: 66386 z 100000.\nTen etap: 66 %, całość: 87 % (pasek: całość).");
+    EXPECT_EQ(TekstPostepuEtapu({1, 0, "Obliczenie dokładne: 37 %", 0.375}, std::nullopt),
+              "Etap 1. Obliczenie dokładne: 37 %\nTen etap: 37 % (pasek: ten etap).");
+    EXPECT_EQ(TekstPostepuEtapu({1, 1, "x", 1.5}, -0.5), "Etap 1 z 1. x\nTen etap: 100 %, całość: 0 % (pasek: całość).");
+}
+
+TEST(teksty_postepu, the_analysis_stage_of_a_count) {
+    // 1000 trials, 2000 weighted draws, 1000 samples of the chain: 4000 counted steps after the exact tails.
+    OpcjeAnalizy o;
+    o.Niezalezni = true;
+    o.Staly = true;
+    o.Proby = 1000;
+    struct Przypadek {
+        std::int64_t wykonane, wszystkie;
+        int numer, etapow;
+        double udzial;
+    };
+    for (const Przypadek& p : {Przypadek{250, 4000, 2, 4, 0.25}, {1000, 4000, 3, 4, 0.0}, {2500, 4000, 3, 4, 0.75},
+                               {3500, 4000, 4, 4, 0.5}, {500, 2000, 2, 3, 0.5}, {1500, 2000, 3, 3, 0.5}}) {
+        const EtapPostepu e = EtapAnalizy(o, p.wykonane, p.wszystkie);
+        EXPECT_EQ(e.Numer, p.numer) << p.wykonane << " / " << p.wszystkie;
+        EXPECT_EQ(e.Etapow, p.etapow) << p.wykonane << " / " << p.wszystkie;
+        EXPECT_DOUBLE_EQ(e.Udzial, p.udzial) << p.wykonane << " / " << p.wszystkie;
+        EXPECT_EQ(e.Opis, TekstPostepuAnalizy(o, p.wykonane, p.wszystkie));
+    }
+    o.Niezalezni = false;
+    const EtapPostepu lancuch = EtapAnalizy(o, 300, 1000);
+    EXPECT_EQ(lancuch.Numer, 1);
+    EXPECT_EQ(lancuch.Etapow, 1);
+    EXPECT_DOUBLE_EQ(lancuch.Udzial, 0.3);
+}

@@ -416,7 +416,7 @@ void TestOknoRozkladu::szacunekPozaBudzetem() {
         auto* dialog =
             okno->findChild<QProgressDialog*>(QString::fromLatin1(zmowy::OknoRozkladu::kNazwaPostepu));
         if (!dialog || !dialog->isVisible() || !etykieta.isEmpty() ||
-            !dialog->labelText().startsWith(QStringLiteral("Losowanie ważone: ")))
+            !dialog->labelText().contains(QStringLiteral("Losowanie ważone: ")))
             return;
         etykieta = dialog->labelText();
         QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
@@ -424,7 +424,10 @@ void TestOknoRozkladu::szacunekPozaBudzetem() {
     zegar.start(100);
     WpiszObserwacje(*okno, QStringLiteral("300"), QStringLiteral("5"));
     zegar.stop();
-    QVERIFY2(etykieta.endsWith(QStringLiteral(" z 100000.")), qPrintable(etykieta));
+    // The stage named, its count and its share, and what the bar shows.
+    QVERIFY2(etykieta.contains(QStringLiteral("\nEtap 2 z 2. Losowanie ważone: ")), qPrintable(etykieta));
+    QVERIFY2(etykieta.contains(QStringLiteral(" z 100000.\nTen etap: ")), qPrintable(etykieta));
+    QVERIFY2(etykieta.endsWith(QStringLiteral(" % (pasek: ten etap).")), qPrintable(etykieta));
     QVERIFY(o.komunikaty.empty());
     QVERIFY(!okno->TestTrwa());
     QVERIFY(!okno->Formularz_().WynikTestu().has_value());
