@@ -241,8 +241,16 @@ WykresRozkladu FormularzRozkladu::Wykres(KtoryRozklad ktory) const {
     if (p.empty())
         return {};
     WykresRozkladu z = Zakres(p, kolizje ? czestosci_kolizji_ : czestosci_obszarow_);
-    if (wynik_)
-        z.obserwacja = kolizje ? wynik_->t : wynik_->c;
+    if (wynik_) {
+        const std::int64_t x = kolizje ? wynik_->t : wynik_->c;
+        z.obserwacja = x;
+        // A count the distribution can take is drawn with its chart, however far in the tail.
+        if (x >= 0 && static_cast<std::size_t>(x) < p.size()) {
+            z.od = std::min(z.od, static_cast<std::size_t>(x));
+            z.doo = std::max(z.doo, static_cast<std::size_t>(x));
+            z.przyciety = z.od > 0 || z.doo + 1 < p.size();
+        }
+    }
     return z;
 }
 

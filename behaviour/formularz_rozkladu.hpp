@@ -67,6 +67,7 @@ struct WykresRozkladu {
     /// Counts outside od .. doo were left out.
     bool przyciety = false;
     /// The observed count of the last test (t or c), to be marked on the chart; empty without a test.
+    /// od .. doo hold it when the distribution can take it.
     std::optional<std::int64_t> obserwacja;
 };
 

@@ -42,7 +42,8 @@ constexpr std::size_t kMaksSlupkow = 16;
 const QString kNazwaDokladnego = QStringLiteral("rozkład dokładny");
 const QColor kKolorDokladnego(0x20, 0x6f, 0xc0);
 const QColor kKolorCzestosci(0xe0, 0x70, 0x10);
-const QString kNazwaCzestosci = QStringLiteral("częstość względna w partii prób");
+// Short enough for the legend of a chart half the window wide at 1024 pixels.
+const QString kNazwaCzestosci = QStringLiteral("częstość w partii prób");
 const QColor kKolorObserwacji(0xb0, 0x10, 0x20);
 
 /// A step of 1, 2 or 5 times a power of ten giving about `ile` ticks over `rozpietosc`, at least 1.
@@ -56,20 +57,23 @@ double KrokOsi(double rozpietosc, double ile) {
 }
 
 /// The observed count as a vertical line over the whole height of the chart, at `x` on its axes, named
-/// in the legend.
-void DodajObserwacje(QChart* wykres, QAbstractAxis* os_x, QValueAxis* os_y, double x, const QString& nazwa) {
+/// in the legend; outside the counts drawn (`na_wykresie` false) only its name in the legend.
+void DodajObserwacje(QChart* wykres, QAbstractAxis* os_x, QValueAxis* os_y, double x, const QString& nazwa,
+                     bool na_wykresie) {
     auto* linia = new QLineSeries;
     linia->setName(nazwa);
-    linia->append(x, os_y->min());
-    linia->append(x, os_y->max());
+    if (na_wykresie) {
+        linia->append(x, os_y->min());
+        linia->append(x, os_y->max());
+    }
     wykres->addSeries(linia);
     linia->attachAxis(os_x);
     linia->attachAxis(os_y);
     linia->setPen(QPen(kKolorObserwacji, 2.0, Qt::DashLine));
 }
 
-/// The observation's name in the legend, or in the title when it lies outside the counts drawn; empty
-/// without a test.
+/// The observation's name in the legend, saying so when it lies outside the counts drawn (beyond every
+/// count the distribution can take); empty without a test.
 QString OpisObserwacji(const WykresRozkladu& z, const QString& symbol) {
     if (!z.obserwacja)
         return {};
@@ -93,8 +97,6 @@ QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const WykresRo
     wykres->setTitle(tytul);
     wykres->setAnimationOptions(QChart::NoAnimation);
     wykres->legend()->setAlignment(Qt::AlignBottom);
-    // The legend shows each series' own mark: bars, the exact line, the batch's squares, the observation.
-    wykres->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     wykres->setLocalizeNumbers(true);
 
     const std::vector<long double>& p = *z.Dokladny;
@@ -119,8 +121,6 @@ QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const WykresRo
     const std::size_t ile = z.doo - z.od + 1;
     const QString obserwacja = OpisObserwacji(z, symbol);
     const bool w_zakresie = !obserwacja.isEmpty() && !obserwacja.endsWith(QLatin1Char(')'));
-    if (!obserwacja.isEmpty() && !w_zakresie)
-        wykres->setTitle(tytul + QStringLiteral("; ") + obserwacja);
     if (ile <= kMaksSlupkow) {
         auto* dokladny = new QBarSet(kNazwaDokladnego);
         auto* partia = new QBarSet(kNazwaCzestosci);
@@ -149,9 +149,9 @@ QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const WykresRo
         seria->attachAxis(os_x);
         seria->attachAxis(os_y);
         // On a category axis the categories stand at 0, 1, ...
-        if (w_zakresie)
+        if (!obserwacja.isEmpty())
             DodajObserwacje(wykres, os_x, os_y, static_cast<double>(*z.obserwacja) - static_cast<double>(z.od),
-                            obserwacja);
+                            obserwacja, w_zakresie);
     } else {
         // Whole-number ticks: the range widened to multiples of a round step.
         const double krok = KrokOsi(static_cast<double>(ile - 1), 8.0);
@@ -197,8 +197,10 @@ QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const WykresRo
             seria->attachAxis(os_x);
             seria->attachAxis(os_y);
         }
-        if (w_zakresie)
-            DodajObserwacje(wykres, os_x, os_y, static_cast<double>(*z.obserwacja), obserwacja);
+        if (!obserwacja.isEmpty())
+            DodajObserwacje(wykres, os_x, os_y, static_cast<double>(*z.obserwacja), obserwacja, w_zakresie);
+        // The legend shows each series' own mark: the exact line, the batch's squares, the observation.
+        wykres->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     }
     return wykres;
 }

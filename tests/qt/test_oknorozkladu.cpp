@@ -73,7 +73,14 @@ Serie SerieWykresu(QChartView* widok) {
     for (QAbstractSeries* seria : serie) {
         if (seria->name().startsWith(QStringLiteral("zaobserwowane"))) {
             auto* linia = qobject_cast<QLineSeries*>(seria);
-            if (!linia || linia->count() != 2 || linia->at(0).x() != linia->at(1).x())
+            if (!linia)
+                return {};
+            // No point: beyond every count drawn, named in the legend only.
+            if (linia->count() == 0) {
+                s.obserwacje.emplace_back(seria->name(), -1.0);
+                continue;
+            }
+            if (linia->count() != 2 || linia->at(0).x() != linia->at(1).x())
                 return {};
             s.obserwacje.emplace_back(seria->name(), linia->at(0).x());
             continue;
@@ -647,6 +654,20 @@ void TestOknoRozkladu::obserwacjeNaWykresach() {
                 QVERIFY(qobject_cast<QScatterSeries*>(serie[1]) != nullptr);
             }
         }
+        // A count beyond any the distribution takes: named in the legend only. One deep in the tail: the
+        // chart reaches it.
+        const std::int64_t najwiecej =
+            static_cast<std::int64_t>(okno->Formularz_().Rozklad().ObszaryKonkurencyjne.size()) - 1;
+        WpiszObserwacje(*okno, QString::number(0), QString::number(najwiecej + 1));
+        const Serie poza = SerieWykresu(okno->WykresObszarow());
+        QCOMPARE(static_cast<int>(poza.obserwacje.size()), 1);
+        QCOMPARE(poza.obserwacje[0].first,
+                 QStringLiteral("zaobserwowane c = %1 (poza zakresem wykresu)").arg(najwiecej + 1));
+        QCOMPARE(poza.obserwacje[0].second, -1.0);
+        const Serie zero = SerieWykresu(okno->WykresKolizji());
+        QCOMPARE(zero.od, 0);
+        QCOMPARE(zero.obserwacje[0].second, 0.0);
+
         // A refused observation clears the test, and its marks with it.
         WpiszObserwacje(*okno, QStringLiteral("x"), QString::fromLatin1(p.c));
         QVERIFY(SerieWykresu(okno->WykresKolizji()).obserwacje.empty());
