@@ -61,6 +61,7 @@ double KrokOsi(double rozpietosc, double ile) {
 void DodajObserwacje(QChart* wykres, QAbstractAxis* os_x, QValueAxis* os_y, double x, const QString& nazwa,
                      bool na_wykresie) {
     auto* linia = new QLineSeries;
+    linia->setObjectName(QStringLiteral("Obserwacja"));
     linia->setName(nazwa);
     if (na_wykresie) {
         linia->append(x, os_y->min());
@@ -72,16 +73,22 @@ void DodajObserwacje(QChart* wykres, QAbstractAxis* os_x, QValueAxis* os_y, doub
     linia->setPen(QPen(kKolorObserwacji, 2.0, Qt::DashLine));
 }
 
+/// True when the last test's observation lies within the counts drawn.
+bool NaWykresie(const WykresRozkladu& z) {
+    return z.obserwacja && *z.obserwacja >= 0 && static_cast<std::size_t>(*z.obserwacja) >= z.od &&
+           static_cast<std::size_t>(*z.obserwacja) <= z.doo;
+}
+
 /// The observation's name in the legend, saying so when it lies outside the counts drawn (beyond every
 /// count the distribution can take); empty without a test.
 QString OpisObserwacji(const WykresRozkladu& z, const QString& symbol) {
     if (!z.obserwacja)
         return {};
-    const QString tekst = QStringLiteral("zaobserwowane %1 = %2").arg(symbol).arg(*z.obserwacja);
-    const auto x = static_cast<std::size_t>(std::max<std::int64_t>(*z.obserwacja, 0));
-    if (x < z.od || x > z.doo)
-        return tekst + QStringLiteral(" (poza zakresem wykresu)");
-    return tekst;
+    const QString rownosc = QStringLiteral("%1 = %2").arg(symbol).arg(*z.obserwacja);
+    // Short, so that the legend of a narrow chart need not cut it.
+    if (!NaWykresie(z))
+        return rownosc + QStringLiteral(" (poza wykresem)");
+    return QStringLiteral("zaobserwowane ") + rownosc;
 }
 
 /// The chart of counts z.od .. z.doo of one distribution, the batch's frequencies beside the exact values
@@ -120,7 +127,7 @@ QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const WykresRo
 
     const std::size_t ile = z.doo - z.od + 1;
     const QString obserwacja = OpisObserwacji(z, symbol);
-    const bool w_zakresie = !obserwacja.isEmpty() && !obserwacja.endsWith(QLatin1Char(')'));
+    const bool w_zakresie = NaWykresie(z);
     if (ile <= kMaksSlupkow) {
         auto* dokladny = new QBarSet(kNazwaDokladnego);
         auto* partia = new QBarSet(kNazwaCzestosci);

@@ -71,7 +71,7 @@ Serie SerieWykresu(QChartView* widok) {
     Serie s;
     const QList<QAbstractSeries*> serie = widok->chart()->series();
     for (QAbstractSeries* seria : serie) {
-        if (seria->name().startsWith(QStringLiteral("zaobserwowane"))) {
+        if (seria->objectName() == QStringLiteral("Obserwacja")) {
             auto* linia = qobject_cast<QLineSeries*>(seria);
             if (!linia)
                 return {};
@@ -662,7 +662,7 @@ void TestOknoRozkladu::obserwacjeNaWykresach() {
         const Serie poza = SerieWykresu(okno->WykresObszarow());
         QCOMPARE(static_cast<int>(poza.obserwacje.size()), 1);
         QCOMPARE(poza.obserwacje[0].first,
-                 QStringLiteral("zaobserwowane c = %1 (poza zakresem wykresu)").arg(najwiecej + 1));
+                 QStringLiteral("c = %1 (poza wykresem)").arg(najwiecej + 1));
         QCOMPARE(poza.obserwacje[0].second, -1.0);
         const Serie zero = SerieWykresu(okno->WykresKolizji());
         QCOMPARE(zero.od, 0);
