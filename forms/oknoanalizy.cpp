@@ -268,7 +268,7 @@ void OknoAnalizy::Uruchom() {
             const QString naglowek = Q(podpisy_analizy::kPostep);
             if (!proby && opcje->Niezalezni) {
                 const double u = std::clamp(dokladne.load(), 0.0, 1.0);
-                PokazEtap(dialog, naglowek, {1, 0, TekstPostepuDokladnego(u), u}, std::nullopt);
+                PokazEtap(dialog, naglowek, {1, 0, "Obliczenie dokładne.", u}, std::nullopt);
                 return;
             }
             const std::int64_t w = wykonane, n = std::max<std::int64_t>(1, wszystkie);

@@ -1,7 +1,6 @@
 #include "forms/oknorozkladu.hpp"
 #include "forms/praca_w_tle.hpp"
 
-#include "behaviour/teksty_analizy.hpp"
 #include "behaviour/teksty_rozkladu.hpp"
 
 #include "ui_OknoRozkladu.h"
@@ -468,7 +467,7 @@ void OknoRozkladu::Oblicz() {
             const std::int64_t wykonane = losowania.load();
             if (wykonane < 0) {
                 const double u = udzial.load();
-                PokazEtap(dialog, opis.Etykieta, {1, 0, TekstPostepuDokladnego(u), u}, std::nullopt);
+                PokazEtap(dialog, opis.Etykieta, {1, 0, "Obliczenie dokładne.", u}, std::nullopt);
                 return;
             }
             const std::int64_t wszystkie = std::max<std::int64_t>(wszystkie_losowania.load(), 1);
