@@ -211,8 +211,8 @@ void FormularzRozkladu::PorownajZDanymi(std::int64_t A, std::int64_t F, std::int
         return;
     }
     widok_.UstawNapis(NapisRozkladu::Nieaktualne,
-                      "Nieaktualne: dane okna głównego to teraz A = " + std::to_string(A) + ", F = " +
-                          std::to_string(F) + ", k = " + std::to_string(k) +
+                      "Nieaktualne: dane okna głównego to teraz A = " + std::to_string(A) +
+                          ", F = " + std::to_string(F) + ", k = " + std::to_string(k) +
                           "; rozkłady i test poniżej dotyczą wcześniejszych danych. Aby je przeliczyć, "
                           "wybierz ponownie „Rozkład dokładny” w oknie głównym.");
 }
@@ -222,7 +222,8 @@ void FormularzRozkladu::UstawPartie(const std::optional<PartiaRozkladu>& partia)
     czestosci_kolizji_.clear();
     czestosci_obszarow_.clear();
     if (partia && partia->rynek == rynek_ && partia->N > 0 && partia->Kolizje &&
-        partia->ObszaryKonkurencyjne && !(rozklad_.Kolizje.empty() && rozklad_.ObszaryKonkurencyjne.empty())) {
+        partia->ObszaryKonkurencyjne &&
+        !(rozklad_.Kolizje.empty() && rozklad_.ObszaryKonkurencyjne.empty())) {
         proby_partii_ = partia->N;
         // Beside each distribution that is there.
         if (!rozklad_.Kolizje.empty())

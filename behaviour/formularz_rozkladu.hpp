@@ -127,7 +127,6 @@ struct RozkladyRynku {
 /// it stays responsive (the budget's refusal itself can take seconds to reach).
 RozkladyRynku LiczRozkladyRynku(const Rynek& rynek, const LimitRozkladu& limit);
 
-
 /// The window's behaviour: the handlers and what they keep.
 class FormularzRozkladu {
 public:

@@ -92,8 +92,8 @@ QString OpisObserwacji(const WykresRozkladu& z, const QString& symbol) {
 
 /// The chart of counts z.od .. z.doo of one distribution, the batch's frequencies beside the exact values
 /// and the observed count (`symbol`: t or c) of the last test marked.
-QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const WykresRozkladu& z, const QString& symbol,
-                   const QFont& czcionka) {
+QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const WykresRozkladu& z,
+                   const QString& symbol, const QFont& czcionka) {
     auto* wykres = new QChart;
     // The window's font throughout, not the chart theme's own.
     QFont tytulowa = czcionka;
@@ -156,8 +156,9 @@ QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const WykresRo
         seria->attachAxis(os_y);
         // On a category axis the categories stand at 0, 1, ...
         if (!obserwacja.isEmpty())
-            DodajObserwacje(wykres, os_x, os_y, static_cast<double>(*z.obserwacja) - static_cast<double>(z.od),
-                            obserwacja, w_zakresie);
+            DodajObserwacje(wykres, os_x, os_y,
+                            static_cast<double>(*z.obserwacja) - static_cast<double>(z.od), obserwacja,
+                            w_zakresie);
     } else {
         // Whole-number ticks: the range widened to multiples of a round step.
         const double krok = KrokOsi(static_cast<double>(ile - 1), 8.0);
@@ -255,8 +256,9 @@ OknoRozkladu::OknoRozkladu(QWidget* rodzic, OknoKomunikatu komunikat)
     };
     odmowa_kolizji_ = Odmowa(ui_->WykresKolizji, QStringLiteral("OdmowaKolizji"),
                              QStringLiteral("Dlaczego nie ma wykresu rozkładu liczby kolizji."));
-    odmowa_obszarow_ = Odmowa(ui_->WykresObszarow, QStringLiteral("OdmowaObszarow"),
-                              QStringLiteral("Dlaczego nie ma wykresu rozkładu liczby obszarów konkurencyjnych."));
+    odmowa_obszarow_ =
+        Odmowa(ui_->WykresObszarow, QStringLiteral("OdmowaObszarow"),
+               QStringLiteral("Dlaczego nie ma wykresu rozkładu liczby obszarów konkurencyjnych."));
     connect(ui_->PrzyciskOblicz, &QPushButton::clicked, this, &OknoRozkladu::Oblicz);
     connect(ui_->PoleKolizji, &QLineEdit::returnPressed, this, &OknoRozkladu::Oblicz);
     connect(ui_->PoleObszarow, &QLineEdit::returnPressed, this, &OknoRozkladu::Oblicz);

@@ -504,7 +504,8 @@ TEST_F(formularz_rozkladu, results_of_other_data_than_the_main_windows_are_marke
         f.PorownajZDanymi(A, F, k);
         EXPECT_TRUE(f.Nieaktualny());
         EXPECT_NE(Napis(NapisRozkladu::Nieaktualne)
-                      .find("A = " + std::to_string(A) + ", F = " + std::to_string(F) + ", k = " + std::to_string(k)),
+                      .find("A = " + std::to_string(A) + ", F = " + std::to_string(F) +
+                            ", k = " + std::to_string(k)),
                   std::string::npos)
             << Napis(NapisRozkladu::Nieaktualne);
     }
@@ -523,7 +524,8 @@ TEST(teksty_postepu, a_stage_and_both_shares) {
               "Etap 2 z 3. Próby: 66386 z 100000.\nTen etap: 66 %, całość: 87 % (pasek: całość).");
     EXPECT_EQ(TekstPostepuEtapu({1, 0, "Obliczenie dokładne: 37 %", 0.375}, std::nullopt),
               "Etap 1. Obliczenie dokładne: 37 %\nTen etap: 37 % (pasek: ten etap).");
-    EXPECT_EQ(TekstPostepuEtapu({1, 1, "x", 1.5}, -0.5), "Etap 1 z 1. x\nTen etap: 100 %, całość: 0 % (pasek: całość).");
+    EXPECT_EQ(TekstPostepuEtapu({1, 1, "x", 1.5}, -0.5),
+              "Etap 1 z 1. x\nTen etap: 100 %, całość: 0 % (pasek: całość).");
 }
 
 TEST(teksty_postepu, the_analysis_stage_of_a_count) {
@@ -537,8 +539,12 @@ TEST(teksty_postepu, the_analysis_stage_of_a_count) {
         int numer, etapow;
         double udzial;
     };
-    for (const Przypadek& p : {Przypadek{250, 4000, 2, 4, 0.25}, {1000, 4000, 3, 4, 0.0}, {2500, 4000, 3, 4, 0.75},
-                               {3500, 4000, 4, 4, 0.5}, {500, 2000, 2, 3, 0.5}, {1500, 2000, 3, 3, 0.5}}) {
+    for (const Przypadek& p : {Przypadek{250, 4000, 2, 4, 0.25},
+                               {1000, 4000, 3, 4, 0.0},
+                               {2500, 4000, 3, 4, 0.75},
+                               {3500, 4000, 4, 4, 0.5},
+                               {500, 2000, 2, 3, 0.5},
+                               {1500, 2000, 3, 3, 0.5}}) {
         const EtapPostepu e = EtapAnalizy(o, p.wykonane, p.wszystkie);
         EXPECT_EQ(e.Numer, p.numer) << p.wykonane << " / " << p.wszystkie;
         EXPECT_EQ(e.Etapow, p.etapow) << p.wykonane << " / " << p.wszystkie;

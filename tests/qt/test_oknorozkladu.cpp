@@ -600,7 +600,8 @@ void TestOknoRozkladu::jedenRozkladPozaLimitem() {
              QStringLiteral("Rozkład liczby kolizji w jednej próbie\n\n") + odmowa);
     QVERIFY(okno->WykresObszarow()->isVisible());
     QVERIFY(!okno->OdmowaWykresu(KtoryRozklad::ObszaryKonkurencyjne)->isVisible());
-    const std::vector<long double> obszary = zmowy::LiczRozkladObszarowKonkurencyjnych(zmowy::Rynek(50, 20, 5));
+    const std::vector<long double> obszary =
+        zmowy::LiczRozkladObszarowKonkurencyjnych(zmowy::Rynek(50, 20, 5));
     const zmowy::WykresRozkladu z = okno->Formularz_().Wykres(KtoryRozklad::ObszaryKonkurencyjne);
     SprawdzWykres(okno->WykresObszarow(), obszary, nullptr, 0, z.doo - z.od + 1 <= 16);
     zmowy::testy::SprawdzDostepnosc(okno->OdmowaWykresu(KtoryRozklad::Kolizje),
@@ -621,7 +622,8 @@ void TestOknoRozkladu::obserwacjeNaWykresach() {
         const char *A, *F, *k, *t, *c;
         bool slupki;
     };
-    for (const Przypadek& p : {Przypadek{"4", "2", "2", "1", "1", true}, {"60", "10", "5", "12", "20", false}}) {
+    for (const Przypadek& p :
+         {Przypadek{"4", "2", "2", "1", "1", true}, {"60", "10", "5", "12", "20", false}}) {
         Okno o(7);
         o.Dane(p.A, p.F, p.k);
         o.Potwierdz();
@@ -639,8 +641,9 @@ void TestOknoRozkladu::obserwacjeNaWykresach() {
             QCOMPARE(s.slupki, p.slupki);
             QCOMPARE(static_cast<int>(s.wartosci.size()), 2);
             QCOMPARE(static_cast<int>(s.obserwacje.size()), 1);
-            QCOMPARE(s.obserwacje[0].first, QStringLiteral("zaobserwowane %1 = %2").arg(QLatin1String(symbol),
-                                                                                     QLatin1String(wartosc)));
+            QCOMPARE(
+                s.obserwacje[0].first,
+                QStringLiteral("zaobserwowane %1 = %2").arg(QLatin1String(symbol), QLatin1String(wartosc)));
             QCOMPARE(s.obserwacje[0].second, QByteArray(wartosc).toDouble());
             // Every series in the legend, each drawn in its own colour.
             QCOMPARE(widok->chart()->legend()->markers().size(), 3);
@@ -661,8 +664,7 @@ void TestOknoRozkladu::obserwacjeNaWykresach() {
         WpiszObserwacje(*okno, QString::number(0), QString::number(najwiecej + 1));
         const Serie poza = SerieWykresu(okno->WykresObszarow());
         QCOMPARE(static_cast<int>(poza.obserwacje.size()), 1);
-        QCOMPARE(poza.obserwacje[0].first,
-                 QStringLiteral("c = %1 (poza wykresem)").arg(najwiecej + 1));
+        QCOMPARE(poza.obserwacje[0].first, QStringLiteral("c = %1 (poza wykresem)").arg(najwiecej + 1));
         QCOMPARE(poza.obserwacje[0].second, -1.0);
         const Serie zero = SerieWykresu(okno->WykresKolizji());
         QCOMPARE(zero.od, 0);

@@ -1162,8 +1162,8 @@ void TestTForm1::wartosciCzytaneJakNaEkranie() {
             const auto podpisy = dostep->relations(QAccessible::Label);
             QCOMPARE(podpisy.size(), 1);
             QCOMPARE(podpisy[0].first->object(), o.w.Label(v.podpis));
-            const auto opisane = QAccessible::queryAccessibleInterface(o.w.Label(v.podpis))
-                                     ->relations(QAccessible::Labelled);
+            const auto opisane =
+                QAccessible::queryAccessibleInterface(o.w.Label(v.podpis))->relations(QAccessible::Labelled);
             QCOMPARE(opisane.size(), 1);
             QCOMPARE(opisane[0].first->object(), l);
         }
