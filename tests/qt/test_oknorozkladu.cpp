@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <vector>
@@ -576,6 +577,26 @@ void TestOknoRozkladu::dostepnoscICzcionka() {
     zmowy::testy::SprawdzDostepnosc(okno->PoleObszarow(),
                                     QStringLiteral("Zaobserwowana liczba obszarów konkurencyjnych c"));
     zmowy::testy::SprawdzDostepnosc(okno->PrzyciskOblicz(), QStringLiteral("Oblicz"));
+    // A value label is read as what it shows; what it is comes in its description, and a tail's caption
+    // labels it.
+    WpiszObserwacje(*okno, QStringLiteral("1"), QStringLiteral("1"));
+    QTRY_VERIFY(okno->Formularz_().WynikTestu().has_value());
+    for (const char* nazwa :
+         {"Parametry", "SredniaKolizji", "WariancjaKolizji", "SredniaObszarow", "WariancjaObszarow",
+          "OpisPartii", "POgonaKolizji", "POgonaObszarow", "TekstTestu"}) {
+        auto* l = okno->findChild<QLabel*>(QString::fromLatin1(nazwa));
+        QVERIFY2(l != nullptr && !l->text().isEmpty(), nazwa);
+        zmowy::testy::SprawdzDostepnosc(l, l->text());
+    }
+    for (const auto& [podpis, wartosc] :
+         {std::pair{"PodpisPOgonaKolizji", "POgonaKolizji"}, {"PodpisPOgonaObszarow", "POgonaObszarow"}}) {
+        auto* l = okno->findChild<QLabel*>(QString::fromLatin1(wartosc));
+        // Labelled by its caption (and, as every control in it, by its group box).
+        const auto podpisy = QAccessible::queryAccessibleInterface(l)->relations(QAccessible::Label);
+        QVERIFY(std::any_of(podpisy.begin(), podpisy.end(), [&](const auto& r) {
+            return r.first->object()->objectName() == QString::fromLatin1(podpis);
+        }));
+    }
     // The main window's font, not a wider one of its own.
     QCOMPARE(okno->font(), o.w.font());
     QCOMPARE(okno->PoleKolizji()->font(), o.w.LabeledEdit(1)->font());
