@@ -641,10 +641,10 @@ void TestOknoRozkladu::obserwacjeNaWykresach() {
     // test's t and c stand on the charts as named lines, on bars as on lines.
     struct Przypadek {
         const char *A, *F, *k, *t, *c;
-        bool slupki;
     };
-    for (const Przypadek& p :
-         {Przypadek{"4", "2", "2", "1", "1", true}, {"60", "10", "5", "12", "20", false}}) {
+    // Bars in both charts; lines for the collisions and bars for the competitive areas.
+    for (const Przypadek& p : {Przypadek{"4", "2", "2", "1", "1"}, {"30", "6", "4", "3", "6"}}) {
+        bool linie = false;
         Okno o(7);
         o.Dane(p.A, p.F, p.k);
         o.Potwierdz();
@@ -656,10 +656,14 @@ void TestOknoRozkladu::obserwacjeNaWykresach() {
         WpiszObserwacje(*okno, QString::fromLatin1(p.t), QString::fromLatin1(p.c));
         QTRY_VERIFY(!okno->TestTrwa());
         QVERIFY(okno->Formularz_().WynikTestu().has_value());
-        for (const auto& [widok, symbol, wartosc] :
-             {std::tuple{okno->WykresKolizji(), "t", p.t}, {okno->WykresObszarow(), "c", p.c}}) {
+        using zmowy::KtoryRozklad;
+        for (const auto& [widok, ktory, symbol, wartosc] :
+             {std::tuple{okno->WykresKolizji(), KtoryRozklad::Kolizje, "t", p.t},
+              {okno->WykresObszarow(), KtoryRozklad::ObszaryKonkurencyjne, "c", p.c}}) {
             const Serie s = SerieWykresu(widok);
-            QCOMPARE(s.slupki, p.slupki);
+            const zmowy::WykresRozkladu z = okno->Formularz_().Wykres(ktory);
+            const bool slupki = z.doo - z.od + 1 <= 16;
+            QCOMPARE(s.slupki, slupki);
             QCOMPARE(static_cast<int>(s.wartosci.size()), 2);
             QCOMPARE(static_cast<int>(s.obserwacje.size()), 1);
             QCOMPARE(
@@ -672,7 +676,8 @@ void TestOknoRozkladu::obserwacjeNaWykresach() {
             for (QLegendMarker* znacznik : widok->chart()->legend()->markers())
                 kolory.insert(znacznik->brush().color().rgb() ^ znacznik->pen().color().rgb());
             QCOMPARE(kolory.size(), 3);
-            if (!p.slupki) {
+            linie = linie || !slupki;
+            if (!slupki) {
                 const QList<QAbstractSeries*> serie = widok->chart()->series();
                 QVERIFY(qobject_cast<QLineSeries*>(serie[0]) != nullptr);
                 QVERIFY(qobject_cast<QScatterSeries*>(serie[1]) != nullptr);
@@ -694,6 +699,7 @@ void TestOknoRozkladu::obserwacjeNaWykresach() {
         // A refused observation clears the test, and its marks with it.
         WpiszObserwacje(*okno, QStringLiteral("x"), QString::fromLatin1(p.c));
         QVERIFY(SerieWykresu(okno->WykresKolizji()).obserwacje.empty());
+        QCOMPARE(linie, QByteArray(p.A) == "30");
     }
 }
 
