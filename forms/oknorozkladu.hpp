@@ -61,6 +61,11 @@ public:
 
     /// True while "Oblicz" computes the test.
     bool TestTrwa() const { return trwa_; }
+    /// Stops the test being computed, if any, leaving no result (the data it was for are changing).
+    void PrzerwijTest() {
+        if (trwa_)
+            przerwij_ = true;
+    }
     /// The test's progress dialog once shown (after about half a second of work), or null.
     static constexpr const char* kNazwaPostepu = "PostepTestu";
 

@@ -201,6 +201,9 @@ void TForm1::OdswiezRozklad(bool potwierdzone) {
     FormularzRozkladu& rozklad = okno_rozkladu_->Formularz_();
     if (potwierdzone && okno_rozkladu_->isVisible()) {
         try {
+            // A test still running is of the data being replaced.
+            if (!(Rynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme) == rozklad.Rynek_()))
+                okno_rozkladu_->PrzerwijTest();
             rozklad.UstawRynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
             okno_rozkladu_->LiczRozklady();
             return;

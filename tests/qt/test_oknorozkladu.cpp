@@ -737,6 +737,23 @@ void TestOknoRozkladu::nadazaZaDanymiOknaGlownego() {
     QTRY_VERIFY(Gotowe(6));
     QVERIFY(!okno->Nieaktualne()->isVisible());
 
+    // A test still running when other data are confirmed leaves no result (it is stopped at once).
+    o.Dane("300", "30", "10");
+    o.Potwierdz();
+    o.bledy.clear(); // the number of elementary events overflows a double; the stored data stay
+    OtworzRozklad(o);
+    QTimer::singleShot(300, &o.w, [&] {
+        QVERIFY(okno->TestTrwa());
+        o.Dane("6", "2", "2");
+        o.Potwierdz();
+    });
+    WpiszObserwacje(*okno, QStringLiteral("126"), QStringLiteral("72"));
+    QVERIFY(!okno->TestTrwa());
+    QVERIFY(!okno->Formularz_().WynikTestu().has_value());
+    QTRY_VERIFY(Gotowe(6));
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QStringLiteral("—"));
+    QVERIFY(o.komunikaty.empty());
+
     // Closed, it is marked rather than computed; opened from the menu it takes the data again.
     okno->close();
     o.Dane("7", "2", "2");
@@ -746,7 +763,7 @@ void TestOknoRozkladu::nadazaZaDanymiOknaGlownego() {
     OtworzRozklad(o);
     QVERIFY(Gotowe(7));
     QVERIFY(!okno->Nieaktualne()->isVisible());
-    QCOMPARE(o.Bledy(), 1);
+    QCOMPARE(o.Bledy(), 0);
 }
 
 int main(int argc, char* argv[]) {
