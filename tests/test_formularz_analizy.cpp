@@ -5,6 +5,7 @@
 #include "behaviour/formularz_analizy.hpp"
 #include "behaviour/teksty_analizy.hpp"
 #include "model/arytmetyka.hpp"
+#include "numbers/czytelne.hpp"
 #include "numbers/liczby.hpp"
 #include "tests/oczekiwania.hpp"
 
@@ -108,10 +109,10 @@ TEST_F(FormularzAnalizyTest, a_run_shows_the_results_and_gives_the_same_json_as_
                                                  "bez wspólnych obszarów (Z): 4; C-score: 2.5.");
     const WynikAnalizy& wynik = *f.Wynik();
     EXPECT_EQ(w.Napis(NapisAnalizy::TestKolizji),
-              "P(liczba kolizji ≤ 3): dokładnie " + TekstP(static_cast<double>(*wynik.DokladneKolizje)) +
-                  "; Monte Carlo " + TekstP(wynik.McKolizje->p) + ", przedział 95 % [" +
-                  TekstP(wynik.McKolizje->Dolna) + "; " + TekstP(wynik.McKolizje->Gorna) + "] (" +
-                  std::to_string(wynik.McKolizje->b) + " z 2000 prób, ziarno 77).");
+              "P(liczba kolizji ≤ 3): dokładnie " + TekstCzytelnyP(static_cast<double>(*wynik.DokladneKolizje)) +
+                  "; Monte Carlo " + TekstCzytelnyP(wynik.McKolizje->p) + ", przedział 95 % [" +
+                  TekstCzytelnyP(wynik.McKolizje->Dolna) + "; " + TekstCzytelnyP(wynik.McKolizje->Gorna) + "] (" +
+                  std::to_string(wynik.McKolizje->b) + " z 2\u00A0000 prób, ziarno 77).");
     ASSERT_TRUE(wynik.Staly);
     const WynikModeluStalego& staly = *wynik.Staly;
     EXPECT_EQ(
@@ -119,12 +120,12 @@ TEST_F(FormularzAnalizyTest, a_run_shows_the_results_and_gives_the_same_json_as_
         "Model o stałych brzegach (każdy oferent z tyloma obszarami, a każdy obszar z tyloma oferentami, "
         "co w danych; kolizje i obszary konkurencyjne są w nim stałe): P(pary bez wspólnych obszarów ≥ "
         "4) = " +
-            TekstP(staly.Rozlaczne.p) + ", przedział 95 % [" + TekstP(staly.Rozlaczne.Dolna) + "; " +
-            TekstP(staly.Rozlaczne.Gorna) + "] (" + std::to_string(staly.Rozlaczne.b) +
-            " z 2000 próbek); P(C-score ≥ 2.5) = " + TekstP(staly.CScore.p) + ", przedział 95 % [" +
-            TekstP(staly.CScore.Dolna) + "; " + TekstP(staly.CScore.Gorna) + "] (" +
+            TekstCzytelnyP(staly.Rozlaczne.p) + ", przedział 95 % [" + TekstCzytelnyP(staly.Rozlaczne.Dolna) + "; " +
+            TekstCzytelnyP(staly.Rozlaczne.Gorna) + "] (" + std::to_string(staly.Rozlaczne.b) +
+            " z 2\u00A0000 próbek); P(C-score ≥ 2.5) = " + TekstCzytelnyP(staly.CScore.p) + ", przedział 95 % [" +
+            TekstCzytelnyP(staly.CScore.Dolna) + "; " + TekstCzytelnyP(staly.CScore.Gorna) + "] (" +
             std::to_string(staly.CScore.b) +
-            " z 2000 próbek). Łańcuch: rozgrzewka 200 wymian, próbka co 20 wymian, wymieniający się "
+            " z 2\u00A0000 próbek). Łańcuch: rozgrzewka 200 wymian, próbka co 20 wymian, wymieniający się "
             "oferenci: 4, ziarno 77.");
     EXPECT_EQ(w.Napis(NapisAnalizy::Pary),
               "Par oferentów: 6; podejrzanych (q < 0.05): 0 przy niezależnych oferentach, 0 przy stałych "
@@ -283,9 +284,9 @@ TEST(teksty_analizy, tests_pairs_and_seeds) {
     EXPECT_EQ(
         TekstTestu("liczba kolizji", 0, std::nullopt, mc, 3),
         "P(liczba kolizji ≤ 0): dokładnie nie do policzenia w budżecie obliczeń dokładnych; Monte Carlo "
-        "0,01, przedział 95 % [0; 0,0366] (0 z 99 prób, ziarno 3).");
+        "0,0100, przedział 95 % [0; 0,0366] (0 z 99 prób, ziarno 3).");
     EXPECT_EQ(TekstTestu("liczba kolizji", 2, 0.123456789L, std::nullopt, 3),
-              "P(liczba kolizji ≤ 2): dokładnie 0,1235; Monte Carlo nie policzono.");
+              "P(liczba kolizji ≤ 2): dokładnie 0,123; Monte Carlo nie policzono.");
     // The weighted estimate follows, labelled as an estimate with its interval; without a hit, none.
     SzacunekWazony is;
     is.p = 1.23456e-9L;
@@ -298,8 +299,8 @@ TEST(teksty_analizy, tests_pairs_and_seeds) {
     EXPECT_EQ(
         TekstTestu("liczba kolizji", 0, std::nullopt, mc, 3, is),
         "P(liczba kolizji ≤ 0): dokładnie nie do policzenia w budżecie obliczeń dokładnych; Monte Carlo "
-        "0,01, przedział 95 % [0; 0,0366] (0 z 99 prób, ziarno 3); szacunek z losowania ważonego "
-        "1,235E-9 (błąd względny 3,1 %, przedział 95 % z przybliżenia normalnego [1,16E-9; 1,31E-9]; "
+        "0,0100, przedział 95 % [0; 0,0366] (0 z 99 prób, ziarno 3); szacunek z losowania ważonego "
+        "1,23·10⁻⁹ (błąd względny 3,1 %, przedział 95 % z przybliżenia normalnego [1,16·10⁻⁹; 1,31·10⁻⁹]; "
         "99 losowań, 50 w ogonie, θ = 2,1).");
     is.p.reset();
     is.Trafienia = 0;

@@ -67,7 +67,8 @@ struct Okno {
 
     Okno() {
         w.UstawOknoKomunikatu([this](QWidget*, const QString&, const QString& t) { komunikaty << t; });
-        w.UstawWyborPliku([this](QWidget*, const QString&, const QString&, bool) { return odpowiedz; });
+        w.UstawWyborPliku(
+            [this](QWidget*, const QString&, const QString&, bool, const QString&) { return odpowiedz; });
     }
     QString Plik(const QString& nazwa, const QByteArray& tresc) {
         const QString sciezka = katalog.filePath(nazwa);
@@ -344,8 +345,8 @@ private slots:
         QCOMPARE(o.komunikaty.size(), 1);
         QVERIFY(o.komunikaty[0].startsWith(QStringLiteral("Nie zapisano pliku „wynik.json”: ")));
         QVERIFY(!QFile::exists(o.odpowiedz));
-        QDir(o.katalog.path()).mkdir(QStringLiteral("folder"));
-        o.odpowiedz = o.katalog.filePath(QStringLiteral("folder"));
+        QDir(o.katalog.path()).mkdir(QStringLiteral("folder.csv"));
+        o.odpowiedz = o.katalog.filePath(QStringLiteral("folder.csv"));
         QTest::mouseClick(o.ui().PrzyciskZapiszCsv, Qt::LeftButton);
         QCOMPARE(o.komunikaty.size(), 2);
         QVERIFY(QFileInfo(o.odpowiedz).isDir());
