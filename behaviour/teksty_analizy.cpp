@@ -88,10 +88,10 @@ std::string TekstWczytanych(const TabelaOfert& t) {
 }
 
 std::string TekstObserwacji(const Obserwacja& o) {
-    std::string s = "A = " + Calkowita(o.A) + ", F = " + Calkowita(o.F) +
-                    "; kolizje: " + Calkowita(o.Kolizje) + "; obszary konkurencyjne: " + Calkowita(o.Obszary);
+    std::string s = "A = " + TekstLicznika(o.A) + ", F = " + TekstLicznika(o.F) +
+                    "; kolizje: " + TekstLicznika(o.Kolizje) + "; obszary konkurencyjne: " + TekstLicznika(o.Obszary);
     if (o.Rozlaczne)
-        s += "; pary bez wspólnych obszarów (Z): " + Calkowita(*o.Rozlaczne);
+        s += "; pary bez wspólnych obszarów (Z): " + TekstLicznika(*o.Rozlaczne);
     if (o.CScore)
         s += "; C-score: " + TekstCzytelnejStatystyki(*o.CScore);
     return s + ".";
@@ -100,7 +100,7 @@ std::string TekstObserwacji(const Obserwacja& o) {
 std::string TekstTestu(const char* co, std::int64_t obserwowana, const std::optional<long double>& dokladne,
                        const std::optional<PWartoscMonteCarlo>& mc, std::uint32_t ziarno,
                        const std::optional<SzacunekWazony>& wazony) {
-    std::string s = std::string("P(") + co + " ≤ " + Calkowita(obserwowana) + "): dokładnie ";
+    std::string s = std::string("P(") + co + " ≤ " + TekstLicznika(obserwowana) + "): dokładnie ";
     s += dokladne ? TekstCzytelnyP(static_cast<double>(*dokladne))
                   : "nie do policzenia w budżecie obliczeń dokładnych";
     s += "; Monte Carlo ";
@@ -153,7 +153,7 @@ std::string TekstTestuStalego(const WynikAnalizy& w) {
     };
     return "Model o stałych brzegach (każdy oferent z tyloma obszarami, a każdy obszar z tyloma oferentami, "
            "co w danych; kolizje i obszary konkurencyjne są w nim stałe): " +
-           Ogon("pary bez wspólnych obszarów ≥ " + Calkowita(w.Dane.Rozlaczne.value_or(0)), f.Rozlaczne) +
+           Ogon("pary bez wspólnych obszarów ≥ " + TekstLicznika(w.Dane.Rozlaczne.value_or(0)), f.Rozlaczne) +
            "; " + Ogon("C-score ≥ " + TekstCzytelnejStatystyki(w.Dane.CScore.value_or(0)), f.CScore) +
            ". Łańcuch: rozgrzewka " + Calkowita(f.Rozgrzewka) + " wymian, próbka co " +
            Calkowita(f.Przerzedzenie) + " wymian, wymieniający się oferenci: " + Calkowita(f.Aktywni) +

@@ -101,15 +101,16 @@ Werdykt LiczWerdykt(const WynikAnalizy& w) {
 }
 
 std::string TekstWierszaWerdyktu(const WierszWerdyktu& w) {
-    std::string s = std::string(w.DoSprawdzenia ? "▲ " : "") + w.Test + ": " + w.Obserwowana + "; " + w.Pytanie;
+    std::string s = (w.DoSprawdzenia ? std::string(kZnak) + " " : std::string()) + w.Test + ": " + w.Obserwowana +
+                    "; " + w.Pytanie;
     if (w.PPelne.empty())
         return s;
-    return s + " = " + w.P + " (" + w.Rodzaj + ") — " + (w.DoSprawdzenia ? kZnakUwagi + 2 : kZnakSpokoju);
+    return s + " = " + w.P + " (" + w.Rodzaj + ") — " + (w.DoSprawdzenia ? kZnakUwagi : kZnakSpokoju);
 }
 
 std::vector<std::string> TekstOdczytu(const WynikAnalizy& w) {
     std::vector<std::string> a;
-    std::optional<Ocena> pk;
+    std::optional<Ocena> pk, po;
     if (w.Niezalezni) {
         pk = PDoOceny(w.DokladneKolizje, w.McKolizje, w.WazoneKolizje);
         const std::string kolizje = TekstLicznika(w.Dane.Kolizje);
@@ -132,7 +133,8 @@ std::vector<std::string> TekstOdczytu(const WynikAnalizy& w) {
                         "niezależnie (prawdopodobieństwo " +
                         P(*pk) + "): dane jako całość nie wskazują na podział rynku.");
 
-        if (const auto po = PDoOceny(w.DokladneObszary, w.McObszary, w.WazoneObszary); po)
+        po = PDoOceny(w.DokladneObszary, w.McObszary, w.WazoneObszary);
+        if (po)
             a.push_back(
                 std::string(
                     "Obszarów konkurencyjnych, czyli takich, w których ofertę złożyło co najmniej dwóch "
@@ -144,7 +146,8 @@ std::vector<std::string> TekstOdczytu(const WynikAnalizy& w) {
                 P(*po) + ".");
     }
 
-    const bool niezalezni_wskazuja = pk && pk->p < kProgUwagi;
+    // Too few meetings under independent bidding, in either count.
+    const bool niezalezni_wskazuja = (pk && pk->p < kProgUwagi) || (po && po->p < kProgUwagi);
     if (w.Staly) {
         const double pz = w.Staly->Rozlaczne.p, pc = w.Staly->CScore.p;
         const std::string liczby = " (prawdopodobieństwo dla liczby par bez wspólnego obszaru " + P(pz) +

@@ -32,7 +32,8 @@ struct Werdykt {
 };
 
 /// The mark of a line that calls for a closer look, and of one that does not.
-inline constexpr const char* kZnakUwagi = "▲ warto przyjrzeć się bliżej";
+inline constexpr const char* kZnak = "▲";
+inline constexpr const char* kZnakUwagi = "warto przyjrzeć się bliżej";
 inline constexpr const char* kZnakSpokoju = "bez wyraźnego odchylenia";
 
 /// The tests that ran, in the order collisions, competitive areas (independent bidders), Z, C-score (fixed

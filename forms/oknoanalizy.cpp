@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTextBrowser>
 #include <QTranslator>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -293,6 +294,12 @@ OknoAnalizy::OknoAnalizy(QWidget* rodzic)
 
     // The pair table: names in the row headers, room for the table, copy, a context menu, a filter.
     ui_->TabelaPar->verticalHeader()->setMaximumWidth(300);
+    // Rows as tall as a line of text, so that the table shows as many pairs as it can.
+    const int wiersz = fontMetrics().height() + 6;
+    for (QTableView* t : {static_cast<QTableView*>(ui_->TabelaPar), static_cast<QTableView*>(ui_->TabelaOferentow)}) {
+        t->verticalHeader()->setMinimumSectionSize(wiersz);
+        t->verticalHeader()->setDefaultSectionSize(wiersz);
+    }
     ui_->TabelaPar->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui_->TabelaPar->setTextElideMode(Qt::ElideMiddle);
     ui_->TabelaPar->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -301,8 +308,19 @@ OknoAnalizy::OknoAnalizy(QWidget* rodzic)
     ui_->PoleFiltru->addItem(Q(p::kWszyscyOferenci), -1);
     connect(ui_->PoleFiltru, &QComboBox::currentIndexChanged, this,
             [this](int i) { model_par_->UstawFiltr(i < 0 ? -1 : ui_->PoleFiltru->itemData(i).toInt()); });
-    ui_->PodzialWynikow->setStretchFactor(0, 1);
-    ui_->PodzialWynikow->setStretchFactor(1, 3);
+    // The filter sits beside the tabs' titles, so that the table keeps the row it would take.
+    auto* rog = new QWidget(ui_->ZakladkiWynikow);
+    auto* uklad_rogu = new QHBoxLayout(rog);
+    uklad_rogu->setContentsMargins(0, 0, 4, 2);
+    uklad_rogu->addWidget(ui_->PodpisFiltru);
+    uklad_rogu->addWidget(ui_->PoleFiltru);
+    ui_->ZakladkiWynikow->setCornerWidget(rog, Qt::TopRightCorner);
+    connect(ui_->ZakladkiWynikow, &QTabWidget::currentChanged, rog,
+            [this, rog](int i) { rog->setVisible(ui_->ZakladkiWynikow->widget(i) == ui_->ZakladkaPar); });
+    // The texts take a few lines, the tables and the map the rest; the splitter gives either more.
+    ui_->PodzialWynikow->setStretchFactor(0, 0);
+    ui_->PodzialWynikow->setStretchFactor(1, 1);
+    ui_->PodzialWynikow->setSizes({4 * fontMetrics().height(), 10000});
 
     // The heat map's tools.
     ui_->PrzyciskPowieksz->setText(Q(p::kPowieksz));
@@ -415,17 +433,17 @@ void OknoAnalizy::UstawDostepnosc() {
     ui_->NapisNieaktualny->setAccessibleDescription(QStringLiteral("Stan wyniku"));
     ui_->NapisKomorki->setAccessibleDescription(QStringLiteral("Wybrana komórka mapy par"));
 
-    // The tab order follows the reading order: the file, the settings, the verdict and the texts, the
-    // results, the saves.
+    // The tab order follows the reading order: the file and what was read, the settings, the verdict and
+    // the texts, the results, the saves.
     const QList<QWidget*> kolejnosc = {
         ui_->PrzyciskOtworz,  ui_->PolePostaci,        ui_->PoleKlucza,        ui_->PoleCyfrCpv,
-        ui_->PoleObszarow,    ui_->PoleProb,           ui_->PoleZiarna,        ui_->PrzyciskUruchom,
+        ui_->TabelaOferentow, ui_->PoleObszarow,    ui_->PoleProb,           ui_->PoleZiarna,        ui_->PrzyciskUruchom,
         ui_->PoleModelu,      ui_->PoleRozgrzewki,     ui_->PolePrzerzedzenia, ui_->NapisNieaktualny,
         ui_->PanelWerdyktu,   ui_->NapisOdczytu,       ui_->NapisObserwacja,   ui_->NapisTestKolizji,
         ui_->NapisTestObszarow, ui_->NapisTestStalego, ui_->NapisPary,         ui_->NapisUwagi,
         ui_->ZakladkiWynikow, ui_->PoleFiltru,         ui_->TabelaPar,         ui_->PrzyciskPowieksz,
         ui_->PrzyciskPomniejsz, ui_->PrzyciskDopasuj,  ui_->PrzyciskEksportPng, ui_->PrzyciskEksportSvg,
-        ui_->MapaPar,         ui_->NapisKomorki,       ui_->TabelaOferentow,   ui_->PrzyciskZapiszJson,
+        ui_->MapaPar,         ui_->NapisKomorki,       ui_->PrzyciskZapiszJson,
         ui_->PrzyciskZapiszCsv, ui_->PrzyciskZapiszRaport};
     for (int i = 0; i + 1 < kolejnosc.size(); ++i)
         setTabOrder(kolejnosc[i], kolejnosc[i + 1]);

@@ -46,7 +46,7 @@ std::size_t Trojkat(std::size_t i, std::size_t j, std::size_t n) {
 
 WidokMapyPar::WidokMapyPar(QWidget* rodzic) : QWidget(rodzic) {
     setMouseTracking(true);
-    setMinimumSize(200, 200);
+    setMinimumSize(200, 120);
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -68,7 +68,7 @@ void WidokMapyPar::Odswiez() {
         for (const auto i : w->Mapa->Kolejnosc)
             szerokosc_nazw_ = std::max(
                 szerokosc_nazw_, m.horizontalAdvance(QString::fromStdString(formularz_->Tabela()->Oferenci[i])));
-        szerokosc_nazw_ = std::min(kMiejsceNaNazwy, szerokosc_nazw_ + 8);
+        szerokosc_nazw_ = std::min(kMiejsceNaNazwy, szerokosc_nazw_);
     }
     Dopasuj();
 }
@@ -82,7 +82,8 @@ WidokMapyPar::Uklad WidokMapyPar::Rozmiesc(QSizeF rozmiar, double bok) const {
     // The names' type follows the cell, within its bounds; the names' room shrinks with it.
     const auto Nazwy = [&](double b, double& czcionka) {
         czcionka = std::min(kCzcionkaNazw, b * 0.62);
-        return czcionka >= kNajmniejszaCzcionka ? szerokosc_nazw_ * czcionka / kCzcionkaNazw : 0.0;
+        // The type's width follows its size, give or take the hinting the padding covers.
+        return czcionka >= kNajmniejszaCzcionka ? szerokosc_nazw_ * czcionka / kCzcionkaNazw + 12 : 0.0;
     };
     if (bok <= 0) {
         // Fit: the largest cell whose square, names and legend fit, found in two steps (the names' room
@@ -127,7 +128,7 @@ QSize WidokMapyPar::RozmiarDla(double bok) const {
 
 void WidokMapyPar::UstawBok(double bok) {
     bok_ = bok;
-    setMinimumSize(bok_ > 0 ? RozmiarDla(bok_).expandedTo({200, 200}) : QSize(200, 200));
+    setMinimumSize(bok_ > 0 ? RozmiarDla(bok_).expandedTo({200, 120}) : QSize(200, 120));
     updateGeometry();
     update();
 }
@@ -321,7 +322,7 @@ void WidokMapyPar::Rysuj(QPainter& p, const Uklad& u, QSizeF rozmiar, bool kurso
         for (std::size_t i = 0; i < n; ++i) {
             const QString nazwa =
                 m.elidedText(QString::fromStdString(formularz_->Tabela()->Oferenci[mapa.Kolejnosc[i]]),
-                             Qt::ElideRight, u.Nazwy - 6);
+                             Qt::ElideRight, u.Nazwy - 5);
             const double srodek = static_cast<double>(i) * bok + bok / 2;
             p.drawText(QRectF(0, pole.top() + srodek - bok / 2, pole.left() - 4, bok),
                        Qt::AlignRight | Qt::AlignVCenter, nazwa);

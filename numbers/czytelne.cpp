@@ -3,6 +3,7 @@
 #include "numbers/liczby.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,15 +23,15 @@ std::string Wykladnik(int wykladnik) {
     return s;
 }
 
-/// The digits of a plain decimal text ("-0.0195", "1234") with the dot as the user's separator and the
-/// whole part grouped when it has more than four digits.
+/// The digits of a plain decimal text ("-0.0195", "1234") with its decimal point (whatever the C library's
+/// locale made it) as the user's separator and the whole part grouped when it has more than four digits.
 std::string ZSeparatorem(std::string_view tekst) {
     std::string znak;
     if (!tekst.empty() && tekst.front() == '-') {
         znak = "-";
         tekst.remove_prefix(1);
     }
-    const auto kropka = tekst.find('.');
+    auto kropka = tekst.find_first_not_of("0123456789");
     std::string_view calosc = tekst.substr(0, kropka);
     std::string s;
     if (calosc.size() > 4)
@@ -41,8 +42,11 @@ std::string ZSeparatorem(std::string_view tekst) {
         }
     else
         s = calosc;
-    if (kropka != std::string_view::npos)
-        s.append(SeparatorDziesietny()).append(tekst.substr(kropka + 1));
+    if (kropka != std::string_view::npos) {
+        // The point may be several bytes long in some locales; the fraction's digits follow it.
+        const auto ulamek = tekst.find_first_of("0123456789", kropka);
+        s.append(SeparatorDziesietny()).append(ulamek == std::string_view::npos ? "" : tekst.substr(ulamek));
+    }
     return znak + s;
 }
 
@@ -56,10 +60,10 @@ std::string Zaokraglona(double wartosc, int cyfry, int od, int do_, bool bez_zer
     const int wykladnik = std::atoi(e + 1);
     if (wykladnik < od || wykladnik >= do_) {
         std::string mantysa(bufor, static_cast<std::size_t>(e - bufor));
-        if (bez_zer && mantysa.find('.') != std::string::npos) {
+        if (bez_zer && mantysa.find_first_not_of("-0123456789") != std::string::npos) {
             while (mantysa.back() == '0')
                 mantysa.pop_back();
-            if (mantysa.back() == '.')
+            while (!mantysa.empty() && !std::isdigit(static_cast<unsigned char>(mantysa.back())))
                 mantysa.pop_back();
         }
         return ZSeparatorem(mantysa) + "·10" + Wykladnik(wykladnik);
@@ -67,10 +71,10 @@ std::string Zaokraglona(double wartosc, int cyfry, int od, int do_, bool bez_zer
     const int miejsca = std::max(0, cyfry - 1 - wykladnik);
     std::snprintf(bufor, sizeof bufor, "%.*f", miejsca, wartosc);
     std::string s = bufor;
-    if (bez_zer && s.find('.') != std::string::npos) {
+    if (bez_zer && s.find_first_not_of("-0123456789") != std::string::npos) {
         while (s.back() == '0')
             s.pop_back();
-        if (s.back() == '.')
+        while (!s.empty() && !std::isdigit(static_cast<unsigned char>(s.back())))
             s.pop_back();
     }
     return ZSeparatorem(s);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -84,6 +85,19 @@ TEST_F(czytelne, counts_in_groups_of_three) {
     EXPECT_EQ(TekstLicznika(-100000), "-100" + nbsp + "000");
     EXPECT_EQ(TekstLicznika(std::numeric_limits<std::int64_t>::min()),
               "-9" + nbsp + "223" + nbsp + "372" + nbsp + "036" + nbsp + "854" + nbsp + "775" + nbsp + "808");
+}
+
+TEST_F(czytelne, the_c_librarys_locale_changes_nothing) {
+    // A front end that leaves LC_NUMERIC as the user's (a comma) gets the same texts.
+    const std::string poprzedni = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "pl_PL.UTF-8"))
+        GTEST_SKIP() << "no pl_PL.UTF-8 locale";
+    EXPECT_EQ(TekstCzytelnyP(0.434), "0,434");
+    EXPECT_EQ(TekstCzytelnyP(2.35e-24), "2,35·10⁻²⁴");
+    EXPECT_EQ(TekstCzytelnejStatystyki(11.17), "11,17");
+    EXPECT_EQ(TekstCzytelnejStatystyki(0.7368), "0,7368");
+    EXPECT_EQ(TekstCzytelnejStatystyki(3.0), "3");
+    std::setlocale(LC_NUMERIC, poprzedni.c_str());
 }
 
 TEST_F(czytelne, the_separator_of_the_number_texts) {
