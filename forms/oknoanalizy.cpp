@@ -1,4 +1,5 @@
 #include "forms/oknoanalizy.hpp"
+#include "forms/dostepnosc.hpp"
 #include "forms/praca_w_tle.hpp"
 
 #include "behaviour/pomoc.hpp"
@@ -243,6 +244,7 @@ OknoAnalizy::OknoAnalizy(QWidget* rodzic)
     : QMainWindow(rodzic), ui_(std::make_unique<Ui::OknoAnalizy>()), formularz_(*this),
       model_par_(new ModelPar(formularz_, this)), okno_komunikatu_(PokazKomunikatOkna),
       wybor_pliku_(WybierzPlik) {
+    ZainstalujDostepnePolaWyboru();
     ui_->setupUi(this);
     setWindowTitle(Q(kTytulOknaAnalizy));
     setAcceptDrops(true);
@@ -433,6 +435,17 @@ void OknoAnalizy::UstawDostepnosc() {
     ui_->NapisNieaktualny->setAccessibleDescription(QStringLiteral("Stan wyniku"));
     ui_->NapisKomorki->setAccessibleDescription(QStringLiteral("Wybrana komórka mapy par"));
 
+    // The result's texts are tab stops (their text can be selected and read from the keyboard); the
+    // scroll areas around them and the map are not.
+    for (QLabel* l : {ui_->NapisNieaktualny, ui_->PanelWerdyktu, ui_->NapisOdczytu, ui_->NapisObserwacja,
+                      ui_->NapisTestKolizji, ui_->NapisTestObszarow, ui_->NapisTestStalego, ui_->NapisPary,
+                      ui_->NapisUwagi, ui_->NapisKomorki}) {
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        l->setFocusPolicy(Qt::StrongFocus);
+    }
+    ui_->PrzewijanieTekstow->setFocusPolicy(Qt::NoFocus);
+    ui_->PrzewijanieMapy->setFocusPolicy(Qt::NoFocus);
+
     // The tab order follows the reading order: the file and what was read, the settings, the verdict and
     // the texts, the results, the saves.
     const QList<QWidget*> kolejnosc = {
@@ -503,8 +516,7 @@ QString OknoAnalizy::SciezkaZapisu(const char* tytul, const char* filtr, const c
     QSettings& u = Ustawienia(ustawienia_);
     QString folder = u.value(QStringLiteral("analiza/folder_zapisu")).toString();
     if (folder.isEmpty() || !QDir(folder).exists())
-        folder = formularz_.NazwaPliku().empty() ? QDir::homePath()
-                                                 : QFileInfo(Q(formularz_.NazwaPliku())).absolutePath();
+        folder = sciezka_danych_.isEmpty() ? QDir::homePath() : QFileInfo(sciezka_danych_).absolutePath();
     const QString proponowana =
         QDir(folder).filePath(Q(NazwaProponowana(formularz_.NazwaPliku(), przyrostek, rozszerzenie)));
     QString sciezka = wybor_pliku_(this, Q(tytul), Q(filtr), true, proponowana);
@@ -654,8 +666,10 @@ bool OknoAnalizy::OtworzPlik(const QString& sciezka) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool wczytany = formularz_.Otworz(sciezka.toStdString(), opcje);
     QApplication::restoreOverrideCursor();
-    if (wczytany)
+    if (wczytany) {
+        sciezka_danych_ = sciezka;
         DodajOstatni(sciezka);
+    }
     return wczytany;
 }
 

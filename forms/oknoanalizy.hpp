@@ -154,6 +154,7 @@ private:
     bool przerwij_ = false;
     bool wynik_dostepny_ = false;
     std::unique_ptr<QSettings> ustawienia_;
+    QString sciezka_danych_; // the data file last read, whose folder a first save is suggested in
     QMenu* menu_ostatnich_ = nullptr;
 };
 
