@@ -291,7 +291,7 @@ TrescRaportu ZbudujRaport(const TabelaOfert& t, const WynikAnalizy& w, const Met
     b.push_back(AkapitRaportu{TekstPar(w)});
     if (!w.Pary.empty()) {
         TabelaRaportu pary;
-        pary.Naglowki = {"Lp.",     "Oferent A",  "Oferent B", "k A",   "k B",
+        pary.Naglowki = {"Lp.",     "Oferent A",  "Oferent B",      "k A",   "k B",
                          "Wspólne", "Oczekiwane", "P(≤\u00A0obs.)", "q (BH)"};
         pary.Szerokosci = {0.5, 2.3, 2.3, 0.6, 0.6, 1.0, 1.3, 1.2, 1.0};
         pary.Liczbowe = {true, false, false, true, true, true, true, true, true};

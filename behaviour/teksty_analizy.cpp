@@ -89,7 +89,8 @@ std::string TekstWczytanych(const TabelaOfert& t) {
 
 std::string TekstObserwacji(const Obserwacja& o) {
     std::string s = "A = " + TekstLicznika(o.A) + ", F = " + TekstLicznika(o.F) +
-                    "; kolizje: " + TekstLicznika(o.Kolizje) + "; obszary konkurencyjne: " + TekstLicznika(o.Obszary);
+                    "; kolizje: " + TekstLicznika(o.Kolizje) +
+                    "; obszary konkurencyjne: " + TekstLicznika(o.Obszary);
     if (o.Rozlaczne)
         s += "; pary bez wspólnych obszarów (Z): " + TekstLicznika(*o.Rozlaczne);
     if (o.CScore)
@@ -169,7 +170,8 @@ std::string TekstPar(const WynikAnalizy& w) {
         stale += PodejrzanaStala(p) ? 1 : 0;
     }
     std::string s = "Par oferentów: " + TekstLicznika(static_cast<std::int64_t>(w.Pary.size())) +
-                    "; podejrzanych (q < " + FloatToStr(kProgPodejrzanejPary) + "): " + TekstLicznika(podejrzane);
+                    "; podejrzanych (q < " + FloatToStr(kProgPodejrzanejPary) +
+                    "): " + TekstLicznika(podejrzane);
     if (w.Staly)
         s += " przy niezależnych oferentach, " + TekstLicznika(stale) + " przy stałych brzegach";
     return s + ".";

@@ -240,8 +240,7 @@ inline constexpr const char* kZapisano = "Zapisano: %1";
 inline constexpr const char* kWerdykt = "Werdykt";
 inline constexpr const char* kWerdyktPoAnalizie = "Werdykt pojawi się po analizie.";
 inline constexpr const char* kOdczyt = "Jak czytać ten wynik";
-inline constexpr const char* kKomorkaMapy =
-    "Strzałki wybierają komórkę mapy; jej para pojawia się tutaj.";
+inline constexpr const char* kKomorkaMapy = "Strzałki wybierają komórkę mapy; jej para pojawia się tutaj.";
 } // namespace podpisy_analizy
 
 /// A save that failed: which file and why (the system's reason as Qt words it).

@@ -101,8 +101,8 @@ Werdykt LiczWerdykt(const WynikAnalizy& w) {
 }
 
 std::string TekstWierszaWerdyktu(const WierszWerdyktu& w) {
-    std::string s = (w.DoSprawdzenia ? std::string(kZnak) + " " : std::string()) + w.Test + ": " + w.Obserwowana +
-                    "; " + w.Pytanie;
+    std::string s = (w.DoSprawdzenia ? std::string(kZnak) + " " : std::string()) + w.Test + ": " +
+                    w.Obserwowana + "; " + w.Pytanie;
     if (w.PPelne.empty())
         return s;
     return s + " = " + w.P + " (" + w.Rodzaj + ") — " + (w.DoSprawdzenia ? kZnakUwagi : kZnakSpokoju);

@@ -15,7 +15,7 @@ inline constexpr double kProgUwagi = 0.05;
 
 /// One test of a result.
 struct WierszWerdyktu {
-    std::string Test;        ///< what was tested and under which null: "Liczba kolizji (niezależni oferenci)"
+    std::string Test; ///< what was tested and under which null: "Liczba kolizji (niezależni oferenci)"
     std::string Obserwowana; ///< the observed value, in reading form
     std::string Pytanie;     ///< the tail: "P(kolizji ≤ 14)"
     std::string P;           ///< the p-value in reading form, "≈ " before an estimate; "—" when none

@@ -134,7 +134,8 @@ void ModelPar::Uloz() {
     if (!w)
         return;
     for (std::size_t i = 0; i < w->Pary.size(); ++i)
-        if (filtr_ < 0 || static_cast<int>(w->Pary[i].a) == filtr_ || static_cast<int>(w->Pary[i].b) == filtr_)
+        if (filtr_ < 0 || static_cast<int>(w->Pary[i].a) == filtr_ ||
+            static_cast<int>(w->Pary[i].b) == filtr_)
             kolejnosc_.push_back(static_cast<std::uint32_t>(i));
     if (kolumna_ >= 0)
         Sortuj();
@@ -162,7 +163,8 @@ QVariant ModelPar::data(const QModelIndex& indeks, int rola) const {
         return Q(TekstKomorkiPary(*formularz_.Tabela(), *formularz_.Wynik(), p, kolumna));
     case Qt::ToolTipRole: {
         // Every digit of a rounded number.
-        const QString pelna = Q(TekstKomorkiPary(*formularz_.Tabela(), *formularz_.Wynik(), p, kolumna, true));
+        const QString pelna =
+            Q(TekstKomorkiPary(*formularz_.Tabela(), *formularz_.Wynik(), p, kolumna, true));
         return pelna == Q(TekstKomorkiPary(*formularz_.Tabela(), *formularz_.Wynik(), p, kolumna))
                    ? QVariant()
                    : QVariant(pelna);
@@ -298,7 +300,8 @@ OknoAnalizy::OknoAnalizy(QWidget* rodzic)
     ui_->TabelaPar->verticalHeader()->setMaximumWidth(300);
     // Rows as tall as a line of text, so that the table shows as many pairs as it can.
     const int wiersz = fontMetrics().height() + 6;
-    for (QTableView* t : {static_cast<QTableView*>(ui_->TabelaPar), static_cast<QTableView*>(ui_->TabelaOferentow)}) {
+    for (QTableView* t :
+         {static_cast<QTableView*>(ui_->TabelaPar), static_cast<QTableView*>(ui_->TabelaOferentow)}) {
         t->verticalHeader()->setMinimumSectionSize(wiersz);
         t->verticalHeader()->setDefaultSectionSize(wiersz);
     }
@@ -343,8 +346,8 @@ OknoAnalizy::OknoAnalizy(QWidget* rodzic)
     });
 
     // A result stops matching the boxes as soon as one of them changes.
-    for (QLineEdit* e : {ui_->PoleObszarow, ui_->PoleProb, ui_->PoleZiarna, ui_->PoleRozgrzewki,
-                         ui_->PolePrzerzedzenia})
+    for (QLineEdit* e :
+         {ui_->PoleObszarow, ui_->PoleProb, ui_->PoleZiarna, ui_->PoleRozgrzewki, ui_->PolePrzerzedzenia})
         connect(e, &QLineEdit::textChanged, this, [this] { formularz_.OpcjeZmienione(); });
     connect(ui_->PoleModelu, &QComboBox::currentIndexChanged, this, [this] { formularz_.OpcjeZmienione(); });
 
@@ -448,16 +451,23 @@ void OknoAnalizy::UstawDostepnosc() {
 
     // The tab order follows the reading order: the file and what was read, the settings, the verdict and
     // the texts, the results, the saves.
-    const QList<QWidget*> kolejnosc = {
-        ui_->PrzyciskOtworz,  ui_->PolePostaci,        ui_->PoleKlucza,        ui_->PoleCyfrCpv,
-        ui_->TabelaOferentow, ui_->PoleObszarow,    ui_->PoleProb,           ui_->PoleZiarna,        ui_->PrzyciskUruchom,
-        ui_->PoleModelu,      ui_->PoleRozgrzewki,     ui_->PolePrzerzedzenia, ui_->NapisNieaktualny,
-        ui_->PanelWerdyktu,   ui_->NapisOdczytu,       ui_->NapisObserwacja,   ui_->NapisTestKolizji,
-        ui_->NapisTestObszarow, ui_->NapisTestStalego, ui_->NapisPary,         ui_->NapisUwagi,
-        ui_->ZakladkiWynikow, ui_->PoleFiltru,         ui_->TabelaPar,         ui_->PrzyciskPowieksz,
-        ui_->PrzyciskPomniejsz, ui_->PrzyciskDopasuj,  ui_->PrzyciskEksportPng, ui_->PrzyciskEksportSvg,
-        ui_->MapaPar,         ui_->NapisKomorki,       ui_->PrzyciskZapiszJson,
-        ui_->PrzyciskZapiszCsv, ui_->PrzyciskZapiszRaport};
+    const QList<QWidget*> kolejnosc = {ui_->PrzyciskOtworz,     ui_->PolePostaci,
+                                       ui_->PoleKlucza,         ui_->PoleCyfrCpv,
+                                       ui_->TabelaOferentow,    ui_->PoleObszarow,
+                                       ui_->PoleProb,           ui_->PoleZiarna,
+                                       ui_->PrzyciskUruchom,    ui_->PoleModelu,
+                                       ui_->PoleRozgrzewki,     ui_->PolePrzerzedzenia,
+                                       ui_->NapisNieaktualny,   ui_->PanelWerdyktu,
+                                       ui_->NapisOdczytu,       ui_->NapisObserwacja,
+                                       ui_->NapisTestKolizji,   ui_->NapisTestObszarow,
+                                       ui_->NapisTestStalego,   ui_->NapisPary,
+                                       ui_->NapisUwagi,         ui_->ZakladkiWynikow,
+                                       ui_->PoleFiltru,         ui_->TabelaPar,
+                                       ui_->PrzyciskPowieksz,   ui_->PrzyciskPomniejsz,
+                                       ui_->PrzyciskDopasuj,    ui_->PrzyciskEksportPng,
+                                       ui_->PrzyciskEksportSvg, ui_->MapaPar,
+                                       ui_->NapisKomorki,       ui_->PrzyciskZapiszJson,
+                                       ui_->PrzyciskZapiszCsv,  ui_->PrzyciskZapiszRaport};
     for (int i = 0; i + 1 < kolejnosc.size(); ++i)
         setTabOrder(kolejnosc[i], kolejnosc[i + 1]);
 }
@@ -500,7 +510,8 @@ void OknoAnalizy::OdswiezOstatnie() {
         menu_ostatnich_->addAction(Q(podpisy_analizy::kBrakOstatnich))->setEnabled(false);
     for (int i = 0; i < lista.size(); ++i) {
         const QString sciezka = lista[i];
-        QAction* a = menu_ostatnich_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(sciezka).fileName()));
+        QAction* a = menu_ostatnich_->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(sciezka).fileName()));
         a->setToolTip(sciezka);
         a->setEnabled(!trwa_);
         connect(a, &QAction::triggered, this, [this, sciezka] { OtworzPlik(sciezka); });
@@ -617,7 +628,8 @@ void OknoAnalizy::PokazOProgramie() {
 void OknoAnalizy::EksportujPng() {
     if (ui_->MapaPar->Obraz().isNull())
         return;
-    const QString sciezka = SciezkaZapisu(podpisy_analizy::kEksportPng, podpisy_analizy::kFiltrPng, "_mapa", ".png");
+    const QString sciezka =
+        SciezkaZapisu(podpisy_analizy::kEksportPng, podpisy_analizy::kFiltrPng, "_mapa", ".png");
     if (sciezka.isEmpty())
         return;
     QString powod;
@@ -630,7 +642,8 @@ void OknoAnalizy::EksportujPng() {
 void OknoAnalizy::EksportujSvg() {
     if (ui_->MapaPar->Obraz().isNull())
         return;
-    const QString sciezka = SciezkaZapisu(podpisy_analizy::kEksportSvg, podpisy_analizy::kFiltrSvg, "_mapa", ".svg");
+    const QString sciezka =
+        SciezkaZapisu(podpisy_analizy::kEksportSvg, podpisy_analizy::kFiltrSvg, "_mapa", ".svg");
     if (sciezka.isEmpty())
         return;
     QString powod;
@@ -650,8 +663,8 @@ void OknoAnalizy::Otworz() {
     if (trwa_)
         return;
     const QString folder = Ustawienia(ustawienia_).value(QStringLiteral("analiza/folder_danych")).toString();
-    const QString sciezka = wybor_pliku_(this, Q(podpisy_analizy::kOtworz), Q(podpisy_analizy::kFiltrDanych),
-                                         false, folder);
+    const QString sciezka =
+        wybor_pliku_(this, Q(podpisy_analizy::kOtworz), Q(podpisy_analizy::kFiltrDanych), false, folder);
     if (!sciezka.isEmpty())
         OtworzPlik(sciezka);
 }
@@ -975,22 +988,25 @@ void OknoAnalizy::UstawWerdykt(const Werdykt* werdykt) {
         if (!w.PPelne.empty())
             pelne << Q(w.Pytanie + " = " + w.PPelne);
     }
-    ui_->PanelWerdyktu->setText(Q(podpisy_analizy::kWerdykt) + QLatin1Char('\n') + wiersze.join(QLatin1Char('\n')));
+    ui_->PanelWerdyktu->setText(Q(podpisy_analizy::kWerdykt) + QLatin1Char('\n') +
+                                wiersze.join(QLatin1Char('\n')));
     ui_->PanelWerdyktu->setToolTip(pelne.join(QLatin1Char('\n')));
     QStringList odczyt;
     for (const auto& a : werdykt->Odczyt)
         odczyt << Q(a);
-    ui_->NapisOdczytu->setText(Q(podpisy_analizy::kOdczyt) + QStringLiteral(": ") + odczyt.join(QLatin1Char(' ')));
+    ui_->NapisOdczytu->setText(Q(podpisy_analizy::kOdczyt) + QStringLiteral(": ") +
+                               odczyt.join(QLatin1Char(' ')));
 }
 
 void OknoAnalizy::UstawNieaktualny(const std::string& powod) {
     ui_->NapisNieaktualny->setText(Q(powod));
     ui_->NapisNieaktualny->setVisible(!powod.empty());
     // The texts of a stale result are greyed, so that they are not taken for the present settings'.
-    for (QWidget* w : {static_cast<QWidget*>(ui_->PanelWerdyktu), static_cast<QWidget*>(ui_->NapisOdczytu),
-                       static_cast<QWidget*>(ui_->NapisObserwacja), static_cast<QWidget*>(ui_->NapisTestKolizji),
-                       static_cast<QWidget*>(ui_->NapisTestObszarow), static_cast<QWidget*>(ui_->NapisTestStalego),
-                       static_cast<QWidget*>(ui_->NapisPary)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui_->PanelWerdyktu), static_cast<QWidget*>(ui_->NapisOdczytu),
+          static_cast<QWidget*>(ui_->NapisObserwacja), static_cast<QWidget*>(ui_->NapisTestKolizji),
+          static_cast<QWidget*>(ui_->NapisTestObszarow), static_cast<QWidget*>(ui_->NapisTestStalego),
+          static_cast<QWidget*>(ui_->NapisPary)})
         w->setForegroundRole(powod.empty() ? QPalette::WindowText : QPalette::PlaceholderText);
     if (!powod.empty()) {
         QAccessibleEvent zdarzenie(ui_->NapisNieaktualny, QAccessible::NameChanged);

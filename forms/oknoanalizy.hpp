@@ -138,7 +138,8 @@ private:
     void UstawDostepnosc();
     /// The save dialog with a suggested name in the last folder; the extension added when missing; ""
     /// when cancelled or refused (a stale result).
-    QString SciezkaZapisu(const char* tytul, const char* filtr, const char* przyrostek, const char* rozszerzenie);
+    QString SciezkaZapisu(const char* tytul, const char* filtr, const char* przyrostek,
+                          const char* rozszerzenie);
     void Zapisano(const QString& sciezka);
     void DodajOstatni(const QString& sciezka);
     void OdswiezOstatnie();

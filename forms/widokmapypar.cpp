@@ -66,8 +66,9 @@ void WidokMapyPar::Odswiez() {
         f.setPointSizeF(kCzcionkaNazw);
         const QFontMetricsF m(f);
         for (const auto i : w->Mapa->Kolejnosc)
-            szerokosc_nazw_ = std::max(
-                szerokosc_nazw_, m.horizontalAdvance(QString::fromStdString(formularz_->Tabela()->Oferenci[i])));
+            szerokosc_nazw_ =
+                std::max(szerokosc_nazw_,
+                         m.horizontalAdvance(QString::fromStdString(formularz_->Tabela()->Oferenci[i])));
         szerokosc_nazw_ = std::min(kMiejsceNaNazwy, szerokosc_nazw_);
     }
     Dopasuj();
@@ -85,19 +86,28 @@ WidokMapyPar::Uklad WidokMapyPar::Rozmiesc(QSizeF rozmiar, double bok) const {
         // The type's width follows its size, give or take the hinting the padding covers.
         return czcionka >= kNajmniejszaCzcionka ? szerokosc_nazw_ * czcionka / kCzcionkaNazw + 12 : 0.0;
     };
+    const auto Wolne = [&](double nazwy) {
+        return std::max(0.0, std::min(rozmiar.width() - nazwy - 2 * kMargines,
+                                      rozmiar.height() - nazwy - kLegenda - 2 * kMargines));
+    };
     if (bok <= 0) {
-        // Fit: the largest cell whose square, names and legend fit, found in two steps (the names' room
-        // depends on the cell).
-        double czcionka = kCzcionkaNazw;
-        double nazwy = szerokosc_nazw_;
-        for (int krok = 0; krok < 2; ++krok) {
-            bok = std::max(0.0, std::min(rozmiar.width() - nazwy - 2 * kMargines,
-                                         rozmiar.height() - nazwy - kLegenda - 2 * kMargines)) /
-                  n;
-            nazwy = Nazwy(bok, czcionka);
+        // Fit: the largest type (in quarter points) whose names' room leaves cells tall enough for it;
+        // without one, the cells take everything and go unnamed.
+        bok = Wolne(0) / n;
+        u.Nazwy = 0;
+        for (double cz = kCzcionkaNazw; cz >= kNajmniejszaCzcionka; cz -= 0.25) {
+            const double miejsce = szerokosc_nazw_ * cz / kCzcionkaNazw + 12;
+            const double b = Wolne(miejsce) / n;
+            if (b * 0.62 >= cz) {
+                bok = b;
+                u.Nazwy = miejsce;
+                u.Czcionka = cz;
+                break;
+            }
         }
+    } else {
+        u.Nazwy = Nazwy(bok, u.Czcionka);
     }
-    u.Nazwy = Nazwy(bok, u.Czcionka);
     const double strona = bok * n;
     const double lewa = kMargines + u.Nazwy;
     const double wolne = rozmiar.width() - lewa - kMargines - strona;
@@ -203,9 +213,10 @@ void WidokMapyPar::UstawKursor(int wiersz, int kolumna) {
     kursor_ = {std::clamp(kolumna, 0, n - 1), std::clamp(wiersz, 0, n - 1)};
     const Uklad u = Rozmiesc(size(), bok_);
     const double bok = u.Pole.width() / n;
-    const QRect obszar = QRectF(u.Pole.left() + kursor_.x() * bok, u.Pole.top() + kursor_.y() * bok, bok, bok)
-                             .toAlignedRect();
-    const QString tekst = TekstKomorki(static_cast<std::size_t>(kursor_.y()), static_cast<std::size_t>(kursor_.x()));
+    const QRect obszar =
+        QRectF(u.Pole.left() + kursor_.x() * bok, u.Pole.top() + kursor_.y() * bok, bok, bok).toAlignedRect();
+    const QString tekst =
+        TekstKomorki(static_cast<std::size_t>(kursor_.y()), static_cast<std::size_t>(kursor_.x()));
     // A screen reader reads the cell's pair as the map's description.
     const auto& nazwy = formularz_->Tabela()->Oferenci;
     const auto& kolejnosc = formularz_->Wynik()->Mapa->Kolejnosc;
@@ -352,8 +363,9 @@ void WidokMapyPar::Rysuj(QPainter& p, const Uklad& u, QSizeF rozmiar, bool kurso
     const QString lewy = QStringLiteral("−") + s, prawy = QStringLiteral("+") + s;
     const double szer_konca = std::max(m.horizontalAdvance(lewy), m.horizontalAdvance(prawy)) + 6;
     const double szer_paska = std::max(40.0, std::min(pole.width(), 360.0) - 2 * szer_konca);
-    const double srodek = std::clamp(pole.center().x(), szer_paska / 2 + szer_konca,
-                                     std::max(szer_paska / 2 + szer_konca, rozmiar.width() - szer_paska / 2 - szer_konca));
+    const double srodek =
+        std::clamp(pole.center().x(), szer_paska / 2 + szer_konca,
+                   std::max(szer_paska / 2 + szer_konca, rozmiar.width() - szer_paska / 2 - szer_konca));
     const QRectF pasek(srodek - szer_paska / 2, pole.bottom() + 8, szer_paska, 10);
     for (int x = 0; x < static_cast<int>(pasek.width()); ++x) {
         const float v =

@@ -67,8 +67,8 @@ protected:
 private:
     /// Where the parts lie for a drawing of `rozmiar` with cells of side `bok` (0: fit the size).
     struct Uklad {
-        QRectF Pole;      // the square of the cells
-        double Nazwy = 0; // room beside and above the cells for the names, 0 without them
+        QRectF Pole;         // the square of the cells
+        double Nazwy = 0;    // room beside and above the cells for the names, 0 without them
         double Czcionka = 0; // the names' point size
     };
     Uklad Rozmiesc(QSizeF rozmiar, double bok) const;

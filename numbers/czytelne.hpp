@@ -26,8 +26,9 @@ std::string TekstLicznika(std::int64_t wartosc);
 /// ("2,14·10⁻⁶"); below 10⁻²⁵ the bound "< 10⁻²⁵"; 0 as "0". Not a number: "—".
 std::string TekstCzytelnyP(double p);
 
-/// A statistic for reading: 4 significant digits, trailing zeros dropped ("11,5", "0,1235"), magnitudes from 10⁴ to 10¹⁵ whole
-/// with their digits grouped ("13 573"), beyond them and below 10⁻⁴ in powers of ten ("5,851·10⁷⁸").
+/// A statistic for reading: 4 significant digits, trailing zeros dropped ("11,5", "0,1235"), magnitudes from
+/// 10⁴ to 10¹⁵ whole with their digits grouped ("13 573"), beyond them and below 10⁻⁴ in powers of ten
+/// ("5,851·10⁷⁸").
 std::string TekstCzytelnejStatystyki(double wartosc);
 
 /// "10⁻²⁵": a power of ten with a superscript exponent.

@@ -55,8 +55,9 @@ constexpr double kNajmniejszaSkala = 0.62;
 /// A text laid out in lines of a given width, breaking at spaces only (a no-break space joins): a word
 /// longer than a line shrinks the type until it fits, down to kNajmniejszaSkala of its size, and only a word
 /// longer than that is broken.
-std::unique_ptr<QTextLayout> Uloz(QString tekst, const QFont& czcionka, double szerokosc, QPaintDevice* urzadzenie,
-                                  double& wysokosc, Qt::Alignment wyrownanie = Qt::AlignLeft) {
+std::unique_ptr<QTextLayout> Uloz(QString tekst, const QFont& czcionka, double szerokosc,
+                                  QPaintDevice* urzadzenie, double& wysokosc,
+                                  Qt::Alignment wyrownanie = Qt::AlignLeft) {
     tekst.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QFont f = czcionka;
     const QStringList slowa =

@@ -110,10 +110,11 @@ TEST_F(FormularzAnalizyTest, a_run_shows_the_results_and_gives_the_same_json_as_
                                                  "bez wspólnych obszarów (Z): 4; C-score: 2.5.");
     const WynikAnalizy& wynik = *f.Wynik();
     EXPECT_EQ(w.Napis(NapisAnalizy::TestKolizji),
-              "P(liczba kolizji ≤ 3): dokładnie " + TekstCzytelnyP(static_cast<double>(*wynik.DokladneKolizje)) +
-                  "; Monte Carlo " + TekstCzytelnyP(wynik.McKolizje->p) + ", przedział 95 % [" +
-                  TekstCzytelnyP(wynik.McKolizje->Dolna) + "; " + TekstCzytelnyP(wynik.McKolizje->Gorna) + "] (" +
-                  std::to_string(wynik.McKolizje->b) + " z 2\u00A0000 prób, ziarno 77).");
+              "P(liczba kolizji ≤ 3): dokładnie " +
+                  TekstCzytelnyP(static_cast<double>(*wynik.DokladneKolizje)) + "; Monte Carlo " +
+                  TekstCzytelnyP(wynik.McKolizje->p) + ", przedział 95 % [" +
+                  TekstCzytelnyP(wynik.McKolizje->Dolna) + "; " + TekstCzytelnyP(wynik.McKolizje->Gorna) +
+                  "] (" + std::to_string(wynik.McKolizje->b) + " z 2\u00A0000 prób, ziarno 77).");
     ASSERT_TRUE(wynik.Staly);
     const WynikModeluStalego& staly = *wynik.Staly;
     EXPECT_EQ(
@@ -121,11 +122,11 @@ TEST_F(FormularzAnalizyTest, a_run_shows_the_results_and_gives_the_same_json_as_
         "Model o stałych brzegach (każdy oferent z tyloma obszarami, a każdy obszar z tyloma oferentami, "
         "co w danych; kolizje i obszary konkurencyjne są w nim stałe): P(pary bez wspólnych obszarów ≥ "
         "4) = " +
-            TekstCzytelnyP(staly.Rozlaczne.p) + ", przedział 95 % [" + TekstCzytelnyP(staly.Rozlaczne.Dolna) + "; " +
-            TekstCzytelnyP(staly.Rozlaczne.Gorna) + "] (" + std::to_string(staly.Rozlaczne.b) +
-            " z 2\u00A0000 próbek); P(C-score ≥ 2.5) = " + TekstCzytelnyP(staly.CScore.p) + ", przedział 95 % [" +
-            TekstCzytelnyP(staly.CScore.Dolna) + "; " + TekstCzytelnyP(staly.CScore.Gorna) + "] (" +
-            std::to_string(staly.CScore.b) +
+            TekstCzytelnyP(staly.Rozlaczne.p) + ", przedział 95 % [" + TekstCzytelnyP(staly.Rozlaczne.Dolna) +
+            "; " + TekstCzytelnyP(staly.Rozlaczne.Gorna) + "] (" + std::to_string(staly.Rozlaczne.b) +
+            " z 2\u00A0000 próbek); P(C-score ≥ 2.5) = " + TekstCzytelnyP(staly.CScore.p) +
+            ", przedział 95 % [" + TekstCzytelnyP(staly.CScore.Dolna) + "; " +
+            TekstCzytelnyP(staly.CScore.Gorna) + "] (" + std::to_string(staly.CScore.b) +
             " z 2\u00A0000 próbek). Łańcuch: rozgrzewka 200 wymian, próbka co 20 wymian, wymieniający się "
             "oferenci: 4, ziarno 77.");
     EXPECT_EQ(w.Napis(NapisAnalizy::Pary),
@@ -440,12 +441,14 @@ TEST(werdykt, lines_and_the_reconciling_reading) {
     w.Staly->CScore = PWartoscMonteCarlo{38000, 100000, 0.38, 0.37, 0.39};
     Werdykt v = LiczWerdykt(w);
     ASSERT_EQ(v.Wiersze.size(), 4u) << "no pairs, no pairs' line";
-    EXPECT_EQ(TekstWierszaWerdyktu(v.Wiersze[0]),
-              "Liczba kolizji (niezależni oferenci): 1\u00A0441; P(kolizji ≤ 1\u00A0441) = 1 (Monte Carlo) — " +
-                  std::string(kZnakSpokoju));
-    EXPECT_EQ(TekstWierszaWerdyktu(v.Wiersze[1]),
-              "▲ Obszary konkurencyjne (niezależni oferenci): 23; P(obszarów ≤ 23) = 2,35·10⁻²⁴ (dokładnie) — "
-              "warto przyjrzeć się bliżej");
+    EXPECT_EQ(
+        TekstWierszaWerdyktu(v.Wiersze[0]),
+        "Liczba kolizji (niezależni oferenci): 1\u00A0441; P(kolizji ≤ 1\u00A0441) = 1 (Monte Carlo) — " +
+            std::string(kZnakSpokoju));
+    EXPECT_EQ(
+        TekstWierszaWerdyktu(v.Wiersze[1]),
+        "▲ Obszary konkurencyjne (niezależni oferenci): 23; P(obszarów ≤ 23) = 2,35·10⁻²⁴ (dokładnie) — "
+        "warto przyjrzeć się bliżej");
     EXPECT_FALSE(v.Wiersze[2].DoSprawdzenia);
     std::string odczyt;
     for (const auto& a : v.Odczyt)

@@ -87,8 +87,8 @@ struct Okno {
             return odpowiedz;
         });
         // The folders and recent files in a file of the test's own, not the user's.
-        w.UstawUstawienia(
-            std::make_unique<QSettings>(katalog.filePath(QStringLiteral("ustawienia.ini")), QSettings::IniFormat));
+        w.UstawUstawienia(std::make_unique<QSettings>(katalog.filePath(QStringLiteral("ustawienia.ini")),
+                                                      QSettings::IniFormat));
     }
     QString proponowana;
     QString Plik(const QString& nazwa, const QByteArray& tresc) {
@@ -452,11 +452,16 @@ private slots:
         const struct {
             QWidget* pole;
             const char* podpis;
-        } pola[] = {{o.ui().PolePostaci, p::kPostac},   {o.ui().PoleKlucza, p::kKlucz},
-                    {o.ui().PoleCyfrCpv, p::kCyfryCpv}, {o.ui().PoleObszarow, p::kObszary},
-                    {o.ui().PoleProb, p::kProby},       {o.ui().PoleZiarna, p::kZiarno},
-                    {o.ui().PoleModelu, p::kModele},    {o.ui().PoleRozgrzewki, p::kRozgrzewka},
-                    {o.ui().PolePrzerzedzenia, p::kPrzerzedzenie}, {o.ui().PoleFiltru, p::kFiltr}};
+        } pola[] = {{o.ui().PolePostaci, p::kPostac},
+                    {o.ui().PoleKlucza, p::kKlucz},
+                    {o.ui().PoleCyfrCpv, p::kCyfryCpv},
+                    {o.ui().PoleObszarow, p::kObszary},
+                    {o.ui().PoleProb, p::kProby},
+                    {o.ui().PoleZiarna, p::kZiarno},
+                    {o.ui().PoleModelu, p::kModele},
+                    {o.ui().PoleRozgrzewki, p::kRozgrzewka},
+                    {o.ui().PolePrzerzedzenia, p::kPrzerzedzenie},
+                    {o.ui().PoleFiltru, p::kFiltr}};
         for (const auto& [pole, podpis] : pola) {
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(pole);
             QVERIFY(a);
@@ -467,7 +472,8 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(o.ui().PoleModelu)->role(), QAccessible::ComboBox);
         QVERIFY(QAccessible::queryAccessibleInterface(o.ui().PoleModelu)->text(QAccessible::Name) !=
                 o.ui().PoleModelu->currentText());
-        for (QWidget* tabela : {static_cast<QWidget*>(o.ui().TabelaOferentow), static_cast<QWidget*>(o.ui().TabelaPar)}) {
+        for (QWidget* tabela :
+             {static_cast<QWidget*>(o.ui().TabelaOferentow), static_cast<QWidget*>(o.ui().TabelaPar)}) {
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(tabela);
             QCOMPARE(a->role(), QAccessible::Table);
             QVERIFY(!a->text(QAccessible::Name).isEmpty());
@@ -475,29 +481,34 @@ private slots:
         // The verdict is read as shown, its first line the collisions' test.
         QAccessibleInterface* werdykt = QAccessible::queryAccessibleInterface(o.ui().PanelWerdyktu);
         QCOMPARE(werdykt->text(QAccessible::Name), o.ui().PanelWerdyktu->text());
-        QVERIFY(o.ui().PanelWerdyktu->text().contains(QStringLiteral("Liczba kolizji (niezależni oferenci)")));
+        QVERIFY(
+            o.ui().PanelWerdyktu->text().contains(QStringLiteral("Liczba kolizji (niezależni oferenci)")));
         // A pair's row is named by its bidders, so a reader hears whose numbers follow.
-        QAccessibleTableInterface* pary = QAccessible::queryAccessibleInterface(o.ui().TabelaPar)->tableInterface();
+        QAccessibleTableInterface* pary =
+            QAccessible::queryAccessibleInterface(o.ui().TabelaPar)->tableInterface();
         QVERIFY(pary);
         QVERIFY(pary->rowDescription(0).contains(QStringLiteral(" – ")));
 
-        // Tab reaches the file, the settings, the verdict and texts, the results and the saves, in that order.
+        // Tab reaches the file, the settings, the verdict and texts, the results and the saves, in that
+        // order.
         QList<QWidget*> kolejnosc;
         QWidget* w = o.ui().PrzyciskOtworz;
         for (int i = 0; i < 5000 && !kolejnosc.contains(w); ++i, w = w->nextInFocusChain())
             if (w->focusPolicy() & Qt::TabFocus)
                 kolejnosc << w;
         qsizetype poprzedni = -1;
-        for (QWidget* cel : {static_cast<QWidget*>(o.ui().PrzyciskOtworz), static_cast<QWidget*>(o.ui().PoleObszarow),
-                             static_cast<QWidget*>(o.ui().PrzyciskUruchom), static_cast<QWidget*>(o.ui().PanelWerdyktu),
-                             static_cast<QWidget*>(o.ui().NapisOdczytu), static_cast<QWidget*>(o.ui().NapisTestKolizji),
-                             static_cast<QWidget*>(o.ui().TabelaPar), static_cast<QWidget*>(o.ui().MapaPar),
-                             static_cast<QWidget*>(o.ui().PrzyciskZapiszRaport)}) {
+        for (QWidget* cel :
+             {static_cast<QWidget*>(o.ui().PrzyciskOtworz), static_cast<QWidget*>(o.ui().PoleObszarow),
+              static_cast<QWidget*>(o.ui().PrzyciskUruchom), static_cast<QWidget*>(o.ui().PanelWerdyktu),
+              static_cast<QWidget*>(o.ui().NapisOdczytu), static_cast<QWidget*>(o.ui().NapisTestKolizji),
+              static_cast<QWidget*>(o.ui().TabelaPar), static_cast<QWidget*>(o.ui().MapaPar),
+              static_cast<QWidget*>(o.ui().PrzyciskZapiszRaport)}) {
             const auto i = kolejnosc.indexOf(cel);
             QStringList nazwy;
             for (QWidget* k : kolejnosc)
                 nazwy << k->objectName();
-            QVERIFY2(i > poprzedni, qPrintable(cel->objectName() + QLatin1Char(' ') + nazwy.join(QLatin1Char(','))));
+            QVERIFY2(i > poprzedni,
+                     qPrintable(cel->objectName() + QLatin1Char(' ') + nazwy.join(QLatin1Char(','))));
             poprzedni = i;
         }
 
@@ -512,7 +523,8 @@ private slots:
         const QString komorka = o.ui().MapaPar->TekstKomorki(2, 6);
         QVERIFY(!komorka.isEmpty());
         QCOMPARE(o.ui().NapisKomorki->text(), komorka);
-        QCOMPARE(QAccessible::queryAccessibleInterface(o.ui().MapaPar)->text(QAccessible::Description), komorka);
+        QCOMPARE(QAccessible::queryAccessibleInterface(o.ui().MapaPar)->text(QAccessible::Description),
+                 komorka);
         QTest::keyClick(o.ui().MapaPar, Qt::Key_Home);
         QTest::keyClick(o.ui().MapaPar, Qt::Key_Right);
         QTest::keyClick(o.ui().MapaPar, Qt::Key_Right);
@@ -536,7 +548,8 @@ private slots:
         // The row header names the pair; a rounded cell keeps every digit in its tooltip.
         const auto& p0 = wynik.Pary[0];
         QCOMPARE(model->headerData(0, Qt::Vertical).toString(),
-                 QStringLiteral("1. ") + Q(tabela.Oferenci[p0.a]) + QStringLiteral(" – ") + Q(tabela.Oferenci[p0.b]));
+                 QStringLiteral("1. ") + Q(tabela.Oferenci[p0.a]) + QStringLiteral(" – ") +
+                     Q(tabela.Oferenci[p0.b]));
         const QModelIndex p = model->index(0, static_cast<int>(zmowy::KolumnaPary::PDolny));
         QCOMPARE(model->data(p).toString(), Q(zmowy::TekstCzytelnyP(p0.PDolny)));
         if (model->data(p).toString() != Q(zmowy::FloatToStr(p0.PDolny)))
@@ -559,8 +572,8 @@ private slots:
         QCOMPARE(linie[1].split(QLatin1Char('\t'))[6], Q(zmowy::FloatToStr(p0.PDolny)));
 
         // The filter keeps the pairs of one bidder, in the sorted order; back to all.
-        const int duzy1 = static_cast<int>(std::find(tabela.Oferenci.begin(), tabela.Oferenci.end(), "Duży 1") -
-                                           tabela.Oferenci.begin());
+        const int duzy1 = static_cast<int>(
+            std::find(tabela.Oferenci.begin(), tabela.Oferenci.end(), "Duży 1") - tabela.Oferenci.begin());
         o.ui().PoleFiltru->setCurrentIndex(o.ui().PoleFiltru->findData(duzy1));
         QCOMPARE(model->rowCount(), 6);
         for (int r = 0; r < model->rowCount(); ++r)
@@ -625,8 +638,8 @@ private slots:
 
         // The save folder is remembered for the next suggestion.
         Okno drugie;
-        drugie.w.UstawUstawienia(std::make_unique<QSettings>(o.katalog.filePath(QStringLiteral("ustawienia.ini")),
-                                                             QSettings::IniFormat));
+        drugie.w.UstawUstawienia(std::make_unique<QSettings>(
+            o.katalog.filePath(QStringLiteral("ustawienia.ini")), QSettings::IniFormat));
         QCOMPARE(drugie.w.OstatniePliki().value(0), QFileInfo(dane).absoluteFilePath());
     }
 
@@ -637,7 +650,8 @@ private slots:
         QVERIFY(o.w.Akcja("AkcjaPomoc")->shortcut() == QKeySequence(QKeySequence::HelpContents));
         o.w.Akcja("AkcjaOProgramie")->trigger();
         QCOMPARE(o.komunikaty.size(), 1);
-        for (const char* co : {"Partia N prób", "Rozkłady dokładne", "Analiza danych przetargowych", "zmowy-cli"})
+        for (const char* co :
+             {"Partia N prób", "Rozkłady dokładne", "Analiza danych przetargowych", "zmowy-cli"})
             QVERIFY2(o.komunikaty[0].contains(QString::fromUtf8(co)), co);
         QString pomoc;
         QTimer::singleShot(0, [&] {
