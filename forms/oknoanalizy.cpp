@@ -35,6 +35,7 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QUrl>
 
@@ -50,6 +51,13 @@ namespace {
 
 QString Q(const std::string& tekst) {
     return QString::fromStdString(tekst);
+}
+
+/// A hyphen between two letters or digits as a no-break hyphen, so that a wrapped label never splits
+/// "C-score" or "Benjaminiego-Hochberga" over two lines.
+QString BezDzielenia(QString tekst) {
+    static const QRegularExpression lacznik(QStringLiteral("(?<=\\w)-(?=\\w)"));
+    return tekst.replace(lacznik, QString(QChar(0x2011)));
 }
 
 /// A file's path from a drop: the first local file, or empty.
@@ -910,7 +918,10 @@ void OknoAnalizy::UstawNapis(NapisAnalizy napis, const std::string& tekst) {
         etykieta = ui_->NapisUwagi;
         break;
     }
-    etykieta->setText(Q(tekst));
+    // The result's texts keep their terms whole; names of files and bidders stay as they are.
+    const bool wyniku =
+        napis != NapisAnalizy::Plik && napis != NapisAnalizy::Wczytane && napis != NapisAnalizy::Uwagi;
+    etykieta->setText(wyniku ? BezDzielenia(Q(tekst)) : Q(tekst));
 }
 
 void OknoAnalizy::UstawOferentow(const std::vector<WierszOferenta>& wiersze) {
@@ -988,14 +999,14 @@ void OknoAnalizy::UstawWerdykt(const Werdykt* werdykt) {
         if (!w.PPelne.empty())
             pelne << Q(w.Pytanie + " = " + w.PPelne);
     }
-    ui_->PanelWerdyktu->setText(Q(podpisy_analizy::kWerdykt) + QLatin1Char('\n') +
-                                wiersze.join(QLatin1Char('\n')));
+    ui_->PanelWerdyktu->setText(
+        BezDzielenia(Q(podpisy_analizy::kWerdykt) + QLatin1Char('\n') + wiersze.join(QLatin1Char('\n'))));
     ui_->PanelWerdyktu->setToolTip(pelne.join(QLatin1Char('\n')));
     QStringList odczyt;
     for (const auto& a : werdykt->Odczyt)
         odczyt << Q(a);
-    ui_->NapisOdczytu->setText(Q(podpisy_analizy::kOdczyt) + QStringLiteral(": ") +
-                               odczyt.join(QLatin1Char(' ')));
+    ui_->NapisOdczytu->setText(
+        BezDzielenia(Q(podpisy_analizy::kOdczyt) + QStringLiteral(": ") + odczyt.join(QLatin1Char(' '))));
 }
 
 void OknoAnalizy::UstawNieaktualny(const std::string& powod) {

@@ -59,6 +59,9 @@ std::unique_ptr<QTextLayout> Uloz(QString tekst, const QFont& czcionka, double s
                                   QPaintDevice* urzadzenie, double& wysokosc,
                                   Qt::Alignment wyrownanie = Qt::AlignLeft) {
     tekst.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    // A hyphen within a word ("C-score") is no place to break either.
+    static const QRegularExpression lacznik(QStringLiteral("(?<=\\w)-(?=\\w)"));
+    tekst.replace(lacznik, QString(QChar(0x2011)));
     QFont f = czcionka;
     const QStringList slowa =
         QString(tekst).split(QRegularExpression(QStringLiteral("[ \\x{2028}]")), Qt::SkipEmptyParts);

@@ -162,10 +162,13 @@ private slots:
         widok.UstawTekst(zmowy::PoleAnalizy::Proby, "3000");
         widok.UstawTekst(zmowy::PoleAnalizy::Ziarno, "5");
         QVERIFY(f.Uruchom());
-        QCOMPARE(o.ui().NapisTestKolizji->text(), Q(widok.Napis(zmowy::NapisAnalizy::TestKolizji)));
-        QCOMPARE(o.ui().NapisTestObszarow->text(), Q(widok.Napis(zmowy::NapisAnalizy::TestObszarow)));
-        QCOMPARE(o.ui().NapisTestStalego->text(), Q(widok.Napis(zmowy::NapisAnalizy::TestStalego)));
-        QCOMPARE(o.ui().NapisPary->text(), Q(widok.Napis(zmowy::NapisAnalizy::Pary)));
+        // The same words; the window joins "C-score" with a no-break hyphen so that it never wraps there.
+        const auto Z = [](const QLabel* l) { return l->text().replace(QChar(0x2011), QLatin1Char('-')); };
+        QVERIFY(o.ui().NapisTestStalego->text().contains(QStringLiteral("C\u2011score")));
+        QCOMPARE(Z(o.ui().NapisTestKolizji), Q(widok.Napis(zmowy::NapisAnalizy::TestKolizji)));
+        QCOMPARE(Z(o.ui().NapisTestObszarow), Q(widok.Napis(zmowy::NapisAnalizy::TestObszarow)));
+        QCOMPARE(Z(o.ui().NapisTestStalego), Q(widok.Napis(zmowy::NapisAnalizy::TestStalego)));
+        QCOMPARE(Z(o.ui().NapisPary), Q(widok.Napis(zmowy::NapisAnalizy::Pary)));
         QCOMPARE(o.w.Formularz().Json(), f.Json());
         QVERIFY(!o.ui().TabelaPar->isColumnHidden(static_cast<int>(zmowy::KolumnaPary::QDolnyStaly)));
 
