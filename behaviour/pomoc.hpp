@@ -34,7 +34,7 @@ okno mówi to wprost i podaje szacunek z losowania ważonego, oznaczony jako sza
 
 ## Analiza danych przetargowych
 
-Pozycja menu **Analiza danych…** otwiera okno analizy. **Plik → Otwórz…** (Ctrl+O) albo upuszczenie
+Pozycja menu **Analiza danych przetargowych** otwiera okno analizy. **Plik → Otwórz…** (Ctrl+O) albo upuszczenie
 pliku na okno wczytuje dane: postać długą (wiersze oferent, obszar; CSV lub TSV), macierz obecności
 (oferenci w wierszach, obszary w kolumnach) albo OCDS (JSON, JSON Lines). Obszarem w OCDS może być część
 zamówienia, region zamawiającego albo kod CPV skrócony do wybranej liczby cyfr.

@@ -397,7 +397,7 @@ void OknoAnalizy::ZbudujMenu() {
     kopiuj->setShortcutContext(Qt::WidgetShortcut);
     ui_->TabelaPar->addAction(kopiuj);
     QMenu* pomoc = ui_->PasekMenu->addMenu(Q(p::kMenuPomoc));
-    Akcja(pomoc, "AkcjaPomoc", p::kPomoc, QKeySequence::HelpContents, &OknoAnalizy::PokazPomoc);
+    Akcja(pomoc, "AkcjaPomoc", p::kPomoc, QKeySequence(Qt::Key_F1), &OknoAnalizy::PokazPomoc);
     Akcja(pomoc, "AkcjaOProgramie", p::kOProgramie, {}, &OknoAnalizy::PokazOProgramie);
     for (const char* n : {"AkcjaZapiszRaport", "AkcjaZapiszJson", "AkcjaZapiszCsv"})
         OknoAnalizy::Akcja(n)->setEnabled(false);
@@ -922,6 +922,8 @@ void OknoAnalizy::UstawNapis(NapisAnalizy napis, const std::string& tekst) {
     const bool wyniku =
         napis != NapisAnalizy::Plik && napis != NapisAnalizy::Wczytane && napis != NapisAnalizy::Uwagi;
     etykieta->setText(wyniku ? BezDzielenia(Q(tekst)) : Q(tekst));
+    // An empty text is no tab stop and takes no room.
+    etykieta->setVisible(!tekst.empty());
 }
 
 void OknoAnalizy::UstawOferentow(const std::vector<WierszOferenta>& wiersze) {

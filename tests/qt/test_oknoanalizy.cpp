@@ -650,7 +650,9 @@ private slots:
         Okno o;
         QVERIFY(o.w.Akcja("AkcjaOtworz")->shortcut() == QKeySequence(QKeySequence::Open));
         QVERIFY(o.w.Akcja("AkcjaZapiszRaport")->shortcut() == QKeySequence(QKeySequence::Save));
-        QVERIFY(o.w.Akcja("AkcjaPomoc")->shortcut() == QKeySequence(QKeySequence::HelpContents));
+        QCOMPARE(o.w.Akcja("AkcjaPomoc")->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(o.w.Akcja("AkcjaOtworz")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(o.w.Akcja("AkcjaZapiszRaport")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
         o.w.Akcja("AkcjaOProgramie")->trigger();
         QCOMPARE(o.komunikaty.size(), 1);
         for (const char* co :
