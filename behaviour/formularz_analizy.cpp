@@ -28,8 +28,51 @@ void FormularzAnalizy::UstawDane(TabelaOfert tabela, const std::string& nazwa) {
                          NapisAnalizy::TestStalego, NapisAnalizy::Pary})
         widok_.UstawNapis(n, "");
     widok_.UstawNapis(NapisAnalizy::Uwagi, "");
+    widok_.UstawWerdykt(nullptr);
+    nieaktualny_.clear();
+    widok_.UstawNieaktualny("");
     widok_.ParyZmienione();
     widok_.UstawWynikDostepny(false);
+}
+
+namespace {
+
+/// The boxes' names as the staleness note lists them.
+constexpr const char* kNazwyPol[kLiczbaPolAnalizy] = {"liczba obszarów A", "liczba prób N", "ziarno",
+                                                      "rozgrzewka", "próbka co"};
+
+} // namespace
+
+std::string TekstNieaktualnego(const std::string& zmiany) {
+    return "Wynik nie odpowiada bieżącym ustawieniom (zmieniono: " + zmiany +
+           "). Uruchom analizę ponownie („Analizuj”); do tego czasu wyniku nie można zapisać.";
+}
+
+void FormularzAnalizy::OpcjeZmienione() {
+    std::string zmiany;
+    if (wynik_) {
+        for (int i = 0; i < kLiczbaPolAnalizy; ++i)
+            if (widok_.Tekst(static_cast<PoleAnalizy>(i)) != pola_wyniku_[static_cast<std::size_t>(i)])
+                zmiany.append(zmiany.empty() ? "" : ", ").append(kNazwyPol[i]);
+        if (widok_.Modele() != modele_wyniku_)
+            zmiany.append(zmiany.empty() ? "" : ", ").append("model zerowy");
+    }
+    const std::string powod = zmiany.empty() ? std::string() : TekstNieaktualnego(zmiany);
+    if (powod == nieaktualny_)
+        return;
+    nieaktualny_ = powod;
+    widok_.UstawNieaktualny(nieaktualny_);
+    widok_.UstawWynikDostepny(WynikAktualny());
+}
+
+bool FormularzAnalizy::WynikAktualny() const {
+    return wynik_ && nieaktualny_.empty();
+}
+
+std::string FormularzAnalizy::PowodOdmowyZapisu() const {
+    if (!wynik_)
+        return kBrakWynikuDoZapisu;
+    return nieaktualny_;
 }
 
 bool FormularzAnalizy::Uruchom(const PostepAnalizy& postep, const std::function<bool(double)>& dokladne) {
@@ -73,6 +116,7 @@ std::optional<OpcjeAnalizy> FormularzAnalizy::CzytajOpcje() {
         return opcje;
     } catch (const std::exception& e) {
         PokazBlad(e);
+        OpcjeZmienione();
         return std::nullopt;
     }
 }
@@ -92,7 +136,14 @@ void FormularzAnalizy::PokazWynik(WynikAnalizy wynik) {
     widok_.UstawNapis(NapisAnalizy::Pary, TekstPar(w));
     const std::string uwagi = TekstUwag(w);
     widok_.UstawNapis(NapisAnalizy::Uwagi, (uwagi.empty() ? "" : uwagi + "\n") + kZastrzezenie);
+    const Werdykt werdykt = LiczWerdykt(w);
+    widok_.UstawWerdykt(&werdykt);
     widok_.ParyZmienione();
+    for (int i = 0; i < kLiczbaPolAnalizy; ++i)
+        pola_wyniku_[static_cast<std::size_t>(i)] = widok_.Tekst(static_cast<PoleAnalizy>(i));
+    modele_wyniku_ = widok_.Modele();
+    nieaktualny_.clear();
+    widok_.UstawNieaktualny("");
     widok_.UstawWynikDostepny(true);
 }
 

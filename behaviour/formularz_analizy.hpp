@@ -5,9 +5,11 @@
 
 #include "analysis/analiza.hpp"
 #include "behaviour/raport.hpp"
+#include "behaviour/werdykt.hpp"
 #include "import/tabela_ofert.hpp"
 #include "import/wczytywanie.hpp"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,8 +45,12 @@ public:
     virtual void UstawOferentow(const std::vector<WierszOferenta>& wiersze) = 0;
     /// The pairs of the result changed (read them from the behaviour; none when there is no result).
     virtual void ParyZmienione() = 0;
-    /// Whether there is a result to save.
+    /// Whether there is a result to save (one that still matches the boxes).
     virtual void UstawWynikDostepny(bool dostepny) = 0;
+    /// The verdict of the result shown; nullptr clears it.
+    virtual void UstawWerdykt(const Werdykt* werdykt) = 0;
+    /// Why the result shown no longer matches the boxes ("" when it does, or there is none).
+    virtual void UstawNieaktualny(const std::string& powod) = 0;
     /// A modal message with one OK button.
     virtual void PokazKomunikat(const std::string& tekst) = 0;
 };
@@ -74,6 +80,15 @@ public:
     /// checked (a refusal shown, nothing returned; the seed written back), then Analizuj on the table
     /// with them anywhere, then its result (or its failure) shown here.
     std::optional<OpcjeAnalizy> CzytajOpcje();
+    /// A box or the null-model choice changed: the result is marked as not matching the boxes while they
+    /// differ from what it was computed with (and marked matching again when they are set back), and it
+    /// cannot be saved meanwhile. A refused run marks it too.
+    void OpcjeZmienione();
+    /// Whether there is a result and it matches the boxes.
+    bool WynikAktualny() const;
+    /// Why a save of the result is refused: no result, or one that no longer matches the boxes; "" when it
+    /// can be saved.
+    std::string PowodOdmowyZapisu() const;
     void PokazWynik(WynikAnalizy wynik);
     void PokazBlad(const std::exception& blad);
 
@@ -96,7 +111,16 @@ private:
     std::optional<TabelaOfert> tabela_;
     std::string plik_;
     std::optional<WynikAnalizy> wynik_;
+    /// The boxes and the choice the result was computed with, as the window showed them after it.
+    std::array<std::string, kLiczbaPolAnalizy> pola_wyniku_;
+    ModeleZerowe modele_wyniku_ = ModeleZerowe::Oba;
+    std::string nieaktualny_; // the reason shown, "" when the result matches
 };
+
+/// The message of a save refused because the result no longer matches the boxes; `zmiany` names them.
+std::string TekstNieaktualnego(const std::string& zmiany);
+/// Shown when there is nothing to save.
+inline constexpr const char* kBrakWynikuDoZapisu = "Nie ma wyniku do zapisania: najpierw uruchom analizę.";
 
 /// A window without widgets: plain values for the controls, and the messages shown.
 class WidokAnalizyPamieci : public WidokAnalizy {
@@ -113,6 +137,10 @@ public:
     void UstawOferentow(const std::vector<WierszOferenta>& wiersze) override { oferenci_ = wiersze; }
     void ParyZmienione() override { ++zmiany_par_; }
     void UstawWynikDostepny(bool dostepny) override { wynik_dostepny_ = dostepny; }
+    void UstawWerdykt(const Werdykt* werdykt) override {
+        werdykt_ = werdykt ? std::optional<Werdykt>(*werdykt) : std::nullopt;
+    }
+    void UstawNieaktualny(const std::string& powod) override { nieaktualny_ = powod; }
     void PokazKomunikat(const std::string& tekst) override { komunikaty_.push_back(tekst); }
 
     const std::string& Napis(NapisAnalizy napis) const { return napisy_[static_cast<std::size_t>(napis)]; }
@@ -120,6 +148,8 @@ public:
     int ZmianyPar() const { return zmiany_par_; }
     bool WynikDostepny() const { return wynik_dostepny_; }
     const std::vector<std::string>& Komunikaty() const { return komunikaty_; }
+    const std::optional<Werdykt>& WerdyktPokazany() const { return werdykt_; }
+    const std::string& Nieaktualny() const { return nieaktualny_; }
 
 private:
     std::string pola_[kLiczbaPolAnalizy];
@@ -129,6 +159,8 @@ private:
     int zmiany_par_ = 0;
     bool wynik_dostepny_ = false;
     std::vector<std::string> komunikaty_;
+    std::optional<Werdykt> werdykt_;
+    std::string nieaktualny_;
 };
 
 } // namespace zmowy

@@ -1,6 +1,8 @@
 #include "behaviour/raport.hpp"
 
 #include "behaviour/teksty_analizy.hpp"
+#include "behaviour/werdykt.hpp"
+#include "numbers/czytelne.hpp"
 #include "model/arytmetyka.hpp"
 #include "numbers/liczby.hpp"
 
@@ -18,33 +20,11 @@ std::string Calkowita(std::int64_t v) {
 
 /// A probability for reading, with a decimal comma: the report is a Polish document whatever the locale.
 std::string P(double p) {
-    return ZPrzecinkiem(TekstP(p));
+    return ZPrzecinkiem(TekstCzytelnyP(p));
 }
 
 std::string P(const std::optional<long double>& p) {
     return p ? P(static_cast<double>(*p)) : "poza budżetem";
-}
-
-/// The p-value a reading rests on: the exact one when there is one, else the weighted estimate when one
-/// was made (it is made only where the trials hardly reach the tail), else the trials'.
-struct Ocena {
-    double p;
-    bool Szacunek; ///< the weighted estimate, which the reading says it is
-};
-std::optional<Ocena> PDoOceny(const std::optional<long double>& dokladne,
-                              const std::optional<PWartoscMonteCarlo>& mc,
-                              const std::optional<SzacunekWazony>& wazony) {
-    if (dokladne)
-        return Ocena{static_cast<double>(*dokladne), false};
-    if (wazony && wazony->p)
-        return Ocena{static_cast<double>(*wazony->p), true};
-    if (mc)
-        return Ocena{mc->p, false};
-    return std::nullopt;
-}
-
-std::string P(const Ocena& o) {
-    return o.Szacunek ? "około " + P(o.p) + " (szacunek z losowania ważonego)" : P(o.p);
 }
 
 std::vector<std::string> WierszTestu(const std::string& co, std::int64_t obserwowana,
@@ -54,7 +34,7 @@ std::vector<std::string> WierszTestu(const std::string& co, std::int64_t obserwo
     if (mc) {
         w.push_back(P(mc->p));
         w.push_back(std::string("[").append(P(mc->Dolna)).append("; ").append(P(mc->Gorna)).append("]"));
-        w.push_back(Calkowita(mc->b) + " z " + Calkowita(mc->N));
+        w.push_back(TekstLicznika(mc->b) + " z " + TekstLicznika(mc->N));
     } else {
         w.insert(w.end(), {"nie policzono", "—", "—"});
     }
@@ -74,9 +54,7 @@ std::optional<double> SredniaProb(const std::vector<std::int32_t>& proby) {
 }
 
 std::string Srednia(double v) {
-    char bufor[40];
-    std::snprintf(bufor, sizeof bufor, "%.4g", v);
-    return ZPrzecinkiem(FloatToStr(std::strtod(bufor, nullptr)));
+    return ZPrzecinkiem(TekstCzytelnejStatystyki(v));
 }
 
 } // namespace
@@ -129,77 +107,7 @@ WykresRaportu LiczWykres(const std::string& tytul, const std::string& opis_x, st
 }
 
 std::vector<std::string> TekstInterpretacji(const WynikAnalizy& w) {
-    std::vector<std::string> a;
-    if (w.Niezalezni) {
-        const auto pk = PDoOceny(w.DokladneKolizje, w.McKolizje, w.WazoneKolizje);
-        const std::string kolizje = Calkowita(w.Dane.Kolizje);
-        if (!pk)
-            a.push_back("Testu liczby kolizji nie dało się przeprowadzić (zob. uwagi).");
-        else if (pk->p < 0.01)
-            a.push_back(
-                "Oferenci spotykają się w tych samych obszarach znacznie rzadziej, niż gdyby każdy wybierał "
-                "obszary niezależnie od innych: tak mało kolizji (" +
-                kolizje + ") zdarza się przy niezależnym wyborze z prawdopodobieństwem " + P(*pk) +
-                ". Taki układ ofert pasuje do podziału rynku między oferentów.");
-        else if (pk->p < 0.05)
-            a.push_back("Kolizji (" + kolizje +
-                        ") jest mniej, niż można się spodziewać przy niezależnym wyborze obszarów "
-                        "(prawdopodobieństwo " +
-                        P(*pk) + "); odchylenie jest umiarkowane.");
-        else
-            a.push_back("Liczba kolizji (" + kolizje +
-                        ") nie odbiega od tego, czego można się spodziewać, gdy oferenci wybierają obszary "
-                        "niezależnie (prawdopodobieństwo " +
-                        P(*pk) + "): dane jako całość nie wskazują na podział rynku.");
-
-        if (const auto po = PDoOceny(w.DokladneObszary, w.McObszary, w.WazoneObszary); po)
-            a.push_back(
-                std::string(
-                    "Obszarów konkurencyjnych, czyli takich, w których ofertę złożyło co najmniej dwóch "
-                    "oferentów, jest ") +
-                Calkowita(w.Dane.Obszary) +
-                (po->p < 0.05
-                     ? "; tak mało zdarza się przy niezależnym wyborze z prawdopodobieństwem "
-                     : "; przy niezależnym wyborze tyle lub mniej zdarza się z prawdopodobieństwem ") +
-                P(*po) + ".");
-    }
-
-    if (w.Staly) {
-        const double pz = w.Staly->Rozlaczne.p, pc = w.Staly->CScore.p;
-        const std::string liczby = " (prawdopodobieństwo dla liczby par bez wspólnego obszaru " + P(pz) +
-                                   ", dla C-score " + P(pc) + ")";
-        if (std::min(pz, pc) < 0.05)
-            a.push_back(
-                "Także w modelu o stałych brzegach, który bierze pod uwagę, że jedne obszary przyciągają "
-                "więcej oferentów niż inne, oferenci omijają się częściej, niż wynikałoby z przypadku" +
-                liczby + ". Różna atrakcyjność obszarów tego nie tłumaczy.");
-        else
-            a.push_back(
-                "W modelu o stałych brzegach, który bierze pod uwagę, że jedne obszary przyciągają więcej "
-                "oferentów niż inne, oferenci nie omijają się częściej, niż wynikałoby z przypadku" +
-                liczby +
-                ". Jeśli model niezależnych oferentów wskazał mało spotkań, może to wynikać z samej różnej "
-                "atrakcyjności obszarów.");
-    }
-
-    if (w.ParyPominiete) {
-        a.push_back("Par oferentów nie policzono: oferentów jest zbyt wielu.");
-    } else {
-        const auto podejrzane = std::count_if(w.Pary.begin(), w.Pary.end(),
-                                              [&](const Para& p) { return PodejrzanaWWyniku(w, p); });
-        if (podejrzane > 0)
-            a.push_back(
-                "Par oferentów, które dzielą mniej obszarów, niż wynikałoby z przypadku, także po poprawce "
-                "na liczbę sprawdzanych par (q < 0,05): " +
-                Calkowita(podejrzane) +
-                ". Są na początku tabeli par. Warto sprawdzić, dlaczego oferenci tych par nie składają "
-                "ofert tam, gdzie składa je drugi.");
-        else
-            a.push_back(
-                "Żadna para oferentów nie dzieli wyraźnie mniej obszarów, niż wynikałoby z przypadku, po "
-                "poprawce na liczbę sprawdzanych par (q ≥ 0,05 dla każdej pary).");
-    }
-
+    std::vector<std::string> a = TekstOdczytu(w);
     a.push_back(std::string(kZastrzezenie) +
                 " Wynik statystyczny wskazuje, gdzie szukać; nie rozstrzyga, czy do zmowy doszło.");
     a.push_back(
@@ -363,12 +271,12 @@ TrescRaportu ZbudujRaport(const TabelaOfert& t, const WynikAnalizy& w, const Met
             return std::vector<std::string>{
                 co, obserwowana, P(p.p),
                 std::string("[").append(P(p.Dolna)).append("; ").append(P(p.Gorna)).append("]"),
-                Calkowita(p.b) + " z " + Calkowita(p.N)};
+                TekstLicznika(p.b) + " z " + TekstLicznika(p.N)};
         };
         stale.Wiersze.push_back(
             Wiersz("pary bez wspólnego obszaru (Z)", Calkowita(o.Rozlaczne.value_or(0)), w.Staly->Rozlaczne));
         stale.Wiersze.push_back(
-            Wiersz("C-score", ZPrzecinkiem(TekstP(o.CScore.value_or(0))), w.Staly->CScore));
+            Wiersz("C-score", ZPrzecinkiem(TekstCzytelnejStatystyki(o.CScore.value_or(0))), w.Staly->CScore));
         stale.Wyroznione = {false, false};
         stale.Podpis =
             "Model zachowuje liczbę ofert każdego oferenta i liczbę oferentów w każdym obszarze, więc "
@@ -383,8 +291,8 @@ TrescRaportu ZbudujRaport(const TabelaOfert& t, const WynikAnalizy& w, const Met
     b.push_back(AkapitRaportu{TekstPar(w)});
     if (!w.Pary.empty()) {
         TabelaRaportu pary;
-        pary.Naglowki = {"Lp.",     "Oferent A",  "Oferent B", "k A",   "k B",
-                         "Wspólne", "Oczekiwane", "P(≤ obs.)", "q (BH)"};
+        pary.Naglowki = {"Lp.",     "Oferent A",  "Oferent B",      "k A",   "k B",
+                         "Wspólne", "Oczekiwane", "P(≤\u00A0obs.)", "q (BH)"};
         pary.Szerokosci = {0.5, 2.3, 2.3, 0.6, 0.6, 1.0, 1.3, 1.2, 1.0};
         pary.Liczbowe = {true, false, false, true, true, true, true, true, true};
         std::vector<KolumnaPary> kolumny = {

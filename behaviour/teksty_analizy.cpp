@@ -2,6 +2,7 @@
 
 #include "behaviour/teksty_rozkladu.hpp"
 #include "model/arytmetyka.hpp"
+#include "numbers/czytelne.hpp"
 #include "numbers/liczby.hpp"
 
 #include <algorithm>
@@ -87,25 +88,27 @@ std::string TekstWczytanych(const TabelaOfert& t) {
 }
 
 std::string TekstObserwacji(const Obserwacja& o) {
-    std::string s = "A = " + Calkowita(o.A) + ", F = " + Calkowita(o.F) +
-                    "; kolizje: " + Calkowita(o.Kolizje) + "; obszary konkurencyjne: " + Calkowita(o.Obszary);
+    std::string s = "A = " + TekstLicznika(o.A) + ", F = " + TekstLicznika(o.F) +
+                    "; kolizje: " + TekstLicznika(o.Kolizje) +
+                    "; obszary konkurencyjne: " + TekstLicznika(o.Obszary);
     if (o.Rozlaczne)
-        s += "; pary bez wspólnych obszarów (Z): " + Calkowita(*o.Rozlaczne);
+        s += "; pary bez wspólnych obszarów (Z): " + TekstLicznika(*o.Rozlaczne);
     if (o.CScore)
-        s += "; C-score: " + TekstP(*o.CScore);
+        s += "; C-score: " + TekstCzytelnejStatystyki(*o.CScore);
     return s + ".";
 }
 
 std::string TekstTestu(const char* co, std::int64_t obserwowana, const std::optional<long double>& dokladne,
                        const std::optional<PWartoscMonteCarlo>& mc, std::uint32_t ziarno,
                        const std::optional<SzacunekWazony>& wazony) {
-    std::string s = std::string("P(") + co + " ≤ " + Calkowita(obserwowana) + "): dokładnie ";
-    s += dokladne ? TekstP(static_cast<double>(*dokladne))
+    std::string s = std::string("P(") + co + " ≤ " + TekstLicznika(obserwowana) + "): dokładnie ";
+    s += dokladne ? TekstCzytelnyP(static_cast<double>(*dokladne))
                   : "nie do policzenia w budżecie obliczeń dokładnych";
     s += "; Monte Carlo ";
     if (mc)
-        s += TekstP(mc->p) + ", przedział 95 % [" + TekstP(mc->Dolna) + "; " + TekstP(mc->Gorna) + "] (" +
-             Calkowita(mc->b) + " z " + Calkowita(mc->N) + " prób, ziarno " + Calkowita(ziarno) + ")";
+        s += TekstCzytelnyP(mc->p) + ", przedział 95 % [" + TekstCzytelnyP(mc->Dolna) + "; " +
+             TekstCzytelnyP(mc->Gorna) + "] (" + TekstLicznika(mc->b) + " z " + TekstLicznika(mc->N) +
+             " prób, ziarno " + Calkowita(ziarno) + ")";
     else
         s += "nie policzono";
     if (wazony)
@@ -114,14 +117,14 @@ std::string TekstTestu(const char* co, std::int64_t obserwowana, const std::opti
 }
 
 std::string TekstSzacunkuWazonego(const SzacunekWazony& w) {
-    const std::string losowania = Calkowita(w.Losowania) + " losowań";
+    const std::string losowania = TekstLicznika(w.Losowania) + " losowań";
     if (!w.p)
         return "losowanie ważone: żadne z " + losowania + " nie trafiło w ogon, więc szacunku brak";
-    return "szacunek z losowania ważonego " + TekstP(static_cast<double>(*w.p)) + " (błąd względny " +
-           TekstP(static_cast<double>(100 * w.BladWzgledny)) +
-           " %, przedział 95 % z przybliżenia normalnego [" + TekstP(static_cast<double>(w.Dolna)) + "; " +
-           TekstP(static_cast<double>(w.Gorna)) + "]; " + losowania + ", " + Calkowita(w.Trafienia) +
-           " w ogonie, θ = " + TekstP(w.Theta) + ")";
+    return "szacunek z losowania ważonego " + TekstCzytelnyP(static_cast<double>(*w.p)) + " (błąd względny " +
+           TekstCzytelnejStatystyki(static_cast<double>(100 * w.BladWzgledny)) +
+           " %, przedział 95 % z przybliżenia normalnego [" + TekstCzytelnyP(static_cast<double>(w.Dolna)) +
+           "; " + TekstCzytelnyP(static_cast<double>(w.Gorna)) + "]; " + losowania + ", " +
+           TekstLicznika(w.Trafienia) + " w ogonie, θ = " + TekstCzytelnejStatystyki(w.Theta) + ")";
 }
 
 std::string TekstTestuKolizji(const WynikAnalizy& w) {
@@ -145,13 +148,14 @@ std::string TekstTestuStalego(const WynikAnalizy& w) {
         return "Model o stałych brzegach: nie policzono (zob. uwagi).";
     const WynikModeluStalego& f = *w.Staly;
     const auto Ogon = [](const std::string& co, const PWartoscMonteCarlo& p) {
-        return "P(" + co + ") = " + TekstP(p.p) + ", przedział 95 % [" + TekstP(p.Dolna) + "; " +
-               TekstP(p.Gorna) + "] (" + Calkowita(p.b) + " z " + Calkowita(p.N) + " próbek)";
+        return "P(" + co + ") = " + TekstCzytelnyP(p.p) + ", przedział 95 % [" + TekstCzytelnyP(p.Dolna) +
+               "; " + TekstCzytelnyP(p.Gorna) + "] (" + TekstLicznika(p.b) + " z " + TekstLicznika(p.N) +
+               " próbek)";
     };
     return "Model o stałych brzegach (każdy oferent z tyloma obszarami, a każdy obszar z tyloma oferentami, "
            "co w danych; kolizje i obszary konkurencyjne są w nim stałe): " +
-           Ogon("pary bez wspólnych obszarów ≥ " + Calkowita(w.Dane.Rozlaczne.value_or(0)), f.Rozlaczne) +
-           "; " + Ogon("C-score ≥ " + TekstP(w.Dane.CScore.value_or(0)), f.CScore) +
+           Ogon("pary bez wspólnych obszarów ≥ " + TekstLicznika(w.Dane.Rozlaczne.value_or(0)), f.Rozlaczne) +
+           "; " + Ogon("C-score ≥ " + TekstCzytelnejStatystyki(w.Dane.CScore.value_or(0)), f.CScore) +
            ". Łańcuch: rozgrzewka " + Calkowita(f.Rozgrzewka) + " wymian, próbka co " +
            Calkowita(f.Przerzedzenie) + " wymian, wymieniający się oferenci: " + Calkowita(f.Aktywni) +
            ", ziarno " + Calkowita(static_cast<std::int64_t>(f.Ziarno)) + ".";
@@ -165,10 +169,11 @@ std::string TekstPar(const WynikAnalizy& w) {
         podejrzane += Podejrzana(p) ? 1 : 0;
         stale += PodejrzanaStala(p) ? 1 : 0;
     }
-    std::string s = "Par oferentów: " + Calkowita(static_cast<std::int64_t>(w.Pary.size())) +
-                    "; podejrzanych (q < " + FloatToStr(kProgPodejrzanejPary) + "): " + Calkowita(podejrzane);
+    std::string s = "Par oferentów: " + TekstLicznika(static_cast<std::int64_t>(w.Pary.size())) +
+                    "; podejrzanych (q < " + FloatToStr(kProgPodejrzanejPary) +
+                    "): " + TekstLicznika(podejrzane);
     if (w.Staly)
-        s += " przy niezależnych oferentach, " + Calkowita(stale) + " przy stałych brzegach";
+        s += " przy niezależnych oferentach, " + TekstLicznika(stale) + " przy stałych brzegach";
     return s + ".";
 }
 
@@ -200,8 +205,10 @@ std::string TekstKomorkiPary(const TabelaOfert& t, const WynikAnalizy& w, const 
     }
     const double v = WartoscKomorkiPary(w, p, k);
     if (k == KolumnaPary::KA || k == KolumnaPary::KB || k == KolumnaPary::Wspolne)
-        return Calkowita(static_cast<std::int64_t>(v));
-    return pelna ? FloatToStr(v) : TekstP(v);
+        return pelna ? Calkowita(static_cast<std::int64_t>(v)) : TekstLicznika(static_cast<std::int64_t>(v));
+    if (pelna)
+        return FloatToStr(v);
+    return k == KolumnaPary::Oczekiwane ? TekstCzytelnejStatystyki(v) : TekstCzytelnyP(v);
 }
 
 double WartoscKomorkiPary(const WynikAnalizy& w, const Para& p, KolumnaPary k) {
@@ -241,6 +248,54 @@ std::string CsvPar(const TabelaOfert& t, const WynikAnalizy& w) {
         s += "\r\n";
     }
     return s;
+}
+
+std::string TsvPar(const TabelaOfert& t, const WynikAnalizy& w, const std::vector<std::size_t>& pary,
+                   const std::vector<KolumnaPary>& kolumny) {
+    const auto Pole = [](const std::string& tekst) {
+        if (tekst.find_first_of("\t\r\n\"") == std::string::npos)
+            return tekst;
+        std::string s = "\"";
+        for (const char c : tekst) {
+            if (c == '"')
+                s += '"';
+            s += c;
+        }
+        return s + "\"";
+    };
+    std::string s;
+    for (std::size_t c = 0; c < kolumny.size(); ++c)
+        s.append(c ? "\t" : "").append(Pole(kNaglowkiPar[static_cast<std::size_t>(kolumny[c])]));
+    s += "\n";
+    for (const std::size_t i : pary) {
+        for (std::size_t c = 0; c < kolumny.size(); ++c)
+            s.append(c ? "\t" : "").append(Pole(TekstKomorkiPary(t, w, w.Pary[i], kolumny[c], true)));
+        s += "\n";
+    }
+    return s;
+}
+
+std::string NazwaProponowana(const std::string& plik_danych, const std::string& przyrostek,
+                             const std::string& rozszerzenie) {
+    std::string nazwa = plik_danych.substr(plik_danych.find_last_of("/\\") + 1);
+    if (const auto kropka = nazwa.find_last_of('.'); kropka != std::string::npos && kropka > 0)
+        nazwa.resize(kropka);
+    if (nazwa.empty())
+        nazwa = "analiza";
+    return nazwa + przyrostek + rozszerzenie;
+}
+
+std::string ZRozszerzeniem(const std::string& sciezka, const std::string& rozszerzenie) {
+    const auto Male = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    if (sciezka.size() > rozszerzenie.size() &&
+        Male(sciezka.substr(sciezka.size() - rozszerzenie.size())) == Male(rozszerzenie))
+        return sciezka;
+    return sciezka + rozszerzenie;
 }
 
 std::string TekstParyNaMapie(const TabelaOfert& t, const WynikAnalizy& w, const Para& p) {

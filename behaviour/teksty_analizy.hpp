@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace zmowy {
 
@@ -101,6 +102,38 @@ inline const std::array<std::string, kLiczbaKolumnPar> kNaglowkiPar = {"Oferent 
                                                                        "P (stałe brzegi)",
                                                                        "q (stałe brzegi)",
                                                                        "Podejrzana (stałe brzegi)"};
+/// What each column of the pair table means (its header's tooltip).
+inline const std::array<std::string, kLiczbaKolumnPar> kOpisyKolumnPar = {
+    "Pierwszy oferent pary.",
+    "Drugi oferent pary.",
+    "k A: w ilu obszarach ofertę złożył oferent A.",
+    "k B: w ilu obszarach ofertę złożył oferent B.",
+    "W ilu obszarach ofertę złożyli obaj oferenci pary.",
+    "Ile wspólnych obszarów oczekiwano by przy niezależnym wyborze: k A · k B / A.",
+    "Dolny ogon: prawdopodobieństwo, że przy niezależnym wyborze obszarów para dzieliłaby tyle wspólnych "
+    "obszarów, co w danych, albo mniej (rozkład hipergeometryczny). Małe P: para omija się częściej, niż "
+    "wynikałoby z przypadku.",
+    "q: P po poprawce Benjaminiego–Hochberga na liczbę sprawdzanych par (odsetek fałszywych odkryć). Para z "
+    "q < 0,05 jest oznaczona jako podejrzana.",
+    "„tak”, gdy q < 0,05 przy niezależnych oferentach.",
+    "Dolny ogon wspólnych obszarów pary w modelu o stałych brzegach (każdy oferent z tyloma obszarami, a "
+    "każdy obszar z tyloma oferentami, co w danych); z próbek łańcucha wymian.",
+    "q w modelu o stałych brzegach: jego P po poprawce Benjaminiego–Hochberga.",
+    "„tak”, gdy q < 0,05 w modelu o stałych brzegach."};
+
+/// The selected pairs (indices into the result's pairs) as tab-separated text with the header line, the
+/// way a spreadsheet takes a paste: every digit of the numbers (in the user's locale), names with a tab
+/// or line break in them quoted. `kolumny` in the order shown.
+std::string TsvPar(const TabelaOfert& t, const WynikAnalizy& w, const std::vector<std::size_t>& pary,
+                   const std::vector<KolumnaPary>& kolumny);
+
+/// A suggested name for a saved file: the data file's name without its extension, `przyrostek` and
+/// `rozszerzenie` ("dane.csv", "_raport", ".pdf" -> "dane_raport.pdf"); "analiza" + ... without a file.
+std::string NazwaProponowana(const std::string& plik_danych, const std::string& przyrostek,
+                             const std::string& rozszerzenie);
+/// `sciezka` with `rozszerzenie` (".pdf") added when its name does not end in it, letter case aside.
+std::string ZRozszerzeniem(const std::string& sciezka, const std::string& rozszerzenie);
+
 /// The columns a result has: the fixed-margins ones only when that null ran.
 inline int LiczbaKolumnPar(const WynikAnalizy& w) {
     return w.Staly ? kLiczbaKolumnPar : kLiczbaKolumnParNiezaleznych;
@@ -170,6 +203,8 @@ inline constexpr const char* kZakladkaPar = "Pary";
 inline constexpr const char* kZakladkaMapy = "Mapa par";
 inline constexpr const char* kMapaPoAnalizie = "Mapa par pojawi się po analizie.";
 inline constexpr const char* kBezMapy = "Mapy par nie narysowano (zob. uwagi pod wynikami).";
+inline constexpr const char* kJednostkaMapy =
+    "Kolor: wspólne obszary pary minus oczekiwane (k_i · k_j / A), w obszarach";
 inline constexpr const char* kLegendaMapy =
     "czerwony: mniej wspólnych obszarów, niż oczekiwano; niebieski: więcej";
 inline const std::array<std::string, 2> kNaglowkiOferentow = {"Oferent", "k"};
@@ -180,6 +215,32 @@ inline constexpr const char* kFiltrDanych =
     "Dane przetargowe (*.csv *.tsv *.txt *.json *.jsonl);;Wszystkie pliki (*)";
 inline constexpr const char* kFiltrJson = "JSON (*.json)";
 inline constexpr const char* kFiltrCsv = "CSV (*.csv)";
+inline constexpr const char* kFiltrPng = "Obraz PNG (*.png)";
+inline constexpr const char* kFiltrSvg = "Rysunek SVG (*.svg)";
+inline constexpr const char* kFiltr = "Pokaż pary oferenta:";
+inline constexpr const char* kWszyscyOferenci = "wszyscy oferenci";
+inline constexpr const char* kPowieksz = "Powiększ";
+inline constexpr const char* kPomniejsz = "Pomniejsz";
+inline constexpr const char* kDopasuj = "Dopasuj do okna";
+inline constexpr const char* kEksportPng = "Zapisz mapę (PNG)…";
+inline constexpr const char* kEksportSvg = "Zapisz mapę (SVG)…";
+inline constexpr const char* kKopiuj = "Kopiuj zaznaczone wiersze";
+inline constexpr const char* kKopiujWszystko = "Kopiuj całą tabelę";
+inline constexpr const char* kTylkoOferenta = "Pokaż tylko pary oferenta „%1”";
+inline constexpr const char* kCzyscFiltr = "Pokaż wszystkie pary";
+inline constexpr const char* kMenuPlik = "&Plik";
+inline constexpr const char* kMenuEdycja = "&Edycja";
+inline constexpr const char* kMenuPomoc = "Pomo&c";
+inline constexpr const char* kOstatnie = "Ostatnie pliki";
+inline constexpr const char* kBrakOstatnich = "(brak)";
+inline constexpr const char* kZamknij = "Zamknij okno";
+inline constexpr const char* kPomoc = "Pomoc…";
+inline constexpr const char* kOProgramie = "O programie…";
+inline constexpr const char* kZapisano = "Zapisano: %1";
+inline constexpr const char* kWerdykt = "Werdykt";
+inline constexpr const char* kWerdyktPoAnalizie = "Werdykt pojawi się po analizie.";
+inline constexpr const char* kOdczyt = "Jak czytać ten wynik";
+inline constexpr const char* kKomorkaMapy = "Strzałki wybierają komórkę mapy; jej para pojawia się tutaj.";
 } // namespace podpisy_analizy
 
 /// A save that failed: which file and why (the system's reason as Qt words it).

@@ -1,13 +1,31 @@
 #include "forms/oknoanalizy.hpp"
+#include "forms/dostepnosc.hpp"
 #include "forms/praca_w_tle.hpp"
 
+#include "behaviour/pomoc.hpp"
 #include "behaviour/teksty_analizy.hpp"
 #include "numbers/liczby.hpp"
 #include "report/raport_pdf.hpp"
 #include "ui_OknoAnalizy.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QTranslator>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -17,6 +35,8 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QUrl>
 
 #include <algorithm>
@@ -33,6 +53,13 @@ QString Q(const std::string& tekst) {
     return QString::fromStdString(tekst);
 }
 
+/// A hyphen between two letters or digits as a no-break hyphen, so that a wrapped label never splits
+/// "C-score" or "Benjaminiego-Hochberga" over two lines.
+QString BezDzielenia(QString tekst) {
+    static const QRegularExpression lacznik(QStringLiteral("(?<=\\w)-(?=\\w)"));
+    return tekst.replace(lacznik, QString(QChar(0x2011)));
+}
+
 /// A file's path from a drop: the first local file, or empty.
 QString PlikUpuszczony(const QMimeData* dane) {
     if (!dane || !dane->hasUrls())
@@ -43,17 +70,51 @@ QString PlikUpuszczony(const QMimeData* dane) {
     return {};
 }
 
+/// Qt's own Polish texts (file dialogs, standard buttons) while one of this window's dialogs is open. They
+/// are installed only meanwhile, so that no other window's texts change.
+class PolskieQt {
+public:
+    PolskieQt() {
+        static QTranslator* tlumacz = [] {
+            auto* t = new QTranslator(qApp);
+            if (!t->load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+                delete t;
+                return static_cast<QTranslator*>(nullptr);
+            }
+            return t;
+        }();
+        if (tlumacz && QCoreApplication::installTranslator(tlumacz))
+            tlumacz_ = tlumacz;
+    }
+    ~PolskieQt() {
+        if (tlumacz_)
+            QCoreApplication::removeTranslator(tlumacz_);
+    }
+    PolskieQt(const PolskieQt&) = delete;
+    PolskieQt& operator=(const PolskieQt&) = delete;
+
+private:
+    QTranslator* tlumacz_ = nullptr;
+};
+
 void PokazKomunikatOkna(QWidget* rodzic, const QString& tytul, const QString& tekst) {
+    const PolskieQt polskie;
     QMessageBox okno(QMessageBox::NoIcon, tytul, tekst, QMessageBox::Ok, rodzic);
     okno.setObjectName(QStringLiteral("OknoKomunikatu"));
     okno.setTextFormat(Qt::PlainText);
     okno.exec();
 }
 
-QString WybierzPlik(QWidget* rodzic, const QString& tytul, const QString& filtr, bool zapis) {
-    return zapis ? QFileDialog::getSaveFileName(rodzic, tytul, {}, filtr)
-                 : QFileDialog::getOpenFileName(rodzic, tytul, {}, filtr);
+QString WybierzPlik(QWidget* rodzic, const QString& tytul, const QString& filtr, bool zapis,
+                    const QString& proponowana) {
+    const PolskieQt polskie;
+    return zapis ? QFileDialog::getSaveFileName(rodzic, tytul, proponowana, filtr)
+                 : QFileDialog::getOpenFileName(rodzic, tytul, proponowana, filtr);
 }
+
+/// How many recent files the menu keeps.
+constexpr int kOstatnich = 8;
 
 } // namespace
 
@@ -61,11 +122,31 @@ ModelPar::ModelPar(const FormularzAnalizy& formularz, QObject* rodzic)
     : QAbstractTableModel(rodzic), formularz_(formularz) {}
 
 void ModelPar::Odswiez() {
+    filtr_ = -1;
+    kolumna_ = -1;
     beginResetModel();
-    const WynikAnalizy* w = formularz_.Wynik();
-    kolejnosc_.resize(w ? w->Pary.size() : 0);
-    std::iota(kolejnosc_.begin(), kolejnosc_.end(), std::uint32_t{0});
+    Uloz();
     endResetModel();
+}
+
+void ModelPar::UstawFiltr(int oferent) {
+    filtr_ = oferent;
+    beginResetModel();
+    Uloz();
+    endResetModel();
+}
+
+void ModelPar::Uloz() {
+    const WynikAnalizy* w = formularz_.Wynik();
+    kolejnosc_.clear();
+    if (!w)
+        return;
+    for (std::size_t i = 0; i < w->Pary.size(); ++i)
+        if (filtr_ < 0 || static_cast<int>(w->Pary[i].a) == filtr_ ||
+            static_cast<int>(w->Pary[i].b) == filtr_)
+            kolejnosc_.push_back(static_cast<std::uint32_t>(i));
+    if (kolumna_ >= 0)
+        Sortuj();
 }
 
 int ModelPar::rowCount(const QModelIndex& rodzic) const {
@@ -88,6 +169,14 @@ QVariant ModelPar::data(const QModelIndex& indeks, int rola) const {
     switch (rola) {
     case Qt::DisplayRole:
         return Q(TekstKomorkiPary(*formularz_.Tabela(), *formularz_.Wynik(), p, kolumna));
+    case Qt::ToolTipRole: {
+        // Every digit of a rounded number.
+        const QString pelna =
+            Q(TekstKomorkiPary(*formularz_.Tabela(), *formularz_.Wynik(), p, kolumna, true));
+        return pelna == Q(TekstKomorkiPary(*formularz_.Tabela(), *formularz_.Wynik(), p, kolumna))
+                   ? QVariant()
+                   : QVariant(pelna);
+    }
     case Qt::UserRole:
         return WartoscKomorkiPary(*formularz_.Wynik(), p, kolumna);
     case Qt::BackgroundRole:
@@ -104,12 +193,21 @@ QVariant ModelPar::data(const QModelIndex& indeks, int rola) const {
 }
 
 QVariant ModelPar::headerData(int sekcja, Qt::Orientation orientacja, int rola) const {
-    if (rola != Qt::DisplayRole)
+    if (orientacja == Qt::Horizontal && sekcja >= 0 && sekcja < kLiczbaKolumnPar) {
+        if (rola == Qt::DisplayRole)
+            return Q(kNaglowkiPar[static_cast<std::size_t>(sekcja)]);
+        if (rola == Qt::ToolTipRole)
+            return Q(kOpisyKolumnPar[static_cast<std::size_t>(sekcja)]);
         return {};
-    if (orientacja == Qt::Horizontal && sekcja >= 0 && sekcja < kLiczbaKolumnPar)
-        return Q(kNaglowkiPar[static_cast<std::size_t>(sekcja)]);
-    if (orientacja == Qt::Vertical)
-        return sekcja + 1;
+    }
+    // The row's header names the pair, so the names stay in sight however far the table scrolls right.
+    if (orientacja == Qt::Vertical && sekcja >= 0 && sekcja < rowCount() &&
+        (rola == Qt::DisplayRole || rola == Qt::ToolTipRole)) {
+        const Para& p = ParaWiersza(sekcja);
+        const auto& nazwy = formularz_.Tabela()->Oferenci;
+        return QString::number(sekcja + 1) + QStringLiteral(". ") + Q(nazwy[p.a]) + QStringLiteral(" – ") +
+               Q(nazwy[p.b]);
+    }
     return {};
 }
 
@@ -117,7 +215,17 @@ void ModelPar::sort(int kolumna, Qt::SortOrder kolejnosc) {
     const WynikAnalizy* w = formularz_.Wynik();
     if (!w || kolumna < 0 || kolumna >= kLiczbaKolumnPar)
         return;
+    kolumna_ = kolumna;
+    porzadek_ = kolejnosc;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    Sortuj();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ModelPar::Sortuj() {
+    const WynikAnalizy* w = formularz_.Wynik();
+    const int kolumna = kolumna_;
+    const Qt::SortOrder kolejnosc = porzadek_;
     const auto k = static_cast<KolumnaPary>(kolumna);
     const auto& pary = w->Pary;
     const auto& tabela = *formularz_.Tabela();
@@ -140,13 +248,13 @@ void ModelPar::sort(int kolumna, Qt::SortOrder kolejnosc) {
     else
         std::stable_sort(kolejnosc_.begin(), kolejnosc_.end(),
                          [&](std::uint32_t x, std::uint32_t y) { return Mniejsza(y, x); });
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 OknoAnalizy::OknoAnalizy(QWidget* rodzic)
-    : QWidget(rodzic, Qt::Window), ui_(std::make_unique<Ui::OknoAnalizy>()), formularz_(*this),
+    : QMainWindow(rodzic), ui_(std::make_unique<Ui::OknoAnalizy>()), formularz_(*this),
       model_par_(new ModelPar(formularz_, this)), okno_komunikatu_(PokazKomunikatOkna),
       wybor_pliku_(WybierzPlik) {
+    ZainstalujDostepnePolaWyboru();
     ui_->setupUi(this);
     setWindowTitle(Q(kTytulOknaAnalizy));
     setAcceptDrops(true);
@@ -195,7 +303,362 @@ OknoAnalizy::OknoAnalizy(QWidget* rodzic)
     connect(ui_->PrzyciskZapiszJson, &QPushButton::clicked, this, &OknoAnalizy::ZapiszJson);
     connect(ui_->PrzyciskZapiszCsv, &QPushButton::clicked, this, &OknoAnalizy::ZapiszCsv);
     connect(ui_->PrzyciskZapiszRaport, &QPushButton::clicked, this, &OknoAnalizy::ZapiszRaport);
+
+    // The pair table: names in the row headers, room for the table, copy, a context menu, a filter.
+    ui_->TabelaPar->verticalHeader()->setMaximumWidth(300);
+    // Rows as tall as a line of text, so that the table shows as many pairs as it can.
+    const int wiersz = fontMetrics().height() + 6;
+    for (QTableView* t :
+         {static_cast<QTableView*>(ui_->TabelaPar), static_cast<QTableView*>(ui_->TabelaOferentow)}) {
+        t->verticalHeader()->setMinimumSectionSize(wiersz);
+        t->verticalHeader()->setDefaultSectionSize(wiersz);
+    }
+    ui_->TabelaPar->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ui_->TabelaPar->setTextElideMode(Qt::ElideMiddle);
+    ui_->TabelaPar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui_->TabelaPar, &QWidget::customContextMenuRequested, this, &OknoAnalizy::PokazMenuPar);
+    ui_->PodpisFiltru->setText(Q(p::kFiltr));
+    ui_->PoleFiltru->addItem(Q(p::kWszyscyOferenci), -1);
+    connect(ui_->PoleFiltru, &QComboBox::currentIndexChanged, this,
+            [this](int i) { model_par_->UstawFiltr(i < 0 ? -1 : ui_->PoleFiltru->itemData(i).toInt()); });
+    // The filter sits beside the tabs' titles, so that the table keeps the row it would take.
+    auto* rog = new QWidget(ui_->ZakladkiWynikow);
+    auto* uklad_rogu = new QHBoxLayout(rog);
+    uklad_rogu->setContentsMargins(0, 0, 4, 2);
+    uklad_rogu->addWidget(ui_->PodpisFiltru);
+    uklad_rogu->addWidget(ui_->PoleFiltru);
+    ui_->ZakladkiWynikow->setCornerWidget(rog, Qt::TopRightCorner);
+    connect(ui_->ZakladkiWynikow, &QTabWidget::currentChanged, rog,
+            [this, rog](int i) { rog->setVisible(ui_->ZakladkiWynikow->widget(i) == ui_->ZakladkaPar); });
+    // The texts take a few lines, the tables and the map the rest; the splitter gives either more.
+    ui_->PodzialWynikow->setStretchFactor(0, 0);
+    ui_->PodzialWynikow->setStretchFactor(1, 1);
+    ui_->PodzialWynikow->setSizes({4 * fontMetrics().height(), 10000});
+
+    // The heat map's tools.
+    ui_->PrzyciskPowieksz->setText(Q(p::kPowieksz));
+    ui_->PrzyciskPomniejsz->setText(Q(p::kPomniejsz));
+    ui_->PrzyciskDopasuj->setText(Q(p::kDopasuj));
+    ui_->PrzyciskEksportPng->setText(Q(p::kEksportPng));
+    ui_->PrzyciskEksportSvg->setText(Q(p::kEksportSvg));
+    connect(ui_->PrzyciskPowieksz, &QPushButton::clicked, ui_->MapaPar, &WidokMapyPar::Powieksz);
+    connect(ui_->PrzyciskPomniejsz, &QPushButton::clicked, ui_->MapaPar, &WidokMapyPar::Pomniejsz);
+    connect(ui_->PrzyciskDopasuj, &QPushButton::clicked, ui_->MapaPar, &WidokMapyPar::Dopasuj);
+    connect(ui_->PrzyciskEksportPng, &QPushButton::clicked, this, &OknoAnalizy::EksportujPng);
+    connect(ui_->PrzyciskEksportSvg, &QPushButton::clicked, this, &OknoAnalizy::EksportujSvg);
+    ui_->NapisKomorki->setText(Q(p::kKomorkaMapy));
+    connect(ui_->MapaPar, &WidokMapyPar::KomorkaWybrana, this, [this](const QString& tekst, QRect obszar) {
+        ui_->NapisKomorki->setText(tekst.isEmpty() ? Q(podpisy_analizy::kKomorkaMapy) : tekst);
+        ui_->PrzewijanieMapy->ensureVisible(obszar.center().x(), obszar.center().y(), obszar.width() + 20,
+                                            obszar.height() + 20);
+    });
+
+    // A result stops matching the boxes as soon as one of them changes.
+    for (QLineEdit* e :
+         {ui_->PoleObszarow, ui_->PoleProb, ui_->PoleZiarna, ui_->PoleRozgrzewki, ui_->PolePrzerzedzenia})
+        connect(e, &QLineEdit::textChanged, this, [this] { formularz_.OpcjeZmienione(); });
+    connect(ui_->PoleModelu, &QComboBox::currentIndexChanged, this, [this] { formularz_.OpcjeZmienione(); });
+
+    ui_->PanelWerdyktu->setText(Q(p::kWerdyktPoAnalizie));
+    ZbudujMenu();
+    UstawDostepnosc();
     resize(1000, 760);
+}
+
+void OknoAnalizy::ZbudujMenu() {
+    namespace p = podpisy_analizy;
+    const auto Akcja = [this](QMenu* menu, const char* nazwa, const char* tekst, const QKeySequence& skrot,
+                              auto slot) {
+        QAction* a = menu->addAction(Q(tekst));
+        a->setObjectName(QString::fromLatin1(nazwa));
+        if (!skrot.isEmpty())
+            a->setShortcut(skrot);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    QMenu* plik = ui_->PasekMenu->addMenu(Q(p::kMenuPlik));
+    Akcja(plik, "AkcjaOtworz", p::kOtworz, QKeySequence::Open, &OknoAnalizy::Otworz);
+    menu_ostatnich_ = plik->addMenu(Q(p::kOstatnie));
+    menu_ostatnich_->setObjectName(QStringLiteral("MenuOstatnich"));
+    connect(menu_ostatnich_, &QMenu::aboutToShow, this, &OknoAnalizy::OdswiezOstatnie);
+    plik->addSeparator();
+    Akcja(plik, "AkcjaUruchom", p::kUruchom, QKeySequence(Qt::Key_F5), &OknoAnalizy::Uruchom);
+    plik->addSeparator();
+    Akcja(plik, "AkcjaZapiszRaport", p::kZapiszRaport, QKeySequence::Save, &OknoAnalizy::ZapiszRaport);
+    Akcja(plik, "AkcjaZapiszJson", p::kZapiszJson, {}, &OknoAnalizy::ZapiszJson);
+    Akcja(plik, "AkcjaZapiszCsv", p::kZapiszCsv, {}, &OknoAnalizy::ZapiszCsv);
+    Akcja(plik, "AkcjaEksportPng", p::kEksportPng, {}, &OknoAnalizy::EksportujPng);
+    Akcja(plik, "AkcjaEksportSvg", p::kEksportSvg, {}, &OknoAnalizy::EksportujSvg);
+    plik->addSeparator();
+    Akcja(plik, "AkcjaZamknij", p::kZamknij, QKeySequence::Close, &QWidget::close);
+    QMenu* edycja = ui_->PasekMenu->addMenu(Q(p::kMenuEdycja));
+    QAction* kopiuj = Akcja(edycja, "AkcjaKopiuj", p::kKopiuj, QKeySequence::Copy, &OknoAnalizy::KopiujPary);
+    // Ctrl+C copies pairs while the pair table has the focus; a label's selection copies itself elsewhere.
+    kopiuj->setShortcutContext(Qt::WidgetShortcut);
+    ui_->TabelaPar->addAction(kopiuj);
+    QMenu* pomoc = ui_->PasekMenu->addMenu(Q(p::kMenuPomoc));
+    Akcja(pomoc, "AkcjaPomoc", p::kPomoc, QKeySequence(Qt::Key_F1), &OknoAnalizy::PokazPomoc);
+    Akcja(pomoc, "AkcjaOProgramie", p::kOProgramie, {}, &OknoAnalizy::PokazOProgramie);
+    for (const char* n : {"AkcjaZapiszRaport", "AkcjaZapiszJson", "AkcjaZapiszCsv"})
+        OknoAnalizy::Akcja(n)->setEnabled(false);
+    for (const char* n : {"AkcjaEksportPng", "AkcjaEksportSvg"})
+        OknoAnalizy::Akcja(n)->setEnabled(false);
+}
+
+QAction* OknoAnalizy::Akcja(const char* nazwa) const {
+    return findChild<QAction*>(QString::fromLatin1(nazwa));
+}
+
+void OknoAnalizy::UstawDostepnosc() {
+    namespace p = podpisy_analizy;
+    // Each control named after the caption a sighted user reads beside it (without its colon), never
+    // after its present value.
+    const auto Nazwa = [](const char* podpis) {
+        QString t = Q(podpis);
+        while (t.endsWith(QLatin1Char(':')) || t.endsWith(QChar(0x2026)))
+            t.chop(1);
+        return t;
+    };
+    setAccessibleName(Q(kTytulOknaAnalizy));
+    ui_->PolePostaci->setAccessibleName(Nazwa(p::kPostac));
+    ui_->PolePostaci->setAccessibleDescription(QStringLiteral("Jak odczytać plik z danymi."));
+    ui_->PoleKlucza->setAccessibleName(Nazwa(p::kKlucz));
+    ui_->PoleKlucza->setAccessibleDescription(QStringLiteral("Co w pliku OCDS jest obszarem rynku."));
+    ui_->PoleCyfrCpv->setAccessibleName(Nazwa(p::kCyfryCpv));
+    ui_->PoleObszarow->setAccessibleName(Nazwa(p::kObszary));
+    ui_->PoleObszarow->setAccessibleDescription(QStringLiteral("Puste: tyle obszarów, ile jest w danych."));
+    ui_->PoleProb->setAccessibleName(Nazwa(p::kProby));
+    ui_->PoleZiarna->setAccessibleName(Nazwa(p::kZiarno));
+    ui_->PoleModelu->setAccessibleName(Nazwa(p::kModele));
+    ui_->PoleModelu->setAccessibleDescription(
+        QStringLiteral("Względem którego modelu zerowego testować: niezależnych oferentów, stałych brzegów "
+                       "albo obu."));
+    ui_->PoleRozgrzewki->setAccessibleName(Nazwa(p::kRozgrzewka));
+    ui_->PolePrzerzedzenia->setAccessibleName(Nazwa(p::kPrzerzedzenie));
+    ui_->PoleFiltru->setAccessibleName(Nazwa(p::kFiltr));
+    ui_->TabelaOferentow->setAccessibleName(QStringLiteral("Oferenci w danych"));
+    ui_->TabelaOferentow->setAccessibleDescription(
+        QStringLiteral("Nazwa każdego oferenta i liczba obszarów, w których złożył ofertę (k)."));
+    ui_->TabelaPar->setAccessibleDescription(
+        QStringLiteral("Nagłówek wiersza podaje parę oferentów; Ctrl+C kopiuje zaznaczone wiersze."));
+    ui_->PanelWerdyktu->setAccessibleDescription(Q(p::kWerdykt));
+    ui_->NapisOdczytu->setAccessibleDescription(Q(p::kOdczyt));
+    ui_->NapisNieaktualny->setAccessibleDescription(QStringLiteral("Stan wyniku"));
+    ui_->NapisKomorki->setAccessibleDescription(QStringLiteral("Wybrana komórka mapy par"));
+
+    // The result's texts are tab stops (their text can be selected and read from the keyboard); the
+    // scroll areas around them and the map are not.
+    for (QLabel* l : {ui_->NapisNieaktualny, ui_->PanelWerdyktu, ui_->NapisOdczytu, ui_->NapisObserwacja,
+                      ui_->NapisTestKolizji, ui_->NapisTestObszarow, ui_->NapisTestStalego, ui_->NapisPary,
+                      ui_->NapisUwagi, ui_->NapisKomorki}) {
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        l->setFocusPolicy(Qt::StrongFocus);
+    }
+    ui_->PrzewijanieTekstow->setFocusPolicy(Qt::NoFocus);
+    ui_->PrzewijanieMapy->setFocusPolicy(Qt::NoFocus);
+
+    // The tab order follows the reading order: the file and what was read, the settings, the verdict and
+    // the texts, the results, the saves.
+    const QList<QWidget*> kolejnosc = {ui_->PrzyciskOtworz,     ui_->PolePostaci,
+                                       ui_->PoleKlucza,         ui_->PoleCyfrCpv,
+                                       ui_->TabelaOferentow,    ui_->PoleObszarow,
+                                       ui_->PoleProb,           ui_->PoleZiarna,
+                                       ui_->PrzyciskUruchom,    ui_->PoleModelu,
+                                       ui_->PoleRozgrzewki,     ui_->PolePrzerzedzenia,
+                                       ui_->NapisNieaktualny,   ui_->PanelWerdyktu,
+                                       ui_->NapisOdczytu,       ui_->NapisObserwacja,
+                                       ui_->NapisTestKolizji,   ui_->NapisTestObszarow,
+                                       ui_->NapisTestStalego,   ui_->NapisPary,
+                                       ui_->NapisUwagi,         ui_->ZakladkiWynikow,
+                                       ui_->PoleFiltru,         ui_->TabelaPar,
+                                       ui_->PrzyciskPowieksz,   ui_->PrzyciskPomniejsz,
+                                       ui_->PrzyciskDopasuj,    ui_->PrzyciskEksportPng,
+                                       ui_->PrzyciskEksportSvg, ui_->MapaPar,
+                                       ui_->NapisKomorki,       ui_->PrzyciskZapiszJson,
+                                       ui_->PrzyciskZapiszCsv,  ui_->PrzyciskZapiszRaport};
+    for (int i = 0; i + 1 < kolejnosc.size(); ++i)
+        setTabOrder(kolejnosc[i], kolejnosc[i + 1]);
+}
+
+void OknoAnalizy::UstawUstawienia(std::unique_ptr<QSettings> ustawienia) {
+    ustawienia_ = std::move(ustawienia);
+}
+
+namespace {
+
+QSettings& Ustawienia(std::unique_ptr<QSettings>& ustawienia) {
+    if (!ustawienia)
+        ustawienia = std::make_unique<QSettings>(QStringLiteral("zmowy"), QStringLiteral("zmowy"));
+    return *ustawienia;
+}
+
+} // namespace
+
+QStringList OknoAnalizy::OstatniePliki() const {
+    auto& u = const_cast<OknoAnalizy*>(this)->ustawienia_;
+    return Ustawienia(u).value(QStringLiteral("analiza/ostatnie")).toStringList();
+}
+
+void OknoAnalizy::DodajOstatni(const QString& sciezka) {
+    QStringList lista = OstatniePliki();
+    const QString pelna = QFileInfo(sciezka).absoluteFilePath();
+    lista.removeAll(pelna);
+    lista.prepend(pelna);
+    while (lista.size() > kOstatnich)
+        lista.removeLast();
+    QSettings& u = Ustawienia(ustawienia_);
+    u.setValue(QStringLiteral("analiza/ostatnie"), lista);
+    u.setValue(QStringLiteral("analiza/folder_danych"), QFileInfo(pelna).absolutePath());
+}
+
+void OknoAnalizy::OdswiezOstatnie() {
+    menu_ostatnich_->clear();
+    const QStringList lista = OstatniePliki();
+    if (lista.isEmpty())
+        menu_ostatnich_->addAction(Q(podpisy_analizy::kBrakOstatnich))->setEnabled(false);
+    for (int i = 0; i < lista.size(); ++i) {
+        const QString sciezka = lista[i];
+        QAction* a = menu_ostatnich_->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(sciezka).fileName()));
+        a->setToolTip(sciezka);
+        a->setEnabled(!trwa_);
+        connect(a, &QAction::triggered, this, [this, sciezka] { OtworzPlik(sciezka); });
+    }
+}
+
+QString OknoAnalizy::SciezkaZapisu(const char* tytul, const char* filtr, const char* przyrostek,
+                                   const char* rozszerzenie) {
+    if (const std::string powod = formularz_.PowodOdmowyZapisu(); !powod.empty()) {
+        PokazKomunikat(powod);
+        return {};
+    }
+    QSettings& u = Ustawienia(ustawienia_);
+    QString folder = u.value(QStringLiteral("analiza/folder_zapisu")).toString();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = sciezka_danych_.isEmpty() ? QDir::homePath() : QFileInfo(sciezka_danych_).absolutePath();
+    const QString proponowana =
+        QDir(folder).filePath(Q(NazwaProponowana(formularz_.NazwaPliku(), przyrostek, rozszerzenie)));
+    QString sciezka = wybor_pliku_(this, Q(tytul), Q(filtr), true, proponowana);
+    if (sciezka.isEmpty())
+        return {};
+    sciezka = Q(ZRozszerzeniem(sciezka.toStdString(), rozszerzenie));
+    u.setValue(QStringLiteral("analiza/folder_zapisu"), QFileInfo(sciezka).absolutePath());
+    return sciezka;
+}
+
+void OknoAnalizy::Zapisano(const QString& sciezka) {
+    const QString tekst = Q(podpisy_analizy::kZapisano).arg(QDir::toNativeSeparators(sciezka));
+    ui_->PasekStanu->showMessage(tekst);
+    // A screen reader hears the confirmation as it appears.
+    QAccessibleEvent zdarzenie(ui_->PasekStanu, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&zdarzenie);
+}
+
+QString OknoAnalizy::TekstZaznaczonychPar() const {
+    const WynikAnalizy* w = formularz_.Wynik();
+    if (!w || !ui_->TabelaPar->selectionModel())
+        return {};
+    std::vector<std::size_t> pary;
+    QModelIndexList wiersze = ui_->TabelaPar->selectionModel()->selectedRows();
+    std::sort(wiersze.begin(), wiersze.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    for (const QModelIndex& i : wiersze)
+        pary.push_back(model_par_->IndeksPary(i.row()));
+    std::vector<KolumnaPary> kolumny;
+    const QHeaderView* naglowek = ui_->TabelaPar->horizontalHeader();
+    for (int v = 0; v < naglowek->count(); ++v) {
+        const int c = naglowek->logicalIndex(v);
+        if (!ui_->TabelaPar->isColumnHidden(c))
+            kolumny.push_back(static_cast<KolumnaPary>(c));
+    }
+    return Q(TsvPar(*formularz_.Tabela(), *w, pary, kolumny));
+}
+
+void OknoAnalizy::KopiujPary() {
+    const QString tekst = TekstZaznaczonychPar();
+    if (!tekst.isEmpty())
+        QApplication::clipboard()->setText(tekst);
+}
+
+void OknoAnalizy::UstawFiltr(int oferent) {
+    const int i = ui_->PoleFiltru->findData(oferent);
+    ui_->PoleFiltru->setCurrentIndex(i < 0 ? 0 : i);
+}
+
+void OknoAnalizy::PokazMenuPar(const QPoint& punkt) {
+    namespace p = podpisy_analizy;
+    const WynikAnalizy* w = formularz_.Wynik();
+    QMenu menu(this);
+    menu.addAction(Akcja("AkcjaKopiuj"));
+    QAction* wszystko = menu.addAction(Q(p::kKopiujWszystko));
+    connect(wszystko, &QAction::triggered, this, [this] {
+        ui_->TabelaPar->selectAll();
+        KopiujPary();
+    });
+    wszystko->setEnabled(w && model_par_->rowCount() > 0);
+    const QModelIndex indeks = ui_->TabelaPar->indexAt(punkt);
+    if (w && indeks.isValid()) {
+        menu.addSeparator();
+        const Para& para = model_par_->ParaWiersza(indeks.row());
+        for (const std::uint32_t o : {para.a, para.b})
+            connect(menu.addAction(Q(p::kTylkoOferenta).arg(Q(formularz_.Tabela()->Oferenci[o]))),
+                    &QAction::triggered, this, [this, o] { UstawFiltr(static_cast<int>(o)); });
+    }
+    if (model_par_->Filtr() >= 0)
+        connect(menu.addAction(Q(p::kCzyscFiltr)), &QAction::triggered, this, [this] { UstawFiltr(-1); });
+    menu.addSeparator();
+    menu.addAction(Akcja("AkcjaZapiszCsv"));
+    menu.exec(ui_->TabelaPar->viewport()->mapToGlobal(punkt));
+}
+
+void OknoAnalizy::PokazPomoc() {
+    QDialog okno(this);
+    okno.setObjectName(QStringLiteral("OknoPomocy"));
+    okno.setWindowTitle(Q(kTytulPomocy));
+    auto* uklad = new QVBoxLayout(&okno);
+    auto* tekst = new QTextBrowser(&okno);
+    tekst->setObjectName(QStringLiteral("TekstPomocy"));
+    tekst->setAccessibleName(Q(kTytulPomocy));
+    tekst->setMarkdown(Q(kTekstPomocy));
+    uklad->addWidget(tekst);
+    const PolskieQt polskie;
+    auto* przyciski = new QDialogButtonBox(QDialogButtonBox::Close, &okno);
+    connect(przyciski, &QDialogButtonBox::rejected, &okno, &QDialog::reject);
+    uklad->addWidget(przyciski);
+    okno.resize(760, 640);
+    okno.exec();
+}
+
+void OknoAnalizy::PokazOProgramie() {
+    okno_komunikatu_(this, Q(kTytulOProgramie), Q(kTekstOProgramie));
+}
+
+void OknoAnalizy::EksportujPng() {
+    if (ui_->MapaPar->Obraz().isNull())
+        return;
+    const QString sciezka =
+        SciezkaZapisu(podpisy_analizy::kEksportPng, podpisy_analizy::kFiltrPng, "_mapa", ".png");
+    if (sciezka.isEmpty())
+        return;
+    QString powod;
+    if (ui_->MapaPar->ZapiszPng(sciezka, powod))
+        Zapisano(sciezka);
+    else
+        PokazKomunikat(TekstBleduZapisu(QFileInfo(sciezka).fileName().toStdString(), powod.toStdString()));
+}
+
+void OknoAnalizy::EksportujSvg() {
+    if (ui_->MapaPar->Obraz().isNull())
+        return;
+    const QString sciezka =
+        SciezkaZapisu(podpisy_analizy::kEksportSvg, podpisy_analizy::kFiltrSvg, "_mapa", ".svg");
+    if (sciezka.isEmpty())
+        return;
+    QString powod;
+    if (ui_->MapaPar->ZapiszSvg(sciezka, powod))
+        Zapisano(sciezka);
+    else
+        PokazKomunikat(TekstBleduZapisu(QFileInfo(sciezka).fileName().toStdString(), powod.toStdString()));
 }
 
 OknoAnalizy::~OknoAnalizy() {
@@ -207,8 +670,9 @@ OknoAnalizy::~OknoAnalizy() {
 void OknoAnalizy::Otworz() {
     if (trwa_)
         return;
+    const QString folder = Ustawienia(ustawienia_).value(QStringLiteral("analiza/folder_danych")).toString();
     const QString sciezka =
-        wybor_pliku_(this, Q(podpisy_analizy::kOtworz), Q(podpisy_analizy::kFiltrDanych), false);
+        wybor_pliku_(this, Q(podpisy_analizy::kOtworz), Q(podpisy_analizy::kFiltrDanych), false, folder);
     if (!sciezka.isEmpty())
         OtworzPlik(sciezka);
 }
@@ -223,6 +687,10 @@ bool OknoAnalizy::OtworzPlik(const QString& sciezka) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool wczytany = formularz_.Otworz(sciezka.toStdString(), opcje);
     QApplication::restoreOverrideCursor();
+    if (wczytany) {
+        sciezka_danych_ = sciezka;
+        DodajOstatni(sciezka);
+    }
     return wczytany;
 }
 
@@ -303,25 +771,35 @@ void OknoAnalizy::Zablokuj(bool zablokowane) {
         w->setEnabled(!zablokowane);
     for (QPushButton* b : {ui_->PrzyciskZapiszJson, ui_->PrzyciskZapiszCsv, ui_->PrzyciskZapiszRaport})
         b->setEnabled(!zablokowane && wynik_dostepny_);
+    for (const char* n : {"AkcjaZapiszRaport", "AkcjaZapiszJson", "AkcjaZapiszCsv"})
+        Akcja(n)->setEnabled(!zablokowane && wynik_dostepny_);
+    for (const char* n : {"AkcjaOtworz", "AkcjaUruchom"})
+        Akcja(n)->setEnabled(!zablokowane);
 }
 
 void OknoAnalizy::ZapiszJson() {
+    if (trwa_)
+        return;
     const QString sciezka =
-        wybor_pliku_(this, Q(podpisy_analizy::kZapiszJson), Q(podpisy_analizy::kFiltrJson), true);
-    if (!sciezka.isEmpty())
-        Zapisz(sciezka, formularz_.Json());
+        SciezkaZapisu(podpisy_analizy::kZapiszJson, podpisy_analizy::kFiltrJson, "_wynik", ".json");
+    if (!sciezka.isEmpty() && Zapisz(sciezka, formularz_.Json()))
+        Zapisano(sciezka);
 }
 
 void OknoAnalizy::ZapiszCsv() {
+    if (trwa_)
+        return;
     const QString sciezka =
-        wybor_pliku_(this, Q(podpisy_analizy::kZapiszCsv), Q(podpisy_analizy::kFiltrCsv), true);
-    if (!sciezka.isEmpty())
-        Zapisz(sciezka, formularz_.Csv());
+        SciezkaZapisu(podpisy_analizy::kZapiszCsv, podpisy_analizy::kFiltrCsv, "_pary", ".csv");
+    if (!sciezka.isEmpty() && Zapisz(sciezka, formularz_.Csv()))
+        Zapisano(sciezka);
 }
 
 void OknoAnalizy::ZapiszRaport() {
+    if (trwa_)
+        return;
     const QString sciezka =
-        wybor_pliku_(this, Q(podpisy_analizy::kZapiszRaport), Q(podpisy_analizy::kFiltrPdf), true);
+        SciezkaZapisu(podpisy_analizy::kZapiszRaport, podpisy_analizy::kFiltrPdf, "_raport", ".pdf");
     if (sciezka.isEmpty())
         return;
     // The whole exact laws for the charts may take a few seconds.
@@ -331,6 +809,8 @@ void OknoAnalizy::ZapiszRaport() {
     QApplication::restoreOverrideCursor();
     if (!zapisany)
         PokazKomunikat(TekstBleduZapisu(QFileInfo(sciezka).fileName().toStdString(), powod.toStdString()));
+    else
+        Zapisano(sciezka);
 }
 
 bool OknoAnalizy::Zapisz(const QString& sciezka, const std::string& tresc) {
@@ -363,7 +843,7 @@ void OknoAnalizy::dropEvent(QDropEvent* zdarzenie) {
 void OknoAnalizy::closeEvent(QCloseEvent* zdarzenie) {
     if (trwa_)
         przerwij_ = true;
-    QWidget::closeEvent(zdarzenie);
+    QMainWindow::closeEvent(zdarzenie);
 }
 
 std::string OknoAnalizy::Tekst(PoleAnalizy pole) const {
@@ -438,7 +918,12 @@ void OknoAnalizy::UstawNapis(NapisAnalizy napis, const std::string& tekst) {
         etykieta = ui_->NapisUwagi;
         break;
     }
-    etykieta->setText(Q(tekst));
+    // The result's texts keep their terms whole; names of files and bidders stay as they are.
+    const bool wyniku =
+        napis != NapisAnalizy::Plik && napis != NapisAnalizy::Wczytane && napis != NapisAnalizy::Uwagi;
+    etykieta->setText(wyniku ? BezDzielenia(Q(tekst)) : Q(tekst));
+    // An empty text is no tab stop and takes no room.
+    etykieta->setVisible(!tekst.empty());
 }
 
 void OknoAnalizy::UstawOferentow(const std::vector<WierszOferenta>& wiersze) {
@@ -460,11 +945,32 @@ void OknoAnalizy::UstawOferentow(const std::vector<WierszOferenta>& wiersze) {
         t->setItem(i, 1, k);
     }
     t->setSortingEnabled(true);
+    // The pair table's filter offers the same bidders, by name.
+    const QSignalBlocker cicho(ui_->PoleFiltru);
+    ui_->PoleFiltru->clear();
+    ui_->PoleFiltru->addItem(Q(podpisy_analizy::kWszyscyOferenci), -1);
+    std::vector<int> indeksy(wiersze.size());
+    std::iota(indeksy.begin(), indeksy.end(), 0);
+    std::sort(indeksy.begin(), indeksy.end(), [&](int a, int b) {
+        return QString::localeAwareCompare(Q(wiersze[static_cast<std::size_t>(a)].Nazwa),
+                                           Q(wiersze[static_cast<std::size_t>(b)].Nazwa)) < 0;
+    });
+    for (const int i : indeksy)
+        ui_->PoleFiltru->addItem(Q(wiersze[static_cast<std::size_t>(i)].Nazwa), i);
 }
 
 void OknoAnalizy::ParyZmienione() {
+    {
+        const QSignalBlocker cicho(ui_->PoleFiltru);
+        ui_->PoleFiltru->setCurrentIndex(0);
+    }
     model_par_->Odswiez();
     ui_->MapaPar->Odswiez();
+    const bool mapa = !ui_->MapaPar->Obraz().isNull();
+    ui_->PrzyciskEksportPng->setEnabled(mapa);
+    ui_->PrzyciskEksportSvg->setEnabled(mapa);
+    Akcja("AkcjaEksportPng")->setEnabled(mapa);
+    Akcja("AkcjaEksportSvg")->setEnabled(mapa);
     // The fixed-margins columns only when that null ran.
     const WynikAnalizy* w = formularz_.Wynik();
     for (int c = kLiczbaKolumnParNiezaleznych; c < kLiczbaKolumnPar; ++c)
@@ -477,6 +983,48 @@ void OknoAnalizy::UstawWynikDostepny(bool dostepny) {
     wynik_dostepny_ = dostepny;
     for (QPushButton* b : {ui_->PrzyciskZapiszJson, ui_->PrzyciskZapiszCsv, ui_->PrzyciskZapiszRaport})
         b->setEnabled(dostepny && !trwa_);
+    for (const char* n : {"AkcjaZapiszRaport", "AkcjaZapiszJson", "AkcjaZapiszCsv"})
+        if (QAction* a = Akcja(n))
+            a->setEnabled(dostepny && !trwa_);
+}
+
+void OknoAnalizy::UstawWerdykt(const Werdykt* werdykt) {
+    if (!werdykt) {
+        ui_->PanelWerdyktu->setText(Q(podpisy_analizy::kWerdyktPoAnalizie));
+        ui_->PanelWerdyktu->setToolTip({});
+        ui_->NapisOdczytu->clear();
+        return;
+    }
+    QStringList wiersze, pelne;
+    for (const WierszWerdyktu& w : werdykt->Wiersze) {
+        wiersze << Q(TekstWierszaWerdyktu(w));
+        if (!w.PPelne.empty())
+            pelne << Q(w.Pytanie + " = " + w.PPelne);
+    }
+    ui_->PanelWerdyktu->setText(
+        BezDzielenia(Q(podpisy_analizy::kWerdykt) + QLatin1Char('\n') + wiersze.join(QLatin1Char('\n'))));
+    ui_->PanelWerdyktu->setToolTip(pelne.join(QLatin1Char('\n')));
+    QStringList odczyt;
+    for (const auto& a : werdykt->Odczyt)
+        odczyt << Q(a);
+    ui_->NapisOdczytu->setText(
+        BezDzielenia(Q(podpisy_analizy::kOdczyt) + QStringLiteral(": ") + odczyt.join(QLatin1Char(' '))));
+}
+
+void OknoAnalizy::UstawNieaktualny(const std::string& powod) {
+    ui_->NapisNieaktualny->setText(Q(powod));
+    ui_->NapisNieaktualny->setVisible(!powod.empty());
+    // The texts of a stale result are greyed, so that they are not taken for the present settings'.
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui_->PanelWerdyktu), static_cast<QWidget*>(ui_->NapisOdczytu),
+          static_cast<QWidget*>(ui_->NapisObserwacja), static_cast<QWidget*>(ui_->NapisTestKolizji),
+          static_cast<QWidget*>(ui_->NapisTestObszarow), static_cast<QWidget*>(ui_->NapisTestStalego),
+          static_cast<QWidget*>(ui_->NapisPary)})
+        w->setForegroundRole(powod.empty() ? QPalette::WindowText : QPalette::PlaceholderText);
+    if (!powod.empty()) {
+        QAccessibleEvent zdarzenie(ui_->NapisNieaktualny, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&zdarzenie);
+    }
 }
 
 void OknoAnalizy::PokazKomunikat(const std::string& tekst) {

@@ -7,8 +7,12 @@
 #include "behaviour/formularz_analizy.hpp"
 
 #include <QAbstractTableModel>
+#include <QMainWindow>
 #include <QString>
-#include <QWidget>
+
+class QAction;
+class QMenu;
+class QSettings;
 
 #include <functional>
 #include <memory>
@@ -28,8 +32,13 @@ class ModelPar : public QAbstractTableModel {
 public:
     explicit ModelPar(const FormularzAnalizy& formularz, QObject* rodzic = nullptr);
 
-    /// The behaviour's result changed: rows anew in the result's order (by the lower tail).
+    /// The behaviour's result changed: rows anew in the result's order (by the lower tail), no filter.
     void Odswiez();
+    /// Only the pairs of one bidder (its index in the table), or all of them with -1; the order kept.
+    void UstawFiltr(int oferent);
+    int Filtr() const { return filtr_; }
+    /// The index into the result's pairs of the pair shown in a row.
+    std::size_t IndeksPary(int wiersz) const { return kolejnosc_[static_cast<std::size_t>(wiersz)]; }
 
     int rowCount(const QModelIndex& rodzic = {}) const override;
     int columnCount(const QModelIndex& rodzic = {}) const override;
@@ -41,17 +50,26 @@ public:
     const Para& ParaWiersza(int wiersz) const;
 
 private:
+    /// The rows of the filter, in the last sort's order.
+    void Uloz();
+    /// Sorts the rows by kolumna_ and porzadek_.
+    void Sortuj();
+
     const FormularzAnalizy& formularz_;
     std::vector<std::uint32_t> kolejnosc_;
+    int filtr_ = -1;
+    int kolumna_ = -1; // the sort, kept across a filter
+    Qt::SortOrder porzadek_ = Qt::AscendingOrder;
 };
 
-class OknoAnalizy : public QWidget, public WidokAnalizy {
+class OknoAnalizy : public QMainWindow, public WidokAnalizy {
     Q_OBJECT
 
 public:
     using OknoKomunikatu = std::function<void(QWidget*, const QString&, const QString&)>;
-    /// A file dialog: (parent, caption, filter, whether to save) -> the path chosen, empty when cancelled.
-    using WyborPliku = std::function<QString(QWidget*, const QString&, const QString&, bool)>;
+    /// A file dialog: (parent, caption, filter, whether to save, the path suggested) -> the path chosen,
+    /// empty when cancelled.
+    using WyborPliku = std::function<QString(QWidget*, const QString&, const QString&, bool, const QString&)>;
 
     /// The progress dialog shows after this many milliseconds of work.
     static constexpr int kProgPostepuMs = 500;
@@ -64,6 +82,14 @@ public:
     /// Where messages and file dialogs go (tests replace them).
     void UstawOknoKomunikatu(OknoKomunikatu okno) { okno_komunikatu_ = std::move(okno); }
     void UstawWyborPliku(WyborPliku wybor) { wybor_pliku_ = std::move(wybor); }
+    /// Where the folders and recent files are remembered (tests give a file of their own).
+    void UstawUstawienia(std::unique_ptr<QSettings> ustawienia);
+    /// The recent data files, newest first.
+    QStringList OstatniePliki() const;
+    /// The pairs of the selected rows of the table as tab-separated text with its header (Ctrl+C).
+    QString TekstZaznaczonychPar() const;
+    /// The menu entries (tests trigger them).
+    QAction* Akcja(const char* nazwa) const;
 
     FormularzAnalizy& Formularz() { return formularz_; }
     Ui::OknoAnalizy& Ui_() { return *ui_; }
@@ -84,6 +110,8 @@ public:
     void UstawOferentow(const std::vector<WierszOferenta>& wiersze) override;
     void ParyZmienione() override;
     void UstawWynikDostepny(bool dostepny) override;
+    void UstawWerdykt(const Werdykt* werdykt) override;
+    void UstawNieaktualny(const std::string& powod) override;
     void PokazKomunikat(const std::string& tekst) override;
 
 public slots:
@@ -92,6 +120,11 @@ public slots:
     void ZapiszJson();
     void ZapiszCsv();
     void ZapiszRaport();
+    void EksportujPng();
+    void EksportujSvg();
+    void KopiujPary();
+    void PokazPomoc();
+    void PokazOProgramie();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* zdarzenie) override;
@@ -101,6 +134,17 @@ protected:
 
 private:
     void Zablokuj(bool zablokowane);
+    void ZbudujMenu();
+    void UstawDostepnosc();
+    /// The save dialog with a suggested name in the last folder; the extension added when missing; ""
+    /// when cancelled or refused (a stale result).
+    QString SciezkaZapisu(const char* tytul, const char* filtr, const char* przyrostek,
+                          const char* rozszerzenie);
+    void Zapisano(const QString& sciezka);
+    void DodajOstatni(const QString& sciezka);
+    void OdswiezOstatnie();
+    void PokazMenuPar(const QPoint& punkt);
+    void UstawFiltr(int oferent);
 
     std::unique_ptr<Ui::OknoAnalizy> ui_;
     FormularzAnalizy formularz_;
@@ -110,6 +154,9 @@ private:
     bool trwa_ = false;
     bool przerwij_ = false;
     bool wynik_dostepny_ = false;
+    std::unique_ptr<QSettings> ustawienia_;
+    QString sciezka_danych_; // the data file last read, whose folder a first save is suggested in
+    QMenu* menu_ostatnich_ = nullptr;
 };
 
 } // namespace zmowy

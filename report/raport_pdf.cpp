@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -48,10 +49,34 @@ const QColor kWyrozniony(255, 215, 205); // the window's mark of a suspicious pa
 const QColor kSlupek(70, 110, 165);
 const QColor kObserwowana(200, 30, 30);
 
-/// A text laid out in lines of a given width, breaking within a word only where a word is longer than a line.
-std::unique_ptr<QTextLayout> Uloz(QString tekst, const QFont& f, double szerokosc, QPaintDevice* urzadzenie,
-                                  double& wysokosc, Qt::Alignment wyrownanie = Qt::AlignLeft) {
+/// The smallest share of its size a text is shrunk to so that its longest word fits a line.
+constexpr double kNajmniejszaSkala = 0.62;
+
+/// A text laid out in lines of a given width, breaking at spaces only (a no-break space joins): a word
+/// longer than a line shrinks the type until it fits, down to kNajmniejszaSkala of its size, and only a word
+/// longer than that is broken.
+std::unique_ptr<QTextLayout> Uloz(QString tekst, const QFont& czcionka, double szerokosc,
+                                  QPaintDevice* urzadzenie, double& wysokosc,
+                                  Qt::Alignment wyrownanie = Qt::AlignLeft) {
     tekst.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    // A hyphen within a word ("C-score") is no place to break either.
+    static const QRegularExpression lacznik(QStringLiteral("(?<=\\w)-(?=\\w)"));
+    tekst.replace(lacznik, QString(QChar(0x2011)));
+    QFont f = czcionka;
+    const QStringList slowa =
+        QString(tekst).split(QRegularExpression(QStringLiteral("[ \\x{2028}]")), Qt::SkipEmptyParts);
+    const auto Najdluzsze = [&] {
+        const QFontMetricsF m(f, urzadzenie);
+        double d = 0;
+        for (const QString& slowo : slowa)
+            d = std::max(d, m.horizontalAdvance(slowo));
+        return d;
+    };
+    // Sizes are rounded to the device's pixels, so the type shrinks in steps until the word fits.
+    for (double skala = 1; szerokosc > 0 && skala > kNajmniejszaSkala && Najdluzsze() > szerokosc;) {
+        skala = std::max(kNajmniejszaSkala, skala * 0.96);
+        f.setPointSizeF(czcionka.pointSizeF() * skala);
+    }
     auto u = std::make_unique<QTextLayout>(tekst, f, urzadzenie);
     QTextOption o;
     o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

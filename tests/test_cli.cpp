@@ -914,7 +914,7 @@ TEST(cli, test_beyond_the_budget_gives_the_weighted_estimate) {
     EXPECT_EQ(tekst.err, "");
     EXPECT_EQ(tekst.out.rfind("P(liczba kolizji ≤ 200) = ≈ ", 0), 0u) << tekst.out;
     EXPECT_NE(tekst.out.find("szacunek z losowania ważonego"), std::string::npos);
-    EXPECT_NE(tekst.out.find("1000 losowań"), std::string::npos) << tekst.out;
+    EXPECT_NE(tekst.out.find("1\u00A0000 losowań"), std::string::npos) << tekst.out; // counts in groups
     EXPECT_NE(tekst.out.find("ziarno 5489."), std::string::npos) << tekst.out;
     EXPECT_NE(tekst.out.find("Dokładnego rozkładu liczby kolizji dla A = 1000, F = 100, k = 5 nie da się "
                              "policzyć w granicach limitu obliczeń"),

@@ -5,12 +5,14 @@
 #include "behaviour/formularz_analizy.hpp"
 #include "behaviour/teksty_analizy.hpp"
 #include "model/arytmetyka.hpp"
+#include "numbers/czytelne.hpp"
 #include "numbers/liczby.hpp"
 #include "tests/oczekiwania.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 using namespace zmowy;
@@ -108,10 +110,11 @@ TEST_F(FormularzAnalizyTest, a_run_shows_the_results_and_gives_the_same_json_as_
                                                  "bez wspólnych obszarów (Z): 4; C-score: 2.5.");
     const WynikAnalizy& wynik = *f.Wynik();
     EXPECT_EQ(w.Napis(NapisAnalizy::TestKolizji),
-              "P(liczba kolizji ≤ 3): dokładnie " + TekstP(static_cast<double>(*wynik.DokladneKolizje)) +
-                  "; Monte Carlo " + TekstP(wynik.McKolizje->p) + ", przedział 95 % [" +
-                  TekstP(wynik.McKolizje->Dolna) + "; " + TekstP(wynik.McKolizje->Gorna) + "] (" +
-                  std::to_string(wynik.McKolizje->b) + " z 2000 prób, ziarno 77).");
+              "P(liczba kolizji ≤ 3): dokładnie " +
+                  TekstCzytelnyP(static_cast<double>(*wynik.DokladneKolizje)) + "; Monte Carlo " +
+                  TekstCzytelnyP(wynik.McKolizje->p) + ", przedział 95 % [" +
+                  TekstCzytelnyP(wynik.McKolizje->Dolna) + "; " + TekstCzytelnyP(wynik.McKolizje->Gorna) +
+                  "] (" + std::to_string(wynik.McKolizje->b) + " z 2\u00A0000 prób, ziarno 77).");
     ASSERT_TRUE(wynik.Staly);
     const WynikModeluStalego& staly = *wynik.Staly;
     EXPECT_EQ(
@@ -119,12 +122,12 @@ TEST_F(FormularzAnalizyTest, a_run_shows_the_results_and_gives_the_same_json_as_
         "Model o stałych brzegach (każdy oferent z tyloma obszarami, a każdy obszar z tyloma oferentami, "
         "co w danych; kolizje i obszary konkurencyjne są w nim stałe): P(pary bez wspólnych obszarów ≥ "
         "4) = " +
-            TekstP(staly.Rozlaczne.p) + ", przedział 95 % [" + TekstP(staly.Rozlaczne.Dolna) + "; " +
-            TekstP(staly.Rozlaczne.Gorna) + "] (" + std::to_string(staly.Rozlaczne.b) +
-            " z 2000 próbek); P(C-score ≥ 2.5) = " + TekstP(staly.CScore.p) + ", przedział 95 % [" +
-            TekstP(staly.CScore.Dolna) + "; " + TekstP(staly.CScore.Gorna) + "] (" +
-            std::to_string(staly.CScore.b) +
-            " z 2000 próbek). Łańcuch: rozgrzewka 200 wymian, próbka co 20 wymian, wymieniający się "
+            TekstCzytelnyP(staly.Rozlaczne.p) + ", przedział 95 % [" + TekstCzytelnyP(staly.Rozlaczne.Dolna) +
+            "; " + TekstCzytelnyP(staly.Rozlaczne.Gorna) + "] (" + std::to_string(staly.Rozlaczne.b) +
+            " z 2\u00A0000 próbek); P(C-score ≥ 2.5) = " + TekstCzytelnyP(staly.CScore.p) +
+            ", przedział 95 % [" + TekstCzytelnyP(staly.CScore.Dolna) + "; " +
+            TekstCzytelnyP(staly.CScore.Gorna) + "] (" + std::to_string(staly.CScore.b) +
+            " z 2\u00A0000 próbek). Łańcuch: rozgrzewka 200 wymian, próbka co 20 wymian, wymieniający się "
             "oferenci: 4, ziarno 77.");
     EXPECT_EQ(w.Napis(NapisAnalizy::Pary),
               "Par oferentów: 6; podejrzanych (q < 0.05): 0 przy niezależnych oferentach, 0 przy stałych "
@@ -283,9 +286,9 @@ TEST(teksty_analizy, tests_pairs_and_seeds) {
     EXPECT_EQ(
         TekstTestu("liczba kolizji", 0, std::nullopt, mc, 3),
         "P(liczba kolizji ≤ 0): dokładnie nie do policzenia w budżecie obliczeń dokładnych; Monte Carlo "
-        "0,01, przedział 95 % [0; 0,0366] (0 z 99 prób, ziarno 3).");
+        "0,0100, przedział 95 % [0; 0,0366] (0 z 99 prób, ziarno 3).");
     EXPECT_EQ(TekstTestu("liczba kolizji", 2, 0.123456789L, std::nullopt, 3),
-              "P(liczba kolizji ≤ 2): dokładnie 0,1235; Monte Carlo nie policzono.");
+              "P(liczba kolizji ≤ 2): dokładnie 0,123; Monte Carlo nie policzono.");
     // The weighted estimate follows, labelled as an estimate with its interval; without a hit, none.
     SzacunekWazony is;
     is.p = 1.23456e-9L;
@@ -298,8 +301,8 @@ TEST(teksty_analizy, tests_pairs_and_seeds) {
     EXPECT_EQ(
         TekstTestu("liczba kolizji", 0, std::nullopt, mc, 3, is),
         "P(liczba kolizji ≤ 0): dokładnie nie do policzenia w budżecie obliczeń dokładnych; Monte Carlo "
-        "0,01, przedział 95 % [0; 0,0366] (0 z 99 prób, ziarno 3); szacunek z losowania ważonego "
-        "1,235E-9 (błąd względny 3,1 %, przedział 95 % z przybliżenia normalnego [1,16E-9; 1,31E-9]; "
+        "0,0100, przedział 95 % [0; 0,0366] (0 z 99 prób, ziarno 3); szacunek z losowania ważonego "
+        "1,23·10⁻⁹ (błąd względny 3,1 %, przedział 95 % z przybliżenia normalnego [1,16·10⁻⁹; 1,31·10⁻⁹]; "
         "99 losowań, 50 w ogonie, θ = 2,1).");
     is.p.reset();
     is.Trafienia = 0;
@@ -349,4 +352,158 @@ TEST(teksty_analizy, tests_pairs_and_seeds) {
          {"-1", "-$1", "4294967296", "$100000000", "99999999999999999999", "-2147483648"})
         EXPECT_EQ(testy::TekstBledu<BladDanych>([&] { CzytajZiarno(zly); }),
                   "Ziarno musi być liczbą od 0 do 4294967295; podano „" + zly + "”.");
+}
+
+TEST_F(FormularzAnalizyTest, a_result_that_no_longer_matches_the_boxes_is_marked_and_cannot_be_saved) {
+    EXPECT_EQ(f.PowodOdmowyZapisu(), kBrakWynikuDoZapisu);
+    ASSERT_TRUE(Uruchom("7", "500", "5"));
+    EXPECT_TRUE(f.WynikAktualny());
+    EXPECT_EQ(f.PowodOdmowyZapisu(), "");
+    EXPECT_EQ(w.Nieaktualny(), "");
+
+    // A changed box marks it, naming the boxes; set back, it matches again.
+    w.UstawTekst(PoleAnalizy::Proby, "600");
+    f.OpcjeZmienione();
+    EXPECT_FALSE(f.WynikAktualny());
+    EXPECT_FALSE(w.WynikDostepny());
+    EXPECT_EQ(w.Nieaktualny(), TekstNieaktualnego("liczba prób N"));
+    EXPECT_EQ(f.PowodOdmowyZapisu(), w.Nieaktualny());
+    w.UstawModele(ModeleZerowe::Staly);
+    f.OpcjeZmienione();
+    EXPECT_EQ(w.Nieaktualny(), TekstNieaktualnego("liczba prób N, model zerowy"));
+    w.UstawTekst(PoleAnalizy::Proby, "500");
+    w.UstawModele(ModeleZerowe::Oba);
+    f.OpcjeZmienione();
+    EXPECT_TRUE(f.WynikAktualny());
+    EXPECT_TRUE(w.WynikDostepny());
+    EXPECT_EQ(w.Nieaktualny(), "");
+
+    // A refused A leaves the old result on screen, marked; the next run clears the mark.
+    w.UstawTekst(PoleAnalizy::Obszary, "4");
+    EXPECT_FALSE(f.Uruchom());
+    EXPECT_NE(f.Wynik(), nullptr);
+    EXPECT_EQ(w.Nieaktualny(), TekstNieaktualnego("liczba obszarów A"));
+    EXPECT_FALSE(w.WynikDostepny());
+    w.UstawTekst(PoleAnalizy::Obszary, "8");
+    ASSERT_TRUE(f.Uruchom());
+    EXPECT_TRUE(f.WynikAktualny());
+    EXPECT_EQ(w.Nieaktualny(), "");
+
+    // An empty seed is written back before the run, so the result matches the box it filled.
+    w.UstawTekst(PoleAnalizy::Ziarno, "");
+    ASSERT_TRUE(f.Uruchom());
+    f.OpcjeZmienione();
+    EXPECT_TRUE(f.WynikAktualny());
+    // A new file drops the result and its mark.
+    w.UstawTekst(PoleAnalizy::Proby, "9");
+    f.OpcjeZmienione();
+    f.UstawDane(Dane(), "inne.csv");
+    EXPECT_EQ(w.Nieaktualny(), "");
+    EXPECT_EQ(f.PowodOdmowyZapisu(), kBrakWynikuDoZapisu);
+}
+
+TEST_F(FormularzAnalizyTest, the_verdict_has_a_line_per_test_and_the_reports_reading) {
+    ASSERT_TRUE(Uruchom("5", "2000", "77"));
+    ASSERT_TRUE(w.WerdyktPokazany());
+    const Werdykt& v = *w.WerdyktPokazany();
+    // Collisions, competitive areas, Z, C-score, the pairs.
+    ASSERT_EQ(v.Wiersze.size(), 5u);
+    const WynikAnalizy& r = *f.Wynik();
+    EXPECT_EQ(v.Wiersze[0].P, TekstCzytelnyP(static_cast<double>(*r.DokladneKolizje)));
+    EXPECT_EQ(v.Wiersze[0].PPelne, FloatToStr(static_cast<double>(*r.DokladneKolizje)));
+    EXPECT_EQ(v.Wiersze[0].Rodzaj, "dokładnie");
+    EXPECT_EQ(v.Wiersze[2].P, TekstCzytelnyP(r.Staly->Rozlaczne.p));
+    EXPECT_EQ(v.Wiersze[3].Pytanie, "P(C-score ≥ 2.5)");
+    EXPECT_EQ(v.Wiersze[4].Obserwowana, "0 z 6");
+    EXPECT_FALSE(v.Wiersze[4].DoSprawdzenia) << "no pair suspicious";
+    // The reading is the report's, before its general caveats.
+    const auto raport = TekstInterpretacji(r);
+    ASSERT_LE(v.Odczyt.size(), raport.size());
+    EXPECT_TRUE(std::equal(v.Odczyt.begin(), v.Odczyt.end(), raport.begin()));
+    f.UstawDane(Dane(), "dane.csv");
+    EXPECT_FALSE(w.WerdyktPokazany());
+}
+
+TEST(werdykt, lines_and_the_reconciling_reading) {
+    UstawSeparatorDziesietny(",");
+    // Too few competitive areas under independent bidding, none under fixed margins: areas of unequal pull.
+    WynikAnalizy w;
+    w.Dane.Kolizje = 1441;
+    w.Dane.Obszary = 23;
+    w.Dane.Rozlaczne = 9;
+    w.Dane.CScore = 11.17;
+    w.McKolizje = PWartoscMonteCarlo{100000, 100000, 1.0, 0.99996, 1};
+    w.DokladneObszary = 2.35e-24L;
+    w.McObszary = PWartoscMonteCarlo{0, 100000, 1e-5, 0, 3.69e-5};
+    w.StalyZamowiony = true;
+    w.Staly.emplace();
+    w.Staly->Rozlaczne = PWartoscMonteCarlo{43000, 100000, 0.43, 0.42, 0.44};
+    w.Staly->CScore = PWartoscMonteCarlo{38000, 100000, 0.38, 0.37, 0.39};
+    Werdykt v = LiczWerdykt(w);
+    ASSERT_EQ(v.Wiersze.size(), 4u) << "no pairs, no pairs' line";
+    EXPECT_EQ(
+        TekstWierszaWerdyktu(v.Wiersze[0]),
+        "Liczba kolizji (niezależni oferenci): 1\u00A0441; P(kolizji ≤ 1\u00A0441) = 1 (Monte Carlo) — " +
+            std::string(kZnakSpokoju));
+    EXPECT_EQ(
+        TekstWierszaWerdyktu(v.Wiersze[1]),
+        "▲ Obszary konkurencyjne (niezależni oferenci): 23; P(obszarów ≤ 23) = 2,35·10⁻²⁴ (dokładnie) — "
+        "warto przyjrzeć się bliżej");
+    EXPECT_FALSE(v.Wiersze[2].DoSprawdzenia);
+    std::string odczyt;
+    for (const auto& a : v.Odczyt)
+        odczyt += a + "\n";
+    EXPECT_NE(odczyt.find("wyjaśnia więc sama różna atrakcyjność obszarów"), std::string::npos) << odczyt;
+
+    // The pairs avoid each other under fixed margins though the market's counts look ordinary: the reading
+    // says which null decides, and that no pair alone passes the threshold.
+    w.DokladneObszary = 0.4L;
+    w.Staly->Rozlaczne.p = 1e-5;
+    w.Staly->CScore.p = 1e-5;
+    w.Pary.push_back(Para{0, 1, 0, 0.2, 0.3, 0.1, 0.2});
+    v = LiczWerdykt(w);
+    ASSERT_EQ(v.Wiersze.size(), 5u);
+    EXPECT_TRUE(v.Wiersze[2].DoSprawdzenia);
+    EXPECT_EQ(v.Wiersze[2].P, "1,00·10⁻⁵");
+    EXPECT_FALSE(v.Wiersze[4].DoSprawdzenia);
+    odczyt.clear();
+    for (const auto& a : v.Odczyt)
+        odczyt += a + "\n";
+    EXPECT_NE(odczyt.find("rozstrzyga tu model o stałych brzegach"), std::string::npos) << odczyt;
+    EXPECT_NE(odczyt.find("z których żadna osobno nie przekracza progu"), std::string::npos) << odczyt;
+
+    // A result beyond every estimate: no p-value, no mark.
+    WynikAnalizy pusty;
+    pusty.McObszary = PWartoscMonteCarlo{1, 10, 0.2, 0.1, 0.3};
+    v = LiczWerdykt(pusty);
+    EXPECT_EQ(v.Wiersze[0].P, "—");
+    EXPECT_FALSE(v.Wiersze[0].DoSprawdzenia);
+    EXPECT_EQ(TekstWierszaWerdyktu(v.Wiersze[0]), "Liczba kolizji (niezależni oferenci): 0; P(kolizji ≤ 0)");
+    UstawSeparatorDziesietny(".");
+}
+
+TEST(teksty_analizy, file_names_tsv_and_column_notes) {
+    EXPECT_EQ(NazwaProponowana("/dane/przetargi 2024.csv", "_raport", ".pdf"), "przetargi 2024_raport.pdf");
+    EXPECT_EQ(NazwaProponowana("C:\\dane\\a.b.tsv", "_wynik", ".json"), "a.b_wynik.json");
+    EXPECT_EQ(NazwaProponowana("", "_pary", ".csv"), "analiza_pary.csv");
+    EXPECT_EQ(NazwaProponowana(".ukryty", "_mapa", ".png"), ".ukryty_mapa.png");
+    EXPECT_EQ(ZRozszerzeniem("/tmp/raport_okno", ".pdf"), "/tmp/raport_okno.pdf");
+    EXPECT_EQ(ZRozszerzeniem("/tmp/RAPORT.PDF", ".pdf"), "/tmp/RAPORT.PDF");
+    EXPECT_EQ(ZRozszerzeniem("/tmp/raport.pdf.txt", ".pdf"), "/tmp/raport.pdf.txt.pdf");
+    EXPECT_EQ(ZRozszerzeniem(".pdf", ".pdf"), ".pdf.pdf");
+    for (const auto& opis : kOpisyKolumnPar)
+        EXPECT_FALSE(opis.empty());
+
+    UstawSeparatorDziesietny(",");
+    TabelaOfert t = Dane();
+    t.Oferenci[0] = "Alfa\tA";
+    WynikAnalizy w;
+    w.Dane.A = 5;
+    w.Dane.k = {2, 2, 3, 1};
+    w.Pary = {Para{0, 1, 0, 0.0123456789, 0.5, 1, 1}, Para{2, 3, 1, 0.5, 1, 1, 1}};
+    EXPECT_EQ(TsvPar(t, w, {1, 0}, {KolumnaPary::OferentA, KolumnaPary::Wspolne, KolumnaPary::PDolny}),
+              "Oferent A\tWspólne obszary\tP(wspólnych ≤ obs.)\n"
+              "Gamma\t1\t0,5\n"
+              "\"Alfa\tA\"\t0\t0,0123456789\n");
+    UstawSeparatorDziesietny(".");
 }

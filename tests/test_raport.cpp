@@ -5,6 +5,7 @@
 #include "behaviour/raport.hpp"
 #include "behaviour/teksty_analizy.hpp"
 #include "model/arytmetyka.hpp"
+#include "numbers/czytelne.hpp"
 #include "numbers/liczby.hpp"
 
 #include <gtest/gtest.h>
@@ -101,12 +102,12 @@ TEST_F(RaportTest, inputs_settings_and_the_market_tests_are_the_results) {
     const auto& kol = testy.Wiersze[0];
     EXPECT_EQ(kol[1], "12");
     EXPECT_EQ(kol[2], "16,88"); // C(6, 2) pairs * 3 * 3 / 8 = 16.875
-    EXPECT_EQ(kol[3], ZPrzecinkiem(TekstP(static_cast<double>(*w.DokladneKolizje))));
-    EXPECT_EQ(kol[4], ZPrzecinkiem(TekstP(w.McKolizje->p)));
-    EXPECT_EQ(kol[6], FloatToStr(w.McKolizje->b) + " z 4000");
+    EXPECT_EQ(kol[3], ZPrzecinkiem(TekstCzytelnyP(static_cast<double>(*w.DokladneKolizje))));
+    EXPECT_EQ(kol[4], ZPrzecinkiem(TekstCzytelnyP(w.McKolizje->p)));
+    EXPECT_EQ(kol[6], TekstLicznika(w.McKolizje->b) + " z 4\u00A0000");
     const auto& obs = testy.Wiersze[1];
     EXPECT_EQ(obs[1], FloatToStr(w.Dane.Obszary));
-    EXPECT_EQ(obs[3], ZPrzecinkiem(TekstP(static_cast<double>(*w.DokladneObszary))));
+    EXPECT_EQ(obs[3], ZPrzecinkiem(TekstCzytelnyP(static_cast<double>(*w.DokladneObszary))));
     EXPECT_NE(obs[5].find(','), std::string::npos) << "a decimal comma: " << obs[5];
 
     // The fixed-margins null: its settings and its two upper tails.
@@ -121,9 +122,9 @@ TEST_F(RaportTest, inputs_settings_and_the_market_tests_are_the_results) {
     const auto& stale = *tabele[1];
     ASSERT_EQ(stale.Wiersze.size(), 2u);
     EXPECT_EQ(stale.Wiersze[0][1], FloatToStr(*w.Dane.Rozlaczne));
-    EXPECT_EQ(stale.Wiersze[0][2], ZPrzecinkiem(TekstP(w.Staly->Rozlaczne.p)));
-    EXPECT_EQ(stale.Wiersze[0][4], FloatToStr(w.Staly->Rozlaczne.b) + " z 4000");
-    EXPECT_EQ(stale.Wiersze[1][2], ZPrzecinkiem(TekstP(w.Staly->CScore.p)));
+    EXPECT_EQ(stale.Wiersze[0][2], ZPrzecinkiem(TekstCzytelnyP(w.Staly->Rozlaczne.p)));
+    EXPECT_EQ(stale.Wiersze[0][4], TekstLicznika(w.Staly->Rozlaczne.b) + " z 4\u00A0000");
+    EXPECT_EQ(stale.Wiersze[1][2], ZPrzecinkiem(TekstCzytelnyP(w.Staly->CScore.p)));
 }
 
 TEST_F(RaportTest, only_the_fixed_margins_null_leaves_out_the_independent_tests) {
@@ -217,7 +218,7 @@ TEST_F(RaportTest, pair_table_and_map_in_their_orders) {
         EXPECT_EQ(pary.Wiersze[i][5], std::to_string(w.Pary[i].Wspolne));
         EXPECT_EQ(pary.Wyroznione[i], PodejrzanaWWyniku(w, w.Pary[i]));
         ASSERT_EQ(pary.Wiersze[i].size(), 11u);
-        EXPECT_EQ(pary.Wiersze[i][10], ZPrzecinkiem(TekstP(w.Pary[i].QDolnyStaly)));
+        EXPECT_EQ(pary.Wiersze[i][10], ZPrzecinkiem(TekstCzytelnyP(w.Pary[i].QDolnyStaly)));
     }
     EXPECT_EQ(pary.Wiersze[0][6], "1,125"); // 3 * 3 / 8
 
@@ -240,14 +241,14 @@ TEST(raport, reading_follows_the_p_values_and_always_carries_the_caveats) {
         const char* zdanie;
         const char* p;
     } przypadki[] = {
-        {0.004L, 0.3, std::nullopt, "znacznie rzadziej", "prawdopodobieństwem 0,004."}, // exact decides
-        {std::nullopt, 0.002, std::nullopt, "znacznie rzadziej", "prawdopodobieństwem 0,002."},
-        {0.03L, 0.03, std::nullopt, "odchylenie jest umiarkowane", "(prawdopodobieństwo 0,03)"},
-        {0.4L, 0.001, std::nullopt, "nie wskazują na podział rynku", "(prawdopodobieństwo 0,4)"},
+        {0.004L, 0.3, std::nullopt, "znacznie rzadziej", "prawdopodobieństwem 0,00400."}, // exact decides
+        {std::nullopt, 0.002, std::nullopt, "znacznie rzadziej", "prawdopodobieństwem 0,00200."},
+        {0.03L, 0.03, std::nullopt, "odchylenie jest umiarkowane", "(prawdopodobieństwo 0,0300)"},
+        {0.4L, 0.001, std::nullopt, "nie wskazują na podział rynku", "(prawdopodobieństwo 0,400)"},
         // Beyond the exact budget the estimate, said to be one, comes before the trials' bound.
         {std::nullopt, 0.09, 2e-9L, "znacznie rzadziej",
-         "prawdopodobieństwem około 2E-9 (szacunek z losowania ważonego)."},
-        {0.02L, 0.09, 2e-9L, "odchylenie jest umiarkowane", "(prawdopodobieństwo 0,02)"},
+         "prawdopodobieństwem około 2,00·10⁻⁹ (szacunek z losowania ważonego)."},
+        {0.02L, 0.09, 2e-9L, "odchylenie jest umiarkowane", "(prawdopodobieństwo 0,0200)"},
     };
     for (const auto& p : przypadki) {
         WynikAnalizy w;

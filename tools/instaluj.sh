@@ -15,6 +15,8 @@ pakiety=(
   # Qt Widgets, Test and Charts with moc/uic/rcc; Charts' CMake files need Qt OpenGL and OpenGLWidgets,
   # Gui's need OpenGL and the Vulkan headers
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
+  # the heat map saved as SVG; Qt's own dialogs in Polish
+  qt6-svg-dev qt6-translations-l10n
   libgl-dev libglx-dev libopengl-dev libvulkan-dev
   # the xcb (window) and offscreen (window test) platform plugins and a font for them
   libqt6gui6 fontconfig fonts-dejavu-core

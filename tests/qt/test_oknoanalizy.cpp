@@ -7,10 +7,25 @@
 #include "forms/oknoanalizy.hpp"
 #include "forms/tform1.hpp"
 #include "forms/widokmapypar.hpp"
+#include "numbers/czytelne.hpp"
 #include "numbers/liczby.hpp"
 #include "ui_OknoAnalizy.h"
 
+#include <QAbstractItemModel>
+#include <QAccessible>
 #include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QTranslator>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -67,8 +82,15 @@ struct Okno {
 
     Okno() {
         w.UstawOknoKomunikatu([this](QWidget*, const QString&, const QString& t) { komunikaty << t; });
-        w.UstawWyborPliku([this](QWidget*, const QString&, const QString&, bool) { return odpowiedz; });
+        w.UstawWyborPliku([this](QWidget*, const QString&, const QString&, bool, const QString& p) {
+            proponowana = p;
+            return odpowiedz;
+        });
+        // The folders and recent files in a file of the test's own, not the user's.
+        w.UstawUstawienia(std::make_unique<QSettings>(katalog.filePath(QStringLiteral("ustawienia.ini")),
+                                                      QSettings::IniFormat));
     }
+    QString proponowana;
     QString Plik(const QString& nazwa, const QByteArray& tresc) {
         const QString sciezka = katalog.filePath(nazwa);
         QFile f(sciezka);
@@ -140,10 +162,13 @@ private slots:
         widok.UstawTekst(zmowy::PoleAnalizy::Proby, "3000");
         widok.UstawTekst(zmowy::PoleAnalizy::Ziarno, "5");
         QVERIFY(f.Uruchom());
-        QCOMPARE(o.ui().NapisTestKolizji->text(), Q(widok.Napis(zmowy::NapisAnalizy::TestKolizji)));
-        QCOMPARE(o.ui().NapisTestObszarow->text(), Q(widok.Napis(zmowy::NapisAnalizy::TestObszarow)));
-        QCOMPARE(o.ui().NapisTestStalego->text(), Q(widok.Napis(zmowy::NapisAnalizy::TestStalego)));
-        QCOMPARE(o.ui().NapisPary->text(), Q(widok.Napis(zmowy::NapisAnalizy::Pary)));
+        // The same words; the window joins "C-score" with a no-break hyphen so that it never wraps there.
+        const auto Z = [](const QLabel* l) { return l->text().replace(QChar(0x2011), QLatin1Char('-')); };
+        QVERIFY(o.ui().NapisTestStalego->text().contains(QStringLiteral("C\u2011score")));
+        QCOMPARE(Z(o.ui().NapisTestKolizji), Q(widok.Napis(zmowy::NapisAnalizy::TestKolizji)));
+        QCOMPARE(Z(o.ui().NapisTestObszarow), Q(widok.Napis(zmowy::NapisAnalizy::TestObszarow)));
+        QCOMPARE(Z(o.ui().NapisTestStalego), Q(widok.Napis(zmowy::NapisAnalizy::TestStalego)));
+        QCOMPARE(Z(o.ui().NapisPary), Q(widok.Napis(zmowy::NapisAnalizy::Pary)));
         QCOMPARE(o.w.Formularz().Json(), f.Json());
         QVERIFY(!o.ui().TabelaPar->isColumnHidden(static_cast<int>(zmowy::KolumnaPary::QDolnyStaly)));
 
@@ -347,8 +372,8 @@ private slots:
         QCOMPARE(o.komunikaty.size(), 1);
         QVERIFY(o.komunikaty[0].startsWith(QStringLiteral("Nie zapisano pliku „wynik.json”: ")));
         QVERIFY(!QFile::exists(o.odpowiedz));
-        QDir(o.katalog.path()).mkdir(QStringLiteral("folder"));
-        o.odpowiedz = o.katalog.filePath(QStringLiteral("folder"));
+        QDir(o.katalog.path()).mkdir(QStringLiteral("folder.csv"));
+        o.odpowiedz = o.katalog.filePath(QStringLiteral("folder.csv"));
         QTest::mouseClick(o.ui().PrzyciskZapiszCsv, Qt::LeftButton);
         QCOMPARE(o.komunikaty.size(), 2);
         QVERIFY(QFileInfo(o.odpowiedz).isDir());
@@ -409,6 +434,262 @@ private slots:
         QTest::mouseClick(o.ui().PrzyciskZapiszRaport, Qt::LeftButton);
         QCOMPARE(o.komunikaty.size(), 1);
         QVERIFY(o.komunikaty[0].startsWith(QStringLiteral("Nie zapisano pliku „r.pdf”: ")));
+    }
+
+    void dostepnosc() {
+        Okno o;
+        QVERIFY(o.w.OtworzPlik(o.Plik(QStringLiteral("dane.csv"), Dane())));
+        o.ui().PoleProb->setText(QStringLiteral("300"));
+        o.ui().PoleZiarna->setText(QStringLiteral("4"));
+        o.w.Uruchom();
+        o.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&o.w));
+
+        // The window is a window to a screen reader, named by its title.
+        QAccessibleInterface* okno = QAccessible::queryAccessibleInterface(&o.w);
+        QVERIFY(okno);
+        QCOMPARE(okno->role(), QAccessible::Window);
+        QCOMPARE(okno->text(QAccessible::Name), QString::fromUtf8(zmowy::kTytulOknaAnalizy));
+        // Every input named after its caption (not its value), with a role of its kind.
+        namespace p = zmowy::podpisy_analizy;
+        const struct {
+            QWidget* pole;
+            const char* podpis;
+        } pola[] = {{o.ui().PolePostaci, p::kPostac},
+                    {o.ui().PoleKlucza, p::kKlucz},
+                    {o.ui().PoleCyfrCpv, p::kCyfryCpv},
+                    {o.ui().PoleObszarow, p::kObszary},
+                    {o.ui().PoleProb, p::kProby},
+                    {o.ui().PoleZiarna, p::kZiarno},
+                    {o.ui().PoleModelu, p::kModele},
+                    {o.ui().PoleRozgrzewki, p::kRozgrzewka},
+                    {o.ui().PolePrzerzedzenia, p::kPrzerzedzenie},
+                    {o.ui().PoleFiltru, p::kFiltr}};
+        for (const auto& [pole, podpis] : pola) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(pole);
+            QVERIFY(a);
+            QString oczekiwana = QString::fromUtf8(podpis);
+            oczekiwana.chop(1); // the colon
+            QCOMPARE(a->text(QAccessible::Name), oczekiwana);
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(o.ui().PoleModelu)->role(), QAccessible::ComboBox);
+        QVERIFY(QAccessible::queryAccessibleInterface(o.ui().PoleModelu)->text(QAccessible::Name) !=
+                o.ui().PoleModelu->currentText());
+        for (QWidget* tabela :
+             {static_cast<QWidget*>(o.ui().TabelaOferentow), static_cast<QWidget*>(o.ui().TabelaPar)}) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(tabela);
+            QCOMPARE(a->role(), QAccessible::Table);
+            QVERIFY(!a->text(QAccessible::Name).isEmpty());
+        }
+        // The verdict is read as shown, its first line the collisions' test.
+        QAccessibleInterface* werdykt = QAccessible::queryAccessibleInterface(o.ui().PanelWerdyktu);
+        QCOMPARE(werdykt->text(QAccessible::Name), o.ui().PanelWerdyktu->text());
+        QVERIFY(
+            o.ui().PanelWerdyktu->text().contains(QStringLiteral("Liczba kolizji (niezależni oferenci)")));
+        // A pair's row is named by its bidders, so a reader hears whose numbers follow.
+        QAccessibleTableInterface* pary =
+            QAccessible::queryAccessibleInterface(o.ui().TabelaPar)->tableInterface();
+        QVERIFY(pary);
+        QVERIFY(pary->rowDescription(0).contains(QStringLiteral(" – ")));
+
+        // Tab reaches the file, the settings, the verdict and texts, the results and the saves, in that
+        // order.
+        QList<QWidget*> kolejnosc;
+        QWidget* w = o.ui().PrzyciskOtworz;
+        for (int i = 0; i < 5000 && !kolejnosc.contains(w); ++i, w = w->nextInFocusChain())
+            if (w->focusPolicy() & Qt::TabFocus)
+                kolejnosc << w;
+        qsizetype poprzedni = -1;
+        for (QWidget* cel :
+             {static_cast<QWidget*>(o.ui().PrzyciskOtworz), static_cast<QWidget*>(o.ui().PoleObszarow),
+              static_cast<QWidget*>(o.ui().PrzyciskUruchom), static_cast<QWidget*>(o.ui().PanelWerdyktu),
+              static_cast<QWidget*>(o.ui().NapisOdczytu), static_cast<QWidget*>(o.ui().NapisTestKolizji),
+              static_cast<QWidget*>(o.ui().TabelaPar), static_cast<QWidget*>(o.ui().MapaPar),
+              static_cast<QWidget*>(o.ui().PrzyciskZapiszRaport)}) {
+            const auto i = kolejnosc.indexOf(cel);
+            QStringList nazwy;
+            for (QWidget* k : kolejnosc)
+                nazwy << k->objectName();
+            QVERIFY2(i > poprzedni,
+                     qPrintable(cel->objectName() + QLatin1Char(' ') + nazwy.join(QLatin1Char(','))));
+            poprzedni = i;
+        }
+
+        // The map's cells from the keyboard: the cursor's pair under the map and as the map's description.
+        o.ui().ZakladkiWynikow->setCurrentIndex(1);
+        o.ui().MapaPar->setFocus();
+        QCOMPARE(o.ui().MapaPar->Kursor(), QPoint(1, 0));
+        QTest::keyClick(o.ui().MapaPar, Qt::Key_Down);
+        QTest::keyClick(o.ui().MapaPar, Qt::Key_Down);
+        QTest::keyClick(o.ui().MapaPar, Qt::Key_End);
+        QCOMPARE(o.ui().MapaPar->Kursor(), QPoint(6, 2));
+        const QString komorka = o.ui().MapaPar->TekstKomorki(2, 6);
+        QVERIFY(!komorka.isEmpty());
+        QCOMPARE(o.ui().NapisKomorki->text(), komorka);
+        QCOMPARE(QAccessible::queryAccessibleInterface(o.ui().MapaPar)->text(QAccessible::Description),
+                 komorka);
+        QTest::keyClick(o.ui().MapaPar, Qt::Key_Home);
+        QTest::keyClick(o.ui().MapaPar, Qt::Key_Right);
+        QTest::keyClick(o.ui().MapaPar, Qt::Key_Right);
+        QCOMPARE(o.ui().MapaPar->Kursor(), QPoint(2, 2)); // the diagonal: no pair
+        QCOMPARE(o.ui().NapisKomorki->text(), QString::fromUtf8(p::kKomorkaMapy));
+    }
+
+    void tabelaParKopiowanieFiltrIOpisy() {
+        Okno o;
+        QVERIFY(o.w.OtworzPlik(o.Plik(QStringLiteral("dane.csv"), Dane())));
+        o.ui().PoleProb->setText(QStringLiteral("200"));
+        o.ui().PoleZiarna->setText(QStringLiteral("5"));
+        o.w.Uruchom();
+        const auto& wynik = *o.w.Formularz().Wynik();
+        const auto& tabela = *o.w.Formularz().Tabela();
+        QAbstractItemModel* model = o.ui().TabelaPar->model();
+        QCOMPARE(model->rowCount(), 21);
+        for (int c = 0; c < model->columnCount(); ++c)
+            QCOMPARE(model->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                     Q(zmowy::kOpisyKolumnPar[static_cast<std::size_t>(c)]));
+        // The row header names the pair; a rounded cell keeps every digit in its tooltip.
+        const auto& p0 = wynik.Pary[0];
+        QCOMPARE(model->headerData(0, Qt::Vertical).toString(),
+                 QStringLiteral("1. ") + Q(tabela.Oferenci[p0.a]) + QStringLiteral(" – ") +
+                     Q(tabela.Oferenci[p0.b]));
+        const QModelIndex p = model->index(0, static_cast<int>(zmowy::KolumnaPary::PDolny));
+        QCOMPARE(model->data(p).toString(), Q(zmowy::TekstCzytelnyP(p0.PDolny)));
+        if (model->data(p).toString() != Q(zmowy::FloatToStr(p0.PDolny)))
+            QCOMPARE(model->data(p, Qt::ToolTipRole).toString(), Q(zmowy::FloatToStr(p0.PDolny)));
+
+        // Ctrl+C copies the selected rows with the header as tab-separated text, every digit kept.
+        o.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&o.w));
+        o.ui().TabelaPar->selectRow(0);
+        o.ui().TabelaPar->selectionModel()->select(model->index(2, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        o.ui().TabelaPar->setFocus();
+        QApplication::clipboard()->clear();
+        QTest::keyClick(o.ui().TabelaPar, Qt::Key_C, Qt::ControlModifier);
+        const QString schowek = QApplication::clipboard()->text();
+        QCOMPARE(schowek, o.w.TekstZaznaczonychPar());
+        const QStringList linie = schowek.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(linie.size(), 3);
+        QVERIFY(linie[0].startsWith(QStringLiteral("Oferent A\tOferent B\tk A")));
+        QCOMPARE(linie[1].split(QLatin1Char('\t'))[6], Q(zmowy::FloatToStr(p0.PDolny)));
+
+        // The filter keeps the pairs of one bidder, in the sorted order; back to all.
+        const int duzy1 = static_cast<int>(
+            std::find(tabela.Oferenci.begin(), tabela.Oferenci.end(), "Duży 1") - tabela.Oferenci.begin());
+        o.ui().PoleFiltru->setCurrentIndex(o.ui().PoleFiltru->findData(duzy1));
+        QCOMPARE(model->rowCount(), 6);
+        for (int r = 0; r < model->rowCount(); ++r)
+            QVERIFY(model->headerData(r, Qt::Vertical).toString().contains(QStringLiteral("Duży 1")));
+        o.ui().TabelaPar->sortByColumn(static_cast<int>(zmowy::KolumnaPary::Wspolne), Qt::DescendingOrder);
+        QCOMPARE(model->rowCount(), 6);
+        o.ui().PoleFiltru->setCurrentIndex(0);
+        QCOMPARE(model->rowCount(), 21);
+    }
+
+    void nieaktualnyWynikIPliki() {
+        Okno o;
+        const QString dane = o.Plik(QStringLiteral("dane.csv"), Dane());
+        QVERIFY(o.w.OtworzPlik(dane));
+        QCOMPARE(o.w.OstatniePliki().value(0), QFileInfo(dane).absoluteFilePath());
+        o.ui().PoleProb->setText(QStringLiteral("200"));
+        o.ui().PoleZiarna->setText(QStringLiteral("6"));
+        o.w.Uruchom();
+        QVERIFY(o.w.Akcja("AkcjaZapiszRaport")->isEnabled());
+        QVERIFY(o.ui().NapisNieaktualny->isHidden());
+
+        // A name is suggested in the data's folder; a missing extension is added; the save is confirmed.
+        o.odpowiedz = o.katalog.filePath(QStringLiteral("wynik"));
+        o.w.Akcja("AkcjaZapiszJson")->trigger();
+        QCOMPARE(QFileInfo(o.proponowana).fileName(), QStringLiteral("dane_wynik.json"));
+        QCOMPARE(QFileInfo(o.proponowana).absolutePath(), QFileInfo(dane).absolutePath());
+        QCOMPARE(o.Czytaj(o.odpowiedz + QStringLiteral(".json")), Q(o.w.Formularz().Json()));
+        QVERIFY(o.ui().PasekStanu->currentMessage().contains(QStringLiteral("wynik.json")));
+        // The map as PNG and SVG.
+        o.odpowiedz = o.katalog.filePath(QStringLiteral("mapa"));
+        o.w.EksportujPng();
+        QCOMPARE(QFileInfo(o.proponowana).fileName(), QStringLiteral("dane_mapa.png"));
+        QImage png(o.odpowiedz + QStringLiteral(".png"));
+        QVERIFY(png.width() >= 7 * 18);
+        o.w.EksportujSvg();
+        QVERIFY(o.Czytaj(o.odpowiedz + QStringLiteral(".svg")).contains(QStringLiteral("<svg")));
+        QVERIFY(o.komunikaty.isEmpty());
+
+        // A changed box marks the result and refuses its saves; set back, it is whole again.
+        o.ui().PoleProb->setText(QStringLiteral("201"));
+        QVERIFY(!o.ui().NapisNieaktualny->isHidden());
+        QVERIFY(o.ui().NapisNieaktualny->text().contains(QStringLiteral("liczba prób N")));
+        QVERIFY(!o.ui().PrzyciskZapiszRaport->isEnabled());
+        QVERIFY(!o.w.Akcja("AkcjaZapiszRaport")->isEnabled());
+        o.odpowiedz = o.katalog.filePath(QStringLiteral("stary.json"));
+        o.w.ZapiszJson();
+        QCOMPARE(o.komunikaty.size(), 1);
+        QCOMPARE(o.komunikaty[0], Q(o.w.Formularz().PowodOdmowyZapisu()));
+        QVERIFY(!QFile::exists(o.odpowiedz));
+        o.ui().PoleProb->setText(QStringLiteral("200"));
+        QVERIFY(o.ui().NapisNieaktualny->isHidden());
+        QVERIFY(o.ui().PrzyciskZapiszRaport->isEnabled());
+        // A changed null model, and a refused A, mark it too.
+        o.ui().PoleModelu->setCurrentIndex(2);
+        QVERIFY(o.ui().NapisNieaktualny->text().contains(QStringLiteral("model zerowy")));
+        o.ui().PoleModelu->setCurrentIndex(0);
+        o.ui().PoleObszarow->setText(QStringLiteral("1"));
+        o.w.Uruchom();
+        QCOMPARE(o.komunikaty.size(), 2);
+        QVERIFY(!o.ui().NapisNieaktualny->isHidden());
+        QVERIFY(!o.ui().PrzyciskZapiszJson->isEnabled());
+
+        // The save folder is remembered for the next suggestion.
+        Okno drugie;
+        drugie.w.UstawUstawienia(std::make_unique<QSettings>(
+            o.katalog.filePath(QStringLiteral("ustawienia.ini")), QSettings::IniFormat));
+        QCOMPARE(drugie.w.OstatniePliki().value(0), QFileInfo(dane).absoluteFilePath());
+    }
+
+    void menuPomocIOProgramie() {
+        Okno o;
+        QVERIFY(o.w.Akcja("AkcjaOtworz")->shortcut() == QKeySequence(QKeySequence::Open));
+        QVERIFY(o.w.Akcja("AkcjaZapiszRaport")->shortcut() == QKeySequence(QKeySequence::Save));
+        QCOMPARE(o.w.Akcja("AkcjaPomoc")->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(o.w.Akcja("AkcjaOtworz")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+        QCOMPARE(o.w.Akcja("AkcjaZapiszRaport")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+        o.w.Akcja("AkcjaOProgramie")->trigger();
+        QCOMPARE(o.komunikaty.size(), 1);
+        for (const char* co :
+             {"Partia N prób", "Rozkłady dokładne", "Analiza danych przetargowych", "zmowy-cli"})
+            QVERIFY2(o.komunikaty[0].contains(QString::fromUtf8(co)), co);
+        QString pomoc;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("OknoPomocy")) {
+                    pomoc = w->findChild<QTextBrowser*>()->toPlainText();
+                    w->close();
+                }
+        });
+        o.w.Akcja("AkcjaPomoc")->trigger();
+        QVERIFY(pomoc.contains(QStringLiteral("Okno główne")));
+        QVERIFY(pomoc.contains(QStringLiteral("Mapa par")));
+    }
+
+    void dialogiQtPoPolsku() {
+        // Debian's Qt translations are there, and the window's own file dialog speaks Polish while the
+        // rest of the program keeps Qt's texts as they were.
+        QTranslator t;
+        QVERIFY(t.load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qt"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+        OknoAnalizy w;
+        QStringList przyciski;
+        QTimer::singleShot(200, [&] {
+            for (QWidget* okno : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(okno)) {
+                    for (const QPushButton* b : d->findChildren<QPushButton*>())
+                        przyciski << b->text();
+                    d->reject();
+                }
+        });
+        w.Otworz();
+        QVERIFY2(przyciski.contains(QStringLiteral("Anuluj")), qPrintable(przyciski.join(QLatin1Char(','))));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
     }
 
     void wpisMenuGlownegoOkna() { TForm1Okno(); }
