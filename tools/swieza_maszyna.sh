@@ -379,6 +379,11 @@ chmod 755 "$root/usr/sbin/policy-rc.d"
 
 # The committed tree, where a user would clone it.
 git archive --format=tar --prefix=zmowy/ HEAD | tar -x -C "$root/root"
+# The shared data sets the tests read from beside the checkout, laid there as CI lays them (read only).
+if [[ -d ../shared ]]; then
+  cp -r ../shared "$root/root/shared"
+  chmod -R a-w "$root/root/shared"
+fi
 
 # ---------------------------------------------------------------------------------------------------
 # 2. The README's test command.
