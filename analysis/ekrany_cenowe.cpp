@@ -399,14 +399,13 @@ void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargC
 std::vector<EkranyPrzetargu> LiczEkranyPrzetargow(const std::vector<PrzetargCenowy>& przetargi,
                                                   const ProgiEkranow& progi, unsigned watki) {
     std::vector<EkranyPrzetargu> wyniki(przetargi.size());
-    if (watki == 0)
-        watki = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    // Small work is not worth a thread.
-    std::size_t oferty = 0;
-    for (const auto& p : przetargi)
-        oferty += p.Kwoty.size();
-    if (oferty < 20'000)
-        watki = 1;
+    if (watki == 0) {
+        // Small work is not worth a thread.
+        std::size_t oferty = 0;
+        for (const auto& p : przetargi)
+            oferty += p.Kwoty.size();
+        watki = oferty < 20'000 ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    }
     const auto Kawalek = [&](std::size_t od, std::size_t krok) {
         Bufory bufory;
         for (std::size_t i = od; i < przetargi.size(); i += krok)

@@ -126,8 +126,9 @@ struct ProgiEkranow {
     std::size_t Sasiedzi = 101;
 };
 
-/// The screens, the subsets and the score of every tender, in the order given. `watki`: 0 takes the
-/// machine's cores (at most 8); the result does not depend on it.
+/// The screens, the subsets and the score of every tender, in the order given. `watki`: the threads to
+/// share the tenders among; 0 takes one for under 20 000 bids and otherwise the machine's cores (at most
+/// 8). The result does not depend on it.
 std::vector<EkranyPrzetargu> LiczEkranyPrzetargow(const std::vector<PrzetargCenowy>& przetargi,
                                                   const ProgiEkranow& progi = {}, unsigned watki = 0);
 
