@@ -278,6 +278,18 @@ struct Polozenie {
     double Ponizej = 0, Powyzej = 0;
 };
 
+/// The median of `x` (reordered); 0 for none.
+double Mediana(std::vector<double>& x) {
+    if (x.empty())
+        return 0;
+    const std::size_t h = x.size() / 2;
+    std::nth_element(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(h), x.end());
+    double m = x[h];
+    if (x.size() % 2 == 0)
+        m = (m + *std::max_element(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(h))) / 2;
+    return m;
+}
+
 Polozenie Poloz(double v, std::vector<double>& sasiedzi) {
     Polozenie p;
     const std::size_t k = sasiedzi.size();
@@ -290,14 +302,6 @@ Polozenie Poloz(double v, std::vector<double>& sasiedzi) {
     }
     p.Ponizej = static_cast<double>(mniej) / static_cast<double>(k);
     p.Powyzej = static_cast<double>(wiecej) / static_cast<double>(k);
-    const auto Mediana = [](std::vector<double>& x) {
-        const std::size_t h = x.size() / 2;
-        std::nth_element(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(h), x.end());
-        double m = x[h];
-        if (x.size() % 2 == 0)
-            m = (m + *std::max_element(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(h))) / 2;
-        return m;
-    };
     const double med = Mediana(sasiedzi);
     for (double& s : sasiedzi)
         s = std::fabs(s - med);
@@ -312,14 +316,16 @@ double Log(double v) {
     return std::log(std::max(v, 1e-6));
 }
 
-/// The score's parts, each clipped to 0 .. 3.
+/// A part of the score kept within -3 .. 3 robust standard deviations, so that no single screen decides alone.
 double Przytnij(double v) {
-    return std::clamp(v, 0.0, 3.0);
+    return std::clamp(v, -3.0, 3.0);
 }
 
-/// For every tender with a CV, the indices of the tenders it is compared with: those of its file with a CV,
-/// the `sasiedzi` nearest in time (in the order of their dates; the whole file when it has fewer, or when
-/// a tender of it has no date).
+/// The score of every tender with a CV (see the README, "The suspicion score"): the literature's two marks
+/// of cover bidding (clustered bids, a winner apart) as signed distances from their reference values in
+/// robust standard deviations of the file, plus the tender's distance from the tenders of its file nearest in time where it is unusual in
+/// either direction (its spread, beyond two robust standard deviations) or its price is high (the winning
+/// bid over the estimate, beyond one).
 void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargCenowy>& przetargi,
                const ProgiEkranow& progi) {
     std::vector<std::vector<std::size_t>> pliki;
@@ -330,65 +336,81 @@ void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargC
             pliki.resize(wyniki[i].Plik + 1);
         pliki[wyniki[i].Plik].push_back(i);
     }
-    std::vector<double> sasiedzi_cv, sasiedzi_rd;
+    std::vector<double> sasiedzi_cv, sasiedzi_cena;
     for (auto& plik : pliki) {
         const bool daty = std::all_of(plik.begin(), plik.end(), [&](std::size_t i) { return przetargi[i].Data; });
         if (daty)
             std::stable_sort(plik.begin(), plik.end(),
                              [&](std::size_t a, std::size_t b) { return *przetargi[a].Data < *przetargi[b].Data; });
         const std::size_t okno = daty ? std::min(progi.Sasiedzi, plik.size()) : plik.size();
+        // Each screen's spread across the file (the scaled median absolute deviation of its logarithm): the
+        // literature's parts are measured in it, so that every part of the score counts in the same unit,
+        // robust standard deviations, whatever the screen's own variability.
+        const auto Skala = [&](Ekran e) {
+            std::vector<double> v;
+            for (const std::size_t i : plik)
+                if (wyniki[i].Wartosc(e))
+                    v.push_back(Log(*wyniki[i].Wartosc(e)));
+            const double m = Mediana(v);
+            for (double& x : v)
+                x = std::fabs(x - m);
+            const double skala = 1.4826 * Mediana(v);
+            return skala > 0 ? skala : 1.0;
+        };
+        const double skala_cv = Skala(Ekran::CV), skala_rd = Skala(Ekran::RD);
+        const std::string wsrod =
+            " niż w " + std::string(daty ? "najbliższych w czasie " : "") + "przetargach tego pliku";
         for (std::size_t poz = 0; poz < plik.size(); ++poz) {
             // The window of `okno` tenders centred on this one, moved inwards at the ends of the file.
             std::size_t od = poz >= okno / 2 ? poz - okno / 2 : 0;
             od = std::min(od, plik.size() - okno);
             sasiedzi_cv.clear();
-            sasiedzi_rd.clear();
+            sasiedzi_cena.clear();
             for (std::size_t j = od; j < od + okno; ++j) {
                 const auto& s = wyniki[plik[j]];
                 sasiedzi_cv.push_back(Log(*s.Wartosc(Ekran::CV)));
-                if (s.Wartosc(Ekran::RD))
-                    sasiedzi_rd.push_back(Log(*s.Wartosc(Ekran::RD)));
+                if (s.ZwyciezcaDoSzacunku)
+                    sasiedzi_cena.push_back(Log(*s.ZwyciezcaDoSzacunku));
             }
             auto& w = wyniki[plik[poz]];
             const double cv = *w.Wartosc(Ekran::CV);
+            double wynik = 0;
             std::vector<std::pair<double, std::string>> czesci;
-            const double skupienie = Przytnij(std::log2(progi.ProgCV / std::max(cv, 1e-6)));
-            if (skupienie > 0)
-                czesci.emplace_back(skupienie, "oferty skupione: współczynnik zmienności " + Procent(cv) +
-                                                   " poniżej progu " + Procent(progi.ProgCV) + " z literatury");
+            const auto Dodaj = [&](double czesc, std::string powod) {
+                wynik += czesc;
+                if (czesc > 0)
+                    czesci.emplace_back(czesc, std::move(powod));
+            };
+            Dodaj(Przytnij((std::log(progi.ProgCV) - Log(cv)) / skala_cv),
+                  "oferty skupione: współczynnik zmienności " + Procent(cv) + " poniżej progu " +
+                      Procent(progi.ProgCV) + " z literatury");
+            if (const auto& rd = w.Wartosc(Ekran::RD))
+                Dodaj(Przytnij((Log(*rd) - std::log(progi.ProgRD)) / skala_rd),
+                      "zwycięzca odstaje: różnica dwóch najniższych ofert to " + Liczba(*rd) +
+                          " odchylenia standardowego ofert przegranych (RD powyżej " + Liczba(progi.ProgRD) +
+                          " z literatury)");
             const Polozenie pcv = Poloz(Log(cv), sasiedzi_cv);
-            const double rozrzut = Przytnij(std::fabs(pcv.z) - 1);
-            const std::string wsrod = " niż w " + std::string(daty ? "najbliższych w czasie " : "") +
-                                      "przetargach tego pliku";
+            const double rozrzut = std::min(std::fabs(pcv.z) - 2, 3.0);
             if (rozrzut > 0) {
                 if (pcv.z < 0)
-                    czesci.emplace_back(rozrzut, "rozrzut ofert (CV " + Procent(cv) + ") mniejszy" + wsrod +
-                                                     ": większy ma " + Procent(pcv.Powyzej) + " z nich");
+                    Dodaj(rozrzut, "rozrzut ofert (CV " + Procent(cv) + ") mniejszy" + wsrod + ": większy ma " +
+                                       Procent(pcv.Powyzej) + " z nich");
                 else
-                    czesci.emplace_back(rozrzut, "rozrzut ofert (CV " + Procent(cv) + ") większy" + wsrod +
-                                                     ": mniejszy ma " + Procent(pcv.Ponizej) + " z nich");
+                    Dodaj(rozrzut, "rozrzut ofert (CV " + Procent(cv) + ") większy" + wsrod + ": mniejszy ma " +
+                                       Procent(pcv.Ponizej) + " z nich");
             }
-            if (const auto& rd = w.Wartosc(Ekran::RD)) {
-                const double odstep = Przytnij(std::log2(std::max(*rd, 1e-6) / progi.ProgRD));
-                if (odstep > 0)
-                    czesci.emplace_back(odstep, "zwycięzca odstaje: różnica dwóch najniższych ofert to " +
-                                                    Liczba(*rd) +
-                                                    " odchylenia standardowego ofert przegranych (RD powyżej " +
-                                                    Liczba(progi.ProgRD) + " z literatury)");
-                const Polozenie prd = Poloz(Log(*rd), sasiedzi_rd);
-                const double odstep_wzgledny = Przytnij(prd.z - 1);
-                if (odstep_wzgledny > 0)
-                    czesci.emplace_back(odstep_wzgledny, "odstęp zwycięzcy od reszty (RD " + Liczba(*rd) +
-                                                             ") większy" + wsrod + ": mniejszy ma " +
-                                                             Procent(prd.Ponizej) + " z nich");
+            if (w.ZwyciezcaDoSzacunku) {
+                const Polozenie pc = Poloz(Log(*w.ZwyciezcaDoSzacunku), sasiedzi_cena);
+                const double cena = std::min(pc.z - 1, 3.0);
+                if (cena > 0)
+                    Dodaj(cena, "cena zwycięzcy wysoka wobec szacunku zamawiającego (" +
+                                    Procent(*w.ZwyciezcaDoSzacunku) + " szacunku, więcej" + wsrod +
+                                    ": mniej ma " + Procent(pc.Ponizej) + " z nich)");
             }
             std::stable_sort(czesci.begin(), czesci.end(),
                              [](const auto& a, const auto& b) { return a.first > b.first; });
-            double wynik = 0;
-            for (auto& [waga, powod] : czesci) {
-                wynik += waga;
-                w.Powody.push_back(std::move(powod));
-            }
+            for (auto& c : czesci)
+                w.Powody.push_back(std::move(c.second));
             w.Wynik = wynik;
         }
     }
