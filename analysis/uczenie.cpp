@@ -273,7 +273,26 @@ struct Booster {
     }
 };
 
-/// The rows `wiersze` of the data (columns in the order `kolumny`), with their labels when there are.
+/// The rows' weights in learning: every (file, class) cell among the rows carries the same total weight,
+/// the mean weight being 1. So a large file does not drown the small ones, and what is learned is what
+/// tells rigged from competitive tenders within a file, not which file has more rigged tenders.
+std::vector<float> LiczWagi(const CechyPrzetargow& dane, const std::vector<std::size_t>& wiersze) {
+    std::map<std::pair<std::uint32_t, std::uint8_t>, std::size_t> komorki;
+    auto komorka = [&](std::size_t i) {
+        return std::make_pair(dane.Grupy.empty() ? 0u : dane.Grupy[i], dane.Etykiety[i]);
+    };
+    for (std::size_t i : wiersze)
+        ++komorki[komorka(i)];
+    std::vector<float> wagi;
+    wagi.reserve(wiersze.size());
+    const double n = static_cast<double>(wiersze.size()), c = static_cast<double>(komorki.size());
+    for (std::size_t i : wiersze)
+        wagi.push_back(static_cast<float>(n / (c * static_cast<double>(komorki[komorka(i)]))));
+    return wagi;
+}
+
+/// The rows `wiersze` of the data (columns in the order `kolumny`), with their labels and weights when
+/// there are labels.
 void UtworzMacierz(const CechyPrzetargow& dane, const std::vector<std::size_t>& wiersze,
                    const std::vector<std::size_t>& kolumny, Macierz& m) {
     std::vector<float> wartosci;
@@ -291,6 +310,8 @@ void UtworzMacierz(const CechyPrzetargow& dane, const std::vector<std::size_t>& 
             etykiety.push_back(dane.Etykiety[i]);
         Sprawdz(XGDMatrixSetFloatInfo(m.h, "label", etykiety.data(), etykiety.size()),
                 "XGDMatrixSetFloatInfo");
+        const std::vector<float> wagi = LiczWagi(dane, wiersze);
+        Sprawdz(XGDMatrixSetFloatInfo(m.h, "weight", wagi.data(), wagi.size()), "XGDMatrixSetFloatInfo");
     }
 }
 

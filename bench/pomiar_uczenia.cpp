@@ -132,10 +132,10 @@ void ZapiszCechy(const std::string& sciezka, const PlikCech& p) {
     }
 }
 
-/// −CV's AUC, when the file has a CV column.
+/// −CV's AUC, when the file has a CV column (or CV's position within the file).
 double AucMinusCv(const CechyPrzetargow& c) {
     for (std::size_t j = 0; j < c.Nazwy.size(); ++j)
-        if (c.Nazwy[j] == "CV") {
+        if (c.Nazwy[j] == "CV" || c.Nazwy[j] == "CV_in_file") { // the position is monotone in CV
             std::vector<double> w;
             for (std::size_t i = 0; i < c.LiczbaWierszy(); ++i)
                 w.push_back(-static_cast<double>(c.Wartosc(i, j)));
