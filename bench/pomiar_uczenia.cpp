@@ -85,7 +85,7 @@ PlikCech WczytajCechy(const std::string& sciezka) {
         p.Cechy.Etykiety.push_back(static_cast<std::uint8_t>(std::stoi(pola[etykieta])));
         for (std::size_t j : cechy)
             p.Cechy.Wartosci.push_back(pola[j].empty() ? std::numeric_limits<float>::quiet_NaN()
-                                                       : std::stof(pola[j]));
+                                                       : std::strtof(pola[j].c_str(), nullptr));
     }
     return p;
 }
