@@ -155,7 +155,7 @@ std::string ZapiszModelDoTekstu(const ModelPrzetargow& model) {
     j["seed"] = model.Ziarno;
     j["tenders"] = model.LiczbaPrzetargow;
     j["positives"] = model.LiczbaDodatnich;
-    j["trees"] = kLiczbaDrzew;
+    j["trees"] = model.LiczbaDrzew;
     j["parameters"] = kParametryDrzew;
     j["booster"] = nlohmann::ordered_json::parse(model.Drzewa);
     return j.dump() + "\n";
@@ -183,6 +183,7 @@ ModelPrzetargow WczytajModelZTekstu(const std::string& tekst) {
         m.Ziarno = j.at("seed").get<std::uint64_t>();
         m.LiczbaPrzetargow = j.at("tenders").get<std::size_t>();
         m.LiczbaDodatnich = j.at("positives").get<std::size_t>();
+        m.LiczbaDrzew = j.value("trees", kLiczbaDrzew);
         if (!j.at("booster").is_object())
             throw BladUczenia("Pole booster w pliku modelu nie jest obiektem.");
         m.Drzewa = j.at("booster").dump();
@@ -331,15 +332,18 @@ void UstawParametry(BoosterHandle b, std::uint64_t ziarno) {
 
 /// Learns on the rows `wiersze` with all columns in their order.
 void UczNaWierszach(const CechyPrzetargow& dane, const std::vector<std::size_t>& wiersze,
-                    std::uint64_t ziarno, Booster& b) {
+                    const UstawieniaUczenia& u, Booster& b) {
+    if (u.LiczbaDrzew < 1)
+        throw BladUczenia("Liczba drzew musi wynosić co najmniej 1; podano " + std::to_string(u.LiczbaDrzew) +
+                          ".");
     std::vector<std::size_t> kolumny(dane.Nazwy.size());
     for (std::size_t j = 0; j < kolumny.size(); ++j)
         kolumny[j] = j;
     Macierz m;
     UtworzMacierz(dane, wiersze, kolumny, m);
     Sprawdz(XGBoosterCreate(&m.h, 1, &b.h), "XGBoosterCreate");
-    UstawParametry(b.h, ziarno);
-    for (int iteracja = 0; iteracja < kLiczbaDrzew; ++iteracja)
+    UstawParametry(b.h, u.Ziarno);
+    for (int iteracja = 0; iteracja < u.LiczbaDrzew; ++iteracja)
         Sprawdz(XGBoosterUpdateOneIter(b.h, iteracja, m.h), "XGBoosterUpdateOneIter");
 }
 
@@ -411,7 +415,7 @@ WynikWalidacji WalidujNaFoldach(const CechyPrzetargow& dane, const std::vector<s
                 if (testowe[f].empty())
                     continue;
                 Booster b;
-                UczNaWierszach(dane, uczace[f], ustawienia.Ziarno, b);
+                UczNaWierszach(dane, uczace[f], ustawienia, b);
                 const std::vector<double> p = PrzewidujWiersze(b.h, dane, testowe[f], kolumny);
                 for (std::size_t t = 0; t < p.size(); ++t)
                     w.PPozaFoldem[testowe[f][t]] = p[t];
@@ -447,7 +451,7 @@ ModelPrzetargow Naucz(const CechyPrzetargow& dane, const UstawieniaUczenia& usta
     for (std::size_t i = 0; i < wiersze.size(); ++i)
         wiersze[i] = i;
     Booster b;
-    UczNaWierszach(dane, wiersze, ustawienia.Ziarno, b);
+    UczNaWierszach(dane, wiersze, ustawienia, b);
     bst_ulong dlugosc = 0;
     const char* bajty = nullptr;
     Sprawdz(XGBoosterSaveModelToBuffer(b.h, R"({"format": "json"})", &dlugosc, &bajty),
@@ -458,6 +462,7 @@ ModelPrzetargow Naucz(const CechyPrzetargow& dane, const UstawieniaUczenia& usta
     m.Ziarno = ustawienia.Ziarno;
     m.LiczbaPrzetargow = wiersze.size();
     m.LiczbaDodatnich = ZliczKlasy(dane.Etykiety).first;
+    m.LiczbaDrzew = ustawienia.LiczbaDrzew;
     return m;
 }
 

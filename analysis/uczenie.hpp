@@ -64,6 +64,8 @@ struct UstawieniaUczenia {
     std::uint64_t Ziarno = 1;
     /// How many boosters learn at once (each on one thread): 0 = as many as the machine has cores.
     int LiczbaWatkow = 0;
+    /// The trees of each model: kLiczbaDrzew, fewer only where speed matters more than the fit (tests).
+    int LiczbaDrzew = kLiczbaDrzew;
 };
 
 /// The stratified folds: each class's rows shuffled by the seed (Fisher-Yates over splitmix64, below),
@@ -96,6 +98,7 @@ struct ModelPrzetargow {
     std::uint64_t Ziarno = 0;
     std::size_t LiczbaPrzetargow = 0; ///< the rows it learned on
     std::size_t LiczbaDodatnich = 0;  ///< of them rigged
+    int LiczbaDrzew = kLiczbaDrzew;
 };
 
 /// The model file's format name and version: a file of another name or a later version is refused.

@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
             ZapiszCechy(folder + "/" + pliki.back().Nazwa + ".csv", pliki.back());
         }
         std::printf("%d-fold cross-validation, seed %llu, %d trees (%s)\n\n", u.LiczbaFoldow,
-                    static_cast<unsigned long long>(u.Ziarno), kLiczbaDrzew, kParametryDrzew);
+                    static_cast<unsigned long long>(u.Ziarno), u.LiczbaDrzew, kParametryDrzew);
         std::printf("%-28s %8s %8s %8s %22s %8s\n", "file", "tenders", "rigged", "-CV", "learning, CV [95 %]",
                     "seconds");
         for (const PlikCech& p : pliki) {

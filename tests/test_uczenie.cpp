@@ -35,6 +35,13 @@ CechyPrzetargow Dane(std::size_t n, float szum, std::uint64_t ziarno) {
     return d;
 }
 
+/// Fewer trees than the program's, so that the tests stay quick in the sanitizer build.
+UstawieniaUczenia Szybkie() {
+    UstawieniaUczenia u;
+    u.LiczbaDrzew = 60;
+    return u;
+}
+
 #define WYMAGAJ_UCZENIA()                                                                                    \
     if (!JestUczenie())                                                                                      \
     GTEST_SKIP() << "this build has no learning (no XGBoost)"
@@ -65,7 +72,7 @@ TEST(uczenie, folds_are_stratified_seeded_and_refuse_bad_counts) {
 
 TEST(uczenie, cross_validation_finds_a_separable_signal_and_not_noise) {
     WYMAGAJ_UCZENIA();
-    UstawieniaUczenia u;
+    const UstawieniaUczenia u = Szybkie();
     const WynikWalidacji rozdzielne = WalidujKrzyzowo(Dane(300, 0.1f, 1), u);
     EXPECT_GT(rozdzielne.Auc.Auc, 0.98);
     EXPECT_EQ(rozdzielne.Auc.LiczbaDodatnich, 100u);
@@ -86,7 +93,7 @@ TEST(uczenie, cross_validation_finds_a_separable_signal_and_not_noise) {
 TEST(uczenie, same_probabilities_and_model_bytes_on_every_thread_count) {
     WYMAGAJ_UCZENIA();
     const CechyPrzetargow d = Dane(240, 1.0f, 3);
-    UstawieniaUczenia u;
+    UstawieniaUczenia u = Szybkie();
     u.Ziarno = 11;
     u.LiczbaWatkow = 1;
     const WynikWalidacji jeden = WalidujKrzyzowo(d, u);
@@ -108,9 +115,10 @@ TEST(uczenie, same_probabilities_and_model_bytes_on_every_thread_count) {
 TEST(uczenie, saved_model_gives_the_same_probabilities_and_refuses_other_columns) {
     WYMAGAJ_UCZENIA();
     const CechyPrzetargow d = Dane(150, 0.5f, 4);
-    const ModelPrzetargow m = Naucz(d, {});
+    const ModelPrzetargow m = Naucz(d, Szybkie());
     EXPECT_EQ(m.LiczbaPrzetargow, 150u);
     EXPECT_EQ(m.LiczbaDodatnich, 50u);
+    EXPECT_EQ(m.LiczbaDrzew, 60);
     const std::vector<double> p = Przewiduj(m, d);
 
     const auto sciezka = std::filesystem::temp_directory_path() / "zmowy_test_uczenie_model.json";
@@ -118,6 +126,7 @@ TEST(uczenie, saved_model_gives_the_same_probabilities_and_refuses_other_columns
     const ModelPrzetargow wczytany = WczytajModel(sciezka.string());
     std::filesystem::remove(sciezka);
     EXPECT_EQ(wczytany.Nazwy, m.Nazwy);
+    EXPECT_EQ(wczytany.LiczbaDrzew, 60);
     EXPECT_EQ(ZapiszModelDoTekstu(wczytany), ZapiszModelDoTekstu(m));
     CechyPrzetargow nowe = Dane(40, 0.5f, 5);
     nowe.Etykiety.clear(); // a new file has no labels
@@ -164,6 +173,21 @@ TEST(uczenie, model_file_of_another_format_or_version_is_refused) {
     EXPECT_NE(komunikat("nie json").find("JSON"), std::string::npos);
     EXPECT_NE(komunikat(naglowek + "1}").find("niepełny"), std::string::npos);
     EXPECT_THROW(WczytajModel("/nonexistent/zmowy/model.json"), BladUczenia);
+    if (!JestUczenie())
+        return;
+    // A file of the right shape whose trees XGBoost cannot read: its own message comes through.
+    const ModelPrzetargow pusty = WczytajModelZTekstu(naglowek + "1" + reszta);
+    CechyPrzetargow a;
+    a.Nazwy = {"a"};
+    a.Wartosci = {1.0f, 2.0f};
+    try {
+        Przewiduj(pusty, a);
+        FAIL() << "XGBoost accepted an empty booster";
+    } catch (const BladUczenia& e) {
+        EXPECT_NE(std::string(e.what()).find("Błąd biblioteki XGBoost (XGBoosterLoadModelFromBuffer): "),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(uczenie, files_learn_together_and_one_can_be_left_out) {
@@ -183,7 +207,7 @@ TEST(uczenie, files_learn_together_and_one_can_be_left_out) {
 
     if (!JestUczenie())
         return;
-    const WynikWalidacji poza = WalidujNaFoldach(razem, razem.Grupy, {});
+    const WynikWalidacji poza = WalidujNaFoldach(razem, razem.Grupy, Szybkie());
     EXPECT_EQ(poza.LiczbaFoldow, 2);
     for (double p : poza.PPozaFoldem)
         ASSERT_FALSE(std::isnan(p));
@@ -210,13 +234,13 @@ TEST(uczenie, bad_tables_are_refused_in_polish) {
         return;
     d = Dane(20, 0.3f, 8);
     std::fill(d.Etykiety.begin(), d.Etykiety.end(), std::uint8_t{0});
-    EXPECT_THROW(Naucz(d, {}), BladUczenia);
+    EXPECT_THROW(Naucz(d, Szybkie()), BladUczenia);
     // A fold whose complement has one class only: here fold 1 holds every rigged tender.
     d = Dane(20, 0.3f, 8);
     std::vector<std::uint32_t> foldy(20);
     for (std::size_t i = 0; i < 20; ++i)
         foldy[i] = d.Etykiety[i];
-    EXPECT_THROW(WalidujNaFoldach(d, foldy, {}), BladUczenia);
+    EXPECT_THROW(WalidujNaFoldach(d, foldy, Szybkie()), BladUczenia);
 }
 
 TEST(uczenie, build_without_learning_says_so) {
