@@ -12,8 +12,8 @@
 namespace zmowy {
 
 const char* NazwaEkranu(Ekran e) {
-    static constexpr std::array<const char*, kLiczbaEkranow> kNazwy = {"CV",    "SPD",  "DIFFP", "RD", "RDNOR",
-                                                                       "RDALT", "SKEW", "KURT",  "KS"};
+    static constexpr std::array<const char*, kLiczbaEkranow> kNazwy = {
+        "CV", "SPD", "DIFFP", "RD", "RDNOR", "RDALT", "SKEW", "KURT", "KS"};
     return kNazwy[static_cast<std::size_t>(e)];
 }
 
@@ -131,8 +131,8 @@ inline void EkranyPodzbioru(const double* b, double (&w)[kLiczbaEkranow]) {
     w[static_cast<int>(Ekran::SPD)] = (hi - lo) / lo;
     w[static_cast<int>(Ekran::DIFFP)] = luka / lo;
     if (rowne) {
-        w[static_cast<int>(Ekran::KS)] = w[static_cast<int>(Ekran::RDNOR)] = w[static_cast<int>(Ekran::SKEW)] =
-            w[static_cast<int>(Ekran::KURT)] = nan;
+        w[static_cast<int>(Ekran::KS)] = w[static_cast<int>(Ekran::RDNOR)] =
+            w[static_cast<int>(Ekran::SKEW)] = w[static_cast<int>(Ekran::KURT)] = nan;
     } else {
         const double rozstep = hi - lo;
         double ks = 0;
@@ -143,7 +143,8 @@ inline void EkranyPodzbioru(const double* b, double (&w)[kLiczbaEkranow]) {
         w[static_cast<int>(Ekran::KS)] = ks;
         w[static_cast<int>(Ekran::RDNOR)] = (n - 1) * luka / rozstep;
         const double m2 = s2 / n;
-        w[static_cast<int>(Ekran::SKEW)] = (s3 / n) / (m2 * std::sqrt(m2)) * (std::sqrt(n * (n - 1)) / (n - 2));
+        w[static_cast<int>(Ekran::SKEW)] =
+            (s3 / n) / (m2 * std::sqrt(m2)) * (std::sqrt(n * (n - 1)) / (n - 2));
         w[static_cast<int>(Ekran::KURT)] =
             N >= 4 ? ((n + 1) * ((s4 / n) / (m2 * m2) - 3) + 6) * (n - 1) / ((n - 2) * (n - 3)) : nan;
     }
@@ -211,8 +212,8 @@ void LiczPodzbiory(const std::vector<double>& b, EkranyPodzbiorow& wynik, Bufory
                 bool powtorzony = true;
                 while (powtorzony) {
                     idx[j] = los.Ponizej(n);
-                    powtorzony = std::find(idx.begin(), idx.begin() + static_cast<std::ptrdiff_t>(j), idx[j]) !=
-                                 idx.begin() + static_cast<std::ptrdiff_t>(j);
+                    powtorzony = std::find(idx.begin(), idx.begin() + static_cast<std::ptrdiff_t>(j),
+                                           idx[j]) != idx.begin() + static_cast<std::ptrdiff_t>(j);
                 }
             }
             std::sort(idx.begin(), idx.end());
@@ -370,8 +371,10 @@ public:
         const std::size_t k = posortowane_.size();
         if (k < 5)
             return p;
-        const auto mniej = std::lower_bound(posortowane_.begin(), posortowane_.end(), v) - posortowane_.begin();
-        const auto wiecej = posortowane_.end() - std::upper_bound(posortowane_.begin(), posortowane_.end(), v);
+        const auto mniej =
+            std::lower_bound(posortowane_.begin(), posortowane_.end(), v) - posortowane_.begin();
+        const auto wiecej =
+            posortowane_.end() - std::upper_bound(posortowane_.begin(), posortowane_.end(), v);
         p.Ponizej = static_cast<double>(mniej) / static_cast<double>(k);
         p.Powyzej = static_cast<double>(wiecej) / static_cast<double>(k);
         if (mad_ > 0)
@@ -389,16 +392,17 @@ double Log(double v) {
     return std::log(std::max(v, 1e-6));
 }
 
-/// A part of the score kept within -3 .. 3 robust standard deviations, so that no single screen decides alone.
+/// A part of the score kept within -3 .. 3 robust standard deviations, so that no single screen decides
+/// alone.
 double Przytnij(double v) {
     return std::clamp(v, -3.0, 3.0);
 }
 
 /// The score of every tender with a CV (see the README, "The suspicion score"): the literature's two marks
 /// of cover bidding (clustered bids, a winner apart) as signed distances from their reference values in
-/// robust standard deviations of the file, plus the tender's distance from the tenders of its file nearest in time where it is unusual in
-/// either direction (its spread, beyond two robust standard deviations) or its price is high (the winning
-/// bid over the estimate, beyond one).
+/// robust standard deviations of the file, plus the tender's distance from the tenders of its file nearest in
+/// time where it is unusual in either direction (its spread, beyond two robust standard deviations) or its
+/// price is high (the winning bid over the estimate, beyond one).
 void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargCenowy>& przetargi,
                const ProgiEkranow& progi) {
     std::vector<std::vector<std::size_t>> pliki;
@@ -411,10 +415,12 @@ void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargC
     }
     std::vector<double> sasiedzi_cv, sasiedzi_cena;
     for (auto& plik : pliki) {
-        const bool daty = std::all_of(plik.begin(), plik.end(), [&](std::size_t i) { return przetargi[i].Data; });
+        const bool daty =
+            std::all_of(plik.begin(), plik.end(), [&](std::size_t i) { return przetargi[i].Data; });
         if (daty)
-            std::stable_sort(plik.begin(), plik.end(),
-                             [&](std::size_t a, std::size_t b) { return *przetargi[a].Data < *przetargi[b].Data; });
+            std::stable_sort(plik.begin(), plik.end(), [&](std::size_t a, std::size_t b) {
+                return *przetargi[a].Data < *przetargi[b].Data;
+            });
         const std::size_t okno = daty ? std::min(progi.Sasiedzi, plik.size()) : plik.size();
         // Each screen's spread across the file (the scaled median absolute deviation of its logarithm): the
         // literature's parts are measured in it, so that every part of the score counts in the same unit,
@@ -477,11 +483,11 @@ void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargC
             const double rozrzut = std::min(std::fabs(pcv.z) - 2, 3.0);
             if (rozrzut > 0) {
                 if (pcv.z < 0)
-                    Dodaj(rozrzut, "rozrzut ofert (CV " + Procent(cv) + ") mniejszy" + wsrod + ": większy ma " +
-                                       Procent(pcv.Powyzej) + " z nich");
+                    Dodaj(rozrzut, "rozrzut ofert (CV " + Procent(cv) + ") mniejszy" + wsrod +
+                                       ": większy ma " + Procent(pcv.Powyzej) + " z nich");
                 else
-                    Dodaj(rozrzut, "rozrzut ofert (CV " + Procent(cv) + ") większy" + wsrod + ": mniejszy ma " +
-                                       Procent(pcv.Ponizej) + " z nich");
+                    Dodaj(rozrzut, "rozrzut ofert (CV " + Procent(cv) + ") większy" + wsrod +
+                                       ": mniejszy ma " + Procent(pcv.Ponizej) + " z nich");
             }
             if (w.ZwyciezcaDoSzacunku) {
                 const Polozenie pc = rozklad_ceny.Poloz(Log(*w.ZwyciezcaDoSzacunku));

@@ -19,10 +19,14 @@ TEST(ekrany, publishers_columns_to_four_decimals) {
     const auto folder = testy::FolderDanych();
     if (folder.empty())
         GTEST_SKIP() << "brak folderu ../shared/dane";
-    const std::vector<std::pair<Ekran, std::string>> kolumny = {
-        {Ekran::CV, "CV"}, {Ekran::SPD, "SPD"}, {Ekran::SKEW, "SKEW"}, {Ekran::KURT, "KURT"}, {Ekran::KS, "KSTEST"}};
+    const std::vector<std::pair<Ekran, std::string>> kolumny = {{Ekran::CV, "CV"},
+                                                                {Ekran::SPD, "SPD"},
+                                                                {Ekran::SKEW, "SKEW"},
+                                                                {Ekran::KURT, "KURT"},
+                                                                {Ekran::KS, "KSTEST"}};
     for (std::uint32_t f = 0; f < testy::PlikiDanych().size(); ++f) {
-        const auto dane = CzytajPlikPrzetargow(folder / testy::PlikiDanych()[f], f, {"CV", "SPD", "SKEW", "KURT", "KSTEST"});
+        const auto dane = CzytajPlikPrzetargow(folder / testy::PlikiDanych()[f], f,
+                                               {"CV", "SPD", "SKEW", "KURT", "KSTEST"});
         const auto ekrany = LiczEkranyPrzetargow(dane.Przetargi);
         std::size_t porownane = 0;
         for (std::size_t i = 0; i < ekrany.size(); ++i) {
@@ -30,7 +34,8 @@ TEST(ekrany, publishers_columns_to_four_decimals) {
                 continue;
             ++porownane;
             for (const auto& [e, nazwa] : kolumny) {
-                ASSERT_TRUE(ekrany[i].Wartosc(e)) << testy::PlikiDanych()[f] << " " << ekrany[i].Przetarg << " " << nazwa;
+                ASSERT_TRUE(ekrany[i].Wartosc(e))
+                    << testy::PlikiDanych()[f] << " " << ekrany[i].Przetarg << " " << nazwa;
                 // Printed to 4 decimals: within half a unit of the last one (and a hair for the printing).
                 EXPECT_NEAR(*ekrany[i].Wartosc(e), dane.Kolumny[i].at(nazwa), 0.5e-4 + 1e-9)
                     << testy::PlikiDanych()[f] << " tender " << ekrany[i].Przetarg << " " << nazwa;
