@@ -35,6 +35,11 @@ pakiety=(
   # the Windows build (MinGW-w64 with posix threads, GoogleTest's source), its tests under Wine and its zip
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   googletest wine wine64 zip
+  # prices, winners and firms: learning (XGBoost), graphs of firms (igraph), spreadsheets (libzip, pugixml),
+  # the peers the benchmarks compare with (scikit-learn, NumPy, pandas)
+  libxgboost-dev libigraph-dev libzip-dev libpugixml-dev python3-sklearn python3-numpy python3-pandas
+  # the windows: Qt's own Polish texts, SVG export, and the accessibility bus the window tests read
+  qt6-translations-l10n qt6-svg-dev at-spi2-core python3-pyatspi dbus
 )
 
 brakujace=()

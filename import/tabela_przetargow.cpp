@@ -1,0 +1,240 @@
+#include "import/tabela_przetargow.hpp"
+
+#include "import/budowa_tabeli.hpp"
+#include "import/kodowanie.hpp"
+#include "import/wczytywanie.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zmowy {
+
+bool TabelaPrzetargow::MaOferentow() const {
+    return std::any_of(Oferty.begin(), Oferty.end(), [](const Oferta& o) { return o.Oferent != kBrak; });
+}
+
+bool TabelaPrzetargow::MaKwoty() const {
+    return std::any_of(Oferty.begin(), Oferty.end(), [](const Oferta& o) { return !std::isnan(o.Kwota); });
+}
+
+bool TabelaPrzetargow::MaZwyciezcow() const {
+    return std::any_of(Oferty.begin(), Oferty.end(), [](const Oferta& o) { return o.Zwyciezca >= 0; });
+}
+
+OfertyPrzetargow PogrupujOferty(const TabelaPrzetargow& tabela) {
+    OfertyPrzetargow wynik;
+    wynik.Poczatek.assign(tabela.Przetargi.size() + 1, 0);
+    for (const auto& o : tabela.Oferty)
+        ++wynik.Poczatek[o.Przetarg + 1];
+    for (std::size_t t = 0; t < tabela.Przetargi.size(); ++t)
+        wynik.Poczatek[t + 1] += wynik.Poczatek[t];
+    wynik.Indeksy.resize(tabela.Oferty.size());
+    auto wolne = wynik.Poczatek;
+    for (std::size_t i = 0; i < tabela.Oferty.size(); ++i)
+        wynik.Indeksy[wolne[tabela.Oferty[i].Przetarg]++] = static_cast<std::uint32_t>(i);
+    return wynik;
+}
+
+PodsumowanieOdczytu PodsumujOdczyt(const TabelaPrzetargow& tabela) {
+    PodsumowanieOdczytu p;
+    p.Oferty = tabela.Oferty.size();
+    p.Przetargi = tabela.Przetargi.size();
+    p.Oferenci = tabela.Oferenci.size();
+    const auto grupy = PogrupujOferty(tabela);
+    std::vector<std::uint32_t> oferenci;
+    for (std::size_t t = 0; t < tabela.Przetargi.size(); ++t) {
+        std::uint64_t oferty = 0, zwyciezcy = 0;
+        bool znany = false;
+        oferenci.clear();
+        for (const auto i : grupy.Przetargu(t)) {
+            const auto& o = tabela.Oferty[i];
+            if (o.Oferent != kBrak)
+                oferenci.push_back(o.Oferent);
+            if (o.Wspolnik)
+                continue;
+            ++oferty;
+            p.BezKwoty += std::isnan(o.Kwota);
+            znany |= o.Zwyciezca >= 0;
+            zwyciezcy += o.Zwyciezca == 1;
+            if (o.Data != kBrakDaty) {
+                p.DataOd = p.DataOd == kBrakDaty ? o.Data : std::min(p.DataOd, o.Data);
+                p.DataDo = p.DataDo == kBrakDaty ? o.Data : std::max(p.DataDo, o.Data);
+            }
+        }
+        std::sort(oferenci.begin(), oferenci.end());
+        p.Powtorzone +=
+            static_cast<std::uint64_t>(oferenci.end() - std::unique(oferenci.begin(), oferenci.end()));
+        p.PrzetargiJednejOferty += oferty == 1;
+        p.Zwyciezcy += zwyciezcy;
+        if (znany && oferty > 0) {
+            p.BezZwyciezcy += zwyciezcy == 0;
+            p.WieluZwyciezcow += zwyciezcy > 1;
+        }
+    }
+    return p;
+}
+
+namespace {
+
+const char* NazwaKlucza(const KluczObszaruTabeli& klucz) {
+    switch (klucz.Rodzaj) {
+    case RodzajObszaru::Przetarg:
+        return "przetargu";
+    case RodzajObszaru::Region:
+        return "regionu";
+    case RodzajObszaru::Cpv:
+        return "kodu CPV";
+    case RodzajObszaru::Zamawiajacy:
+        return "zamawiającego";
+    case RodzajObszaru::Kolumna:
+        return "kolumny";
+    }
+    return "";
+}
+
+std::string SkrocCpv(const std::string& kod, int cyfry, const std::string& nazwa, std::size_t wiersz) {
+    if (cyfry <= 0)
+        return kod;
+    const auto n = static_cast<std::size_t>(cyfry);
+    if (kod.size() < n || !std::all_of(kod.begin(), kod.begin() + static_cast<std::ptrdiff_t>(n),
+                                       [](char c) { return c >= '0' && c <= '9'; }))
+        throw BladWczytywania(Miejsce(nazwa, wiersz) + "kod CPV " + Cytat(kod) + " nie zaczyna się od " +
+                              TekstLiczby(n) + " cyfr, a tyle ich wyznacza obszar.");
+    return kod.substr(0, n);
+}
+
+} // namespace
+
+TabelaOfert WidokObszarow(const TabelaPrzetargow& tabela, const KluczObszaruTabeli& klucz,
+                          const std::string& nazwa) {
+    BudowaTabeli budowa(nazwa);
+    for (std::size_t b = 0; b < tabela.Oferenci.size(); ++b)
+        budowa.Oferent(tabela.Identyfikatory[b], tabela.Oferenci[b], 0);
+    if (klucz.Rodzaj == RodzajObszaru::Przetarg)
+        for (const auto& p : tabela.Przetargi)
+            budowa.Obszar(p.Nazwa, 0);
+
+    const KolumnaDodatkowa* kolumna = nullptr;
+    if (klucz.Rodzaj == RodzajObszaru::Kolumna) {
+        for (const auto& k : tabela.Dodatkowe)
+            if (k.Naglowek == klucz.Kolumna)
+                kolumna = &k;
+        if (!kolumna)
+            throw BladWczytywania(Miejsce(nazwa, 0) + "nie ma kolumny " + Cytat(klucz.Kolumna) +
+                                  ", która miała wyznaczać obszary.");
+    }
+
+    std::uint64_t bez_klucza = 0;
+    std::vector<std::uint32_t> obszary;
+    for (std::size_t i = 0; i < tabela.Oferty.size(); ++i) {
+        const auto& o = tabela.Oferty[i];
+        if (o.Oferent == kBrak)
+            continue;
+        obszary.clear();
+        const auto dodaj = [&](std::uint32_t indeks, const std::vector<std::string>& lista) {
+            if (indeks != kBrak)
+                obszary.push_back(budowa.Obszar(lista[indeks], o.Wiersz));
+        };
+        switch (klucz.Rodzaj) {
+        case RodzajObszaru::Przetarg:
+            obszary.push_back(static_cast<std::uint32_t>(o.Przetarg));
+            break;
+        case RodzajObszaru::Region:
+            dodaj(o.Region, tabela.Regiony);
+            break;
+        case RodzajObszaru::Zamawiajacy:
+            dodaj(o.Zamawiajacy, tabela.Zamawiajacy);
+            break;
+        case RodzajObszaru::Kolumna:
+            dodaj(kolumna->Indeksy[i], kolumna->Wartosci);
+            break;
+        case RodzajObszaru::Cpv: {
+            const auto& kody = tabela.Przetargi[o.Przetarg].KodyCpv;
+            const auto kod = [&](std::uint32_t k) {
+                obszary.push_back(
+                    budowa.Obszar(SkrocCpv(tabela.KodyCpv[k], klucz.CyfryCpv, nazwa, o.Wiersz), o.Wiersz));
+            };
+            if (!kody.empty())
+                for (const auto k : kody)
+                    kod(k);
+            else if (o.Cpv != kBrak)
+                kod(o.Cpv);
+            std::sort(obszary.begin(), obszary.end());
+            obszary.erase(std::unique(obszary.begin(), obszary.end()), obszary.end());
+            break;
+        }
+        }
+        if (obszary.empty())
+            ++bez_klucza;
+        for (const auto a : obszary)
+            budowa.Oferta(o.Oferent, a, o.Wiersz);
+    }
+
+    auto& t = budowa.Tabela();
+    t.Format = tabela.Format;
+    t.Sha256 = tabela.Sha256;
+    t.Kodowanie = tabela.Kodowanie;
+    t.Separator = tabela.Separator;
+    t.Naglowek = tabela.Naglowek;
+    t.Ostrzezenia = tabela.Ostrzezenia;
+    if (bez_klucza)
+        t.Ostrzezenia.push_back(std::string("Oferty bez ") + NazwaKlucza(klucz) +
+                                " wyznaczającego obszar (pominięte): " + TekstLiczby(bez_klucza) + ".");
+    return budowa.Zakoncz();
+}
+
+std::uint32_t BudowaPrzetargow::Przetarg(std::string_view nazwa, std::string_view postepowanie,
+                                         std::string_view czesc, std::size_t wiersz) {
+    if (auto it = przetargi_.find(nazwa); it != przetargi_.end())
+        return it->second;
+    if (t_.Przetargi.size() >= kMaksObszarow)
+        throw BladWczytywania(Miejsce(nazwa_, wiersz) + "więcej niż " + TekstLiczby(kMaksObszarow) +
+                              " różnych przetargów; tyle wynosi limit.");
+    const auto i = static_cast<std::uint32_t>(t_.Przetargi.size());
+    przetargi_.emplace(std::string(nazwa), i);
+    t_.Przetargi.push_back({std::string(nazwa), std::string(postepowanie), std::string(czesc), {}});
+    return i;
+}
+
+std::uint32_t BudowaPrzetargow::Oferent(std::string_view id, std::string_view nazwa, std::size_t wiersz) {
+    if (auto it = oferenci_.find(id); it != oferenci_.end())
+        return it->second;
+    if (t_.Oferenci.size() >= kMaksOferentow)
+        throw BladWczytywania(Miejsce(nazwa_, wiersz) + "więcej niż " + TekstLiczby(kMaksOferentow) +
+                              " różnych oferentów; tyle wynosi limit.");
+    const auto i = static_cast<std::uint32_t>(t_.Oferenci.size());
+    oferenci_.emplace(std::string(id), i);
+    t_.Oferenci.emplace_back(nazwa);
+    t_.Identyfikatory.emplace_back(id);
+    return i;
+}
+
+std::uint32_t BudowaPrzetargow::Wpisz(Indeks& indeks, std::vector<std::string>& lista, std::string_view s) {
+    if (s.empty())
+        return kBrak;
+    if (auto it = indeks.find(s); it != indeks.end())
+        return it->second;
+    const auto i = static_cast<std::uint32_t>(lista.size());
+    indeks.emplace(std::string(s), i);
+    lista.emplace_back(s);
+    return i;
+}
+
+void BudowaPrzetargow::Dodaj(const Oferta& oferta) {
+    if (t_.Oferty.size() >= kMaksOfert)
+        throw BladWczytywania(Miejsce(nazwa_, oferta.Wiersz) + "więcej niż " + TekstLiczby(kMaksOfert) +
+                              " ofert; tyle wynosi limit.");
+    t_.Oferty.push_back(oferta);
+}
+
+TabelaPrzetargow BudowaPrzetargow::Zakoncz() {
+    przetargi_.clear();
+    oferenci_.clear();
+    waluty_.clear();
+    zamawiajacy_.clear();
+    regiony_.clear();
+    cpv_.clear();
+    return std::move(t_);
+}
+
+} // namespace zmowy
