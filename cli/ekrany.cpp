@@ -132,7 +132,8 @@ TabelaPrzetargow CzytajTabeleCen(const std::string& sciezka, const std::string& 
     if (!etykieta.empty()) {
         const auto it = std::find(naglowki.begin(), naglowki.end(), etykieta);
         if (it == naglowki.end())
-            throw BladWczytywania("Opcja --label: plik " + nazwa + " nie ma kolumny „" + etykieta + "” (wiersz 1).");
+            throw BladWczytywania("Opcja --label: plik " + nazwa + " nie ma kolumny „" + etykieta +
+                                  "” (wiersz 1).");
         Uzyj("label", static_cast<std::size_t>(it - naglowki.begin()), "--label");
     }
     for (const char* klucz : {"tender", "amount"})
@@ -154,8 +155,8 @@ TabelaPrzetargow CzytajTabeleCen(const std::string& sciezka, const std::string& 
         const std::string_view przetarg = Pole("tender").value_or("");
         if (przetarg.empty())
             throw BladWczytywania("Plik " + nazwa + ", wiersz " + std::to_string(wiersz) +
-                                  ": pusta kolumna przetargu „" + naglowki[static_cast<std::size_t>(numer["tender"])] +
-                                  "”.");
+                                  ": pusta kolumna przetargu „" +
+                                  naglowki[static_cast<std::size_t>(numer["tender"])] + "”.");
         o.Przetarg = budowa.Przetarg(przetarg, wiersz);
         if (const auto b = Pole("bidder"); b && !b->empty())
             o.Oferent = budowa.Oferent(*b, *b, wiersz);
@@ -186,8 +187,9 @@ TabelaPrzetargow CzytajTabeleCen(const std::string& sciezka, const std::string& 
         if (const auto e = Pole("label"); e && !e->empty()) {
             const double v = Liczba(*e, dobra);
             if (!dobra || (v != 0 && v != 1))
-                throw BladWczytywania("Plik " + nazwa + ", wiersz " + std::to_string(wiersz) + ": etykieta „" +
-                                      std::string(*e) + "” w kolumnie „" + etykieta + "” nie jest 0 ani 1.");
+                throw BladWczytywania("Plik " + nazwa + ", wiersz " + std::to_string(wiersz) +
+                                      ": etykieta „" + std::string(*e) + "” w kolumnie „" + etykieta +
+                                      "” nie jest 0 ani 1.");
             o.Etykieta = static_cast<std::int8_t>(v);
         }
         budowa.Dodaj(o);
@@ -201,7 +203,8 @@ json Odczyt(const TabelaPrzetargow& t, const std::string& plik) {
     const PodsumowanieOdczytu p = PodsumujOdczyt(t);
     json kolumny = json::array();
     for (const auto& k : t.Kolumny)
-        kolumny.push_back({{"key", k.Klucz}, {"header", k.Naglowek}, {"number", k.Numer}, {"reason", k.Powod}});
+        kolumny.push_back(
+            {{"key", k.Klucz}, {"header", k.Naglowek}, {"number", k.Numer}, {"reason", k.Powod}});
     return {{"file", plik},
             {"format", t.Format},
             {"bids", p.Oferty},
@@ -235,13 +238,15 @@ void PolecenieScreen(const Wyjscie& w, const OpcjeScreen& o) {
     if (o.foldy) {
         const std::int64_t k = CzytajCalkowita(*o.foldy);
         if (k < 2 || k > 100)
-            throw std::runtime_error("Liczba foldów --folds musi być liczbą od 2 do 100; podano " + *o.foldy + ".");
+            throw std::runtime_error("Liczba foldów --folds musi być liczbą od 2 do 100; podano " + *o.foldy +
+                                     ".");
         ustawienia.LiczbaFoldow = static_cast<int>(k);
     }
     if (o.ziarno) {
         const std::int64_t z = CzytajCalkowita(*o.ziarno);
         if (z < 0 || z > 4294967295LL)
-            throw std::runtime_error("Ziarno --seed musi być liczbą od 0 do 4294967295; podano " + *o.ziarno + ".");
+            throw std::runtime_error("Ziarno --seed musi być liczbą od 0 do 4294967295; podano " + *o.ziarno +
+                                     ".");
         ustawienia.Ziarno = static_cast<std::uint64_t>(z);
     }
 
@@ -254,7 +259,8 @@ void PolecenieScreen(const Wyjscie& w, const OpcjeScreen& o) {
         odczyt.push_back(Odczyt(t, std::filesystem::path(o.pliki[f]).filename().string()));
         auto p = PrzetargiCenowe(t, static_cast<std::uint32_t>(f));
         const auto e = EtykietyPrzetargow(t);
-        przetargi.insert(przetargi.end(), std::make_move_iterator(p.begin()), std::make_move_iterator(p.end()));
+        przetargi.insert(przetargi.end(), std::make_move_iterator(p.begin()),
+                         std::make_move_iterator(p.end()));
         etykiety.insert(etykiety.end(), e.begin(), e.end());
     }
     const auto ekrany = LiczEkranyPrzetargow(przetargi);
@@ -269,7 +275,8 @@ void PolecenieScreen(const Wyjscie& w, const OpcjeScreen& o) {
             CechyPrzetargow c;
             c.Nazwy = wszystkie.Nazwy;
             for (const std::size_t i : ktore) {
-                c.Wartosci.insert(c.Wartosci.end(), wszystkie.Wartosci.begin() + static_cast<std::ptrdiff_t>(i * kol),
+                c.Wartosci.insert(c.Wartosci.end(),
+                                  wszystkie.Wartosci.begin() + static_cast<std::ptrdiff_t>(i * kol),
                                   wszystkie.Wartosci.begin() + static_cast<std::ptrdiff_t>((i + 1) * kol));
                 if (!wszystkie.Grupy.empty())
                     c.Grupy.push_back(wszystkie.Grupy[i]);
@@ -284,7 +291,8 @@ void PolecenieScreen(const Wyjscie& w, const OpcjeScreen& o) {
             CechyPrzetargow c = Wiersze(ktore);
             for (const std::size_t i : ktore)
                 c.Etykiety.push_back(static_cast<std::uint8_t>(etykiety[i]));
-            const std::size_t dodatnie = static_cast<std::size_t>(std::count(c.Etykiety.begin(), c.Etykiety.end(), 1));
+            const std::size_t dodatnie =
+                static_cast<std::size_t>(std::count(c.Etykiety.begin(), c.Etykiety.end(), 1));
             if (dodatnie == 0 || dodatnie == c.Etykiety.size())
                 throw std::runtime_error("Kolumna etykiet „" + o.etykieta +
                                          "”: wśród przetargów z ekranami potrzebne są obie etykiety, 0 i 1.");
@@ -334,17 +342,20 @@ void PolecenieScreen(const Wyjscie& w, const OpcjeScreen& o) {
     }
     w.out << TekstEkranow(ekrany);
     if (!nauka.is_null())
-        w.out << "\nUczenie na etykietach z kolumny „" << o.etykieta << "”: " << nauka["tenders"].get<std::size_t>()
-              << " przetargów, w tym " << nauka["positives"].get<std::size_t>() << " oznaczonych jako zmowa; ROC AUC w "
-              << nauka["folds"].get<int>() << "-krotnej walidacji krzyżowej " << Ulamek(nauka["auc"].get<double>())
-              << " (95 % przedział " << Ulamek(nauka["auc_interval"][0].get<double>()) << "–"
-              << Ulamek(nauka["auc_interval"][1].get<double>()) << "), ziarno " << nauka["seed"].get<std::uint64_t>()
-              << ".\n";
+        w.out << "\nUczenie na etykietach z kolumny „" << o.etykieta
+              << "”: " << nauka["tenders"].get<std::size_t>() << " przetargów, w tym "
+              << nauka["positives"].get<std::size_t>() << " oznaczonych jako zmowa; ROC AUC w "
+              << nauka["folds"].get<int>() << "-krotnej walidacji krzyżowej "
+              << Ulamek(nauka["auc"].get<double>()) << " (95 % przedział "
+              << Ulamek(nauka["auc_interval"][0].get<double>()) << "–"
+              << Ulamek(nauka["auc_interval"][1].get<double>()) << "), ziarno "
+              << nauka["seed"].get<std::uint64_t>() << ".\n";
     if (!o.model.empty()) {
         std::size_t n = 0;
         for (const auto& p : p_model)
             n += p.has_value();
-        w.out << "\nModel z pliku " << o.model << " zastosowany do " << n << " przetargów (p_model w --json).\n";
+        w.out << "\nModel z pliku " << o.model << " zastosowany do " << n
+              << " przetargów (p_model w --json).\n";
     }
     if (!o.zapisz_model.empty())
         w.out << "Model zapisano do pliku " << o.zapisz_model << ".\n";

@@ -22,10 +22,10 @@ TabelaPrzetargow CzytajTabeleCen(const std::string& sciezka, const std::string& 
 
 struct OpcjeScreen {
     std::vector<std::string> pliki;
-    std::string kolumny;      ///< --columns
-    std::string etykieta;     ///< --label COLUMN
-    std::string zapisz_model; ///< --save-model F
-    std::string model;        ///< --model F
+    std::string kolumny;                      ///< --columns
+    std::string etykieta;                     ///< --label COLUMN
+    std::string zapisz_model;                 ///< --save-model F
+    std::string model;                        ///< --model F
     std::optional<std::string> foldy, ziarno; ///< --folds K, --seed S as typed
 };
 

@@ -271,19 +271,22 @@ int main(int argc, char** argv) {
     zmowy::cli::OpcjeScreen ekrany;
     std::string foldy, ziarno_ekranow;
     auto* screen = app.add_subcommand(
-        "screen", "Ekrany cenowe przetargów z plików (CSV/TSV, jedna oferta w wierszu, z nagłówkiem): CV, SPD, "
-                  "DIFFP, RD, RDNOR, RDALT, SKEW, KURT, KS i ich podzbiory, wynik podejrzenia z powodami; z "
-                  "etykietami uczenie z walidacją krzyżową");
+        "screen",
+        "Ekrany cenowe przetargów z plików (CSV/TSV, jedna oferta w wierszu, z nagłówkiem): CV, SPD, "
+        "DIFFP, RD, RDNOR, RDALT, SKEW, KURT, KS i ich podzbiory, wynik podejrzenia z powodami; z "
+        "etykietami uczenie z walidacją krzyżową");
     screen->add_option("FILE", ekrany.pliki, "pliki z ofertami (przetargi porównuje się w obrębie pliku)")
         ->required();
-    screen->add_option("--columns", ekrany.kolumny,
-                       "kolumny pliku: klucz=nagłówek po przecinku (klucze: tender, bidder, amount, winner, "
-                       "date, estimate, currency); domyślnie rozpoznawane po nagłówkach")
+    screen
+        ->add_option("--columns", ekrany.kolumny,
+                     "kolumny pliku: klucz=nagłówek po przecinku (klucze: tender, bidder, amount, winner, "
+                     "date, estimate, currency); domyślnie rozpoznawane po nagłówkach")
         ->check(kNiepusta);
     screen->add_option("--label", ekrany.etykieta, "kolumna etykiet (1 zmowa, 0 konkurencja) do uczenia")
         ->check(kNiepusta);
-    auto* opcja_foldow = screen->add_option("--folds", foldy, "liczba foldów walidacji krzyżowej (2..100); "
-                                                              "domyślnie 5");
+    auto* opcja_foldow = screen->add_option("--folds", foldy,
+                                            "liczba foldów walidacji krzyżowej (2..100); "
+                                            "domyślnie 5");
     auto* opcja_ziarna_ekranow =
         screen->add_option("--seed", ziarno_ekranow, "ziarno uczenia (0..4294967295); domyślnie 1");
     screen->add_option("--save-model", ekrany.zapisz_model, "zapisz model nauczony na etykietach do pliku")
