@@ -228,7 +228,17 @@ std::string Ulamek(double v) {
 
 } // namespace
 
+#ifndef ZMOWY_RAPORT
+void ZapiszRaportEkranow(const std::vector<EkranyPrzetargu>&, const std::optional<UczenieWRaporcie>&,
+                         const std::string&, const std::string&) {
+    throw std::runtime_error(kBrakRaportu);
+}
+#endif
+
 void PolecenieScreen(const Wyjscie& w, const OpcjeScreen& o) {
+    // Refused before the files are read, not after a long run.
+    if (!o.raport.empty() && !RaportDostepny())
+        throw std::runtime_error(kBrakRaportu);
     const bool uczenie = !o.etykieta.empty() || !o.model.empty() || !o.zapisz_model.empty();
     if (uczenie && !JestUczenie())
         throw std::runtime_error(kBrakUczenia);
@@ -321,6 +331,21 @@ void PolecenieScreen(const Wyjscie& w, const OpcjeScreen& o) {
         }
     }
 
+    if (!o.raport.empty()) {
+        std::optional<UczenieWRaporcie> u;
+        if (!nauka.is_null())
+            u = UczenieWRaporcie{nauka["folds"].get<int>(),
+                                 nauka["seed"].get<std::uint64_t>(),
+                                 nauka["auc"].get<double>(),
+                                 nauka["auc_interval"][0].get<double>(),
+                                 nauka["auc_interval"][1].get<double>(),
+                                 nauka["tenders"].get<std::size_t>(),
+                                 nauka["positives"].get<std::size_t>()};
+        std::string pliki;
+        for (const auto& p : o.pliki)
+            pliki += (pliki.empty() ? "" : ", ") + std::filesystem::path(p).filename().string();
+        ZapiszRaportEkranow(ekrany, u, pliki, o.raport);
+    }
     if (w.json) {
         json przetargi_json = json::array();
         for (std::size_t i = 0; i < ekrany.size(); ++i) {

@@ -3,6 +3,7 @@
 // reasons and, with labels, the learning.
 
 #include "cli/polecenia.hpp"
+#include "behaviour/raport_ekranow.hpp"
 #include "import/tabela_przetargow.hpp"
 
 #include <optional>
@@ -27,6 +28,7 @@ struct OpcjeScreen {
     std::string zapisz_model;                 ///< --save-model F
     std::string model;                        ///< --model F
     std::optional<std::string> foldy, ziarno; ///< --folds K, --seed S as typed
+    std::string raport;                       ///< --report F: the price report as PDF
 };
 
 /// The screens of every tender of the files read together (each tender compared with those of its own
@@ -35,5 +37,11 @@ struct OpcjeScreen {
 /// k-fold cross-validation on the tenders with screens and a label (`p_cv` per tender, `learn`), and with
 /// --save-model the model learned on all of them; with --model a saved model applied (`p_model`).
 void PolecenieScreen(const Wyjscie& w, const OpcjeScreen& o);
+
+/// Writes the price report (cli/raport.cpp where Qt is; elsewhere the refusal kBrakRaportu); `data` the
+/// report's date is taken there. A failure is an exception with the window's message.
+void ZapiszRaportEkranow(const std::vector<EkranyPrzetargu>& ekrany,
+                         const std::optional<UczenieWRaporcie>& uczenie, const std::string& pliki,
+                         const std::string& sciezka);
 
 } // namespace zmowy::cli

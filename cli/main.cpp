@@ -293,6 +293,8 @@ int main(int argc, char** argv) {
         ->check(kNiepusta);
     screen->add_option("--model", ekrany.model, "zastosuj model z pliku (p_model)")->check(kNiepusta);
     screen->add_flag("--json", json, "wynik jako obiekt JSON");
+    screen->add_option("--report", ekrany.raport, "zapisz raport z ekranów cenowych (PDF) do pliku")
+        ->check(kNiepusta);
 
     try {
         app.parse(Argumenty(argc, argv));

@@ -1067,6 +1067,20 @@ TEST(cli, screen_learns_with_labels_and_applies_the_model) {
 #endif
 }
 
+TEST(cli, screen_writes_the_price_report_or_says_why_not) {
+    const PlikDanych plik("ceny_raport.csv", PlikCen());
+    const std::string raport = ::testing::TempDir() + std::to_string(NumerProcesu()) + "_ceny.pdf";
+    const auto w = Uruchom("screen '" + plik.Sciezka() + "' --report '" + raport + "'");
+#ifdef ZMOWY_CLI_RAPORT
+    EXPECT_EQ(w.kod, 0) << w.err;
+    EXPECT_EQ(Czytaj(raport).substr(0, 5), "%PDF-");
+    std::remove(raport.c_str());
+#else
+    EXPECT_EQ(w.kod, 1);
+    EXPECT_NE(w.err.find("nie zapisuje raportów PDF"), std::string::npos) << w.err;
+#endif
+}
+
 TEST(cli, screen_refusals) {
     const PlikDanych plik("ceny_zle.csv", PlikCen());
     struct Przypadek {
