@@ -1086,11 +1086,17 @@ TEST(cli, screen_refusals) {
     struct Przypadek {
         std::string argumenty, komunikat;
     };
+    // A build without the learning refuses every option of it, saying so.
+#ifdef ZMOWY_CLI_UCZENIE
+    const auto Uczenie = [](const char* komunikat) { return std::string(komunikat); };
+#else
+    const auto Uczenie = [](const char*) { return std::string("bez biblioteki XGBoost"); };
+#endif
     const std::vector<Przypadek> przypadki = {
         {"--columns tender=przetarg,amount=Brak", "„Brak”"},
-        {"--label brak", "„brak”"},
-        {"--label etykieta --folds 1", "od 2 do 100"},
-        {"--save-model x.json", "wymaga etykiet"},
+        {"--label brak", Uczenie("„brak”")},
+        {"--label etykieta --folds 1", Uczenie("od 2 do 100")},
+        {"--save-model x.json", Uczenie("wymaga etykiet")},
     };
     for (const auto& c : przypadki) {
         const auto w = Uruchom("screen '" + plik.Sciezka() + "' " + c.argumenty);
