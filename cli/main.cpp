@@ -1,5 +1,7 @@
 // zmowy-cli: the window's numbers and texts on the command line.
 
+#include "cli/ekrany.hpp"
+#include "cli/opcje_czytnika.hpp"
 #include "cli/polecenia.hpp"
 
 #include "numbers/liczby.hpp"
@@ -232,24 +234,19 @@ int main(int argc, char** argv) {
         "ziarno losowania ważonego, od 0 do 4294967295 czytane jak A, F, k i N; domyślnie 5489, jak w oknie");
 
     zmowy::cli::OpcjeAnalyze analiza;
-    std::string format, klucz, obszary, ziarno_analizy, rozgrzewka, przerzedzenie;
+    zmowy::cli::OpcjeCzytnika czytnik;
+    std::string obszary, ziarno_analizy, rozgrzewka, przerzedzenie;
     auto* analyze = app.add_subcommand(
         "analyze",
-        "Analiza danych przetargowych z pliku (CSV/TSV w postaci długiej lub macierzy, OCDS JSON): "
+        "Analiza danych przetargowych z pliku (tabela ofert CSV/TSV lub .xlsx, CSV/TSV w postaci długiej lub "
+        "macierzy, OCDS JSON): "
         "obserwowane kolizje i obszary konkurencyjne, dokładne i Monte Carlo P(liczba <= "
         "obserwowana) przy niezależnym wyborze obszarów, pary oferentów; model o stałych brzegach "
         "(łańcuch wymian): pary bez wspólnych obszarów, C-score i pary");
     analyze->add_option("FILE", analiza.plik, "plik z ofertami")->required();
-    auto* opcja_formatu =
-        analyze->add_option("--format", format, "postać pliku: long, matrix albo ocds; domyślnie wykrywana");
+    zmowy::cli::DodajOpcjeCzytnika(*analyze, czytnik);
     auto* opcja_obszarow = analyze->add_option(
         "--areas", obszary, "liczba obszarów rynku A; domyślnie obszary widziane w danych");
-    auto* opcja_klucza = analyze->add_option(
-        "--area-key", klucz,
-        "obszar oferty OCDS: lot (część lub przetarg), region (region zamawiającego) albo cpv");
-    analyze
-        ->add_option("--cpv-digits", analiza.cyfry_cpv, "pierwsze N cyfr kodu CPV (1..8); domyślnie cały kod")
-        ->check(kNiepusta);
     analyze->add_option("--trials", analiza.N, "liczba prób Monte Carlo N; domyślnie 100000");
     auto* opcja_ziarna_analizy = analyze->add_option("--seed", ziarno_analizy, opis_ziarna);
     analyze
@@ -265,6 +262,31 @@ int main(int argc, char** argv) {
                             "wymiany między próbkami łańcucha; domyślnie 5 na wymieniającego się oferenta");
     analyze->add_flag("--json", json, "wynik jako obiekt JSON");
     analyze->add_option("--report", analiza.raport, "zapisz raport z analizy (PDF) do pliku")
+        ->check(kNiepusta);
+
+    zmowy::cli::OpcjeScreen ekrany;
+    std::string foldy, ziarno_ekranow;
+    auto* screen = app.add_subcommand(
+        "screen",
+        "Ekrany cenowe przetargów z plików (CSV/TSV, jedna oferta w wierszu, z nagłówkiem): CV, SPD, "
+        "DIFFP, RD, RDNOR, RDALT, SKEW, KURT, KS i ich podzbiory, wynik podejrzenia z powodami; z "
+        "etykietami uczenie z walidacją krzyżową");
+    screen->add_option("FILE", ekrany.pliki, "pliki z ofertami (przetargi porównuje się w obrębie pliku)")
+        ->required();
+    zmowy::cli::OpcjeCzytnika czytnik_ekranow;
+    zmowy::cli::DodajOpcjeCzytnika(*screen, czytnik_ekranow);
+    screen->add_option("--label", ekrany.etykieta, "kolumna etykiet (1 zmowa, 0 konkurencja) do uczenia")
+        ->check(kNiepusta);
+    auto* opcja_foldow = screen->add_option("--folds", foldy,
+                                            "liczba foldów walidacji krzyżowej (2..100); "
+                                            "domyślnie 5");
+    auto* opcja_ziarna_ekranow =
+        screen->add_option("--seed", ziarno_ekranow, "ziarno uczenia (0..4294967295); domyślnie 1");
+    screen->add_option("--save-model", ekrany.zapisz_model, "zapisz model nauczony na etykietach do pliku")
+        ->check(kNiepusta);
+    screen->add_option("--model", ekrany.model, "zastosuj model z pliku (p_model)")->check(kNiepusta);
+    screen->add_flag("--json", json, "wynik jako obiekt JSON");
+    screen->add_option("--report", ekrany.raport, "zapisz raport z ekranów cenowych (PDF) do pliku")
         ->check(kNiepusta);
 
     try {
@@ -284,12 +306,12 @@ int main(int argc, char** argv) {
     const auto Podana = [](const CLI::Option* opcja, const std::string& wartosc) {
         return opcja->count() ? std::optional<std::string>(wartosc) : std::nullopt;
     };
-    analiza.format = Podana(opcja_formatu, format);
-    analiza.klucz = Podana(opcja_klucza, klucz);
     analiza.A = Podana(opcja_obszarow, obszary);
     analiza.ziarno = Podana(opcja_ziarna_analizy, ziarno_analizy);
     analiza.rozgrzewka = Podana(opcja_rozgrzewki, rozgrzewka);
     analiza.przerzedzenie = Podana(opcja_przerzedzenia, przerzedzenie);
+    ekrany.foldy = Podana(opcja_foldow, foldy);
+    ekrany.ziarno = Podana(opcja_ziarna_ekranow, ziarno_ekranow);
 
     // Only the batches can stop part way and still say something; the other commands end at a signal.
     const bool stop = simulate->parsed() || analyze->parsed();
@@ -307,8 +329,13 @@ int main(int argc, char** argv) {
         else if (test->parsed())
             zmowy::cli::PolecenieTest(wyjscie, A, F, k, t, c, Podana(opcja_losowan_testu, losowania_testu),
                                       Podana(opcja_ziarna_testu, ziarno_testu), BledyNaTerminal());
-        else if (analyze->parsed())
+        else if (screen->parsed()) {
+            ekrany.wczytywanie = zmowy::cli::CzytajOpcjeCzytnika(czytnik_ekranow);
+            zmowy::cli::PolecenieScreen(wyjscie, ekrany);
+        } else if (analyze->parsed()) {
+            analiza.wczytywanie = zmowy::cli::CzytajOpcjeCzytnika(czytnik);
             zmowy::cli::PolecenieAnalyze(wyjscie, analiza, isatty(STDERR_FILENO) != 0);
+        }
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << e.what() << '\n';

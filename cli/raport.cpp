@@ -1,9 +1,11 @@
 // zmowy-cli analyze --report: the window's case report, drawn on Qt's offscreen platform unless another one
 // is asked for. Built only where Qt is.
 
+#include "cli/ekrany.hpp"
 #include "cli/polecenia.hpp"
 
 #include "behaviour/teksty_analizy.hpp"
+#include "generated/wersja.hpp"
 #include "report/raport_pdf.hpp"
 
 #include <QFileInfo>
@@ -15,8 +17,10 @@
 
 namespace zmowy::cli {
 
-void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& sciezka) {
-    // Fonts need an application object; a terminal without a display needs the offscreen platform.
+namespace {
+
+/// Fonts need an application object; a terminal without a display needs the offscreen platform.
+std::unique_ptr<QGuiApplication> Aplikacja() {
     static int argc = 1;
     static char nazwa[] = "zmowy-cli";
     static char* argv[] = {nazwa, nullptr};
@@ -26,6 +30,25 @@ void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& s
             qputenv("QT_QPA_PLATFORM", "offscreen");
         aplikacja = std::make_unique<QGuiApplication>(argc, argv);
     }
+    return aplikacja;
+}
+
+} // namespace
+
+void ZapiszRaportEkranow(const std::vector<EkranyPrzetargu>& ekrany,
+                         const std::optional<UczenieWRaporcie>& uczenie, const std::string& pliki,
+                         const std::string& sciezka) {
+    const auto aplikacja = Aplikacja();
+    QString powod;
+    const QString plik = QString::fromStdString(sciezka);
+    const auto tresc = ZbudujRaportEkranow(ekrany, uczenie, {pliki, DataRaportu(), kWersja});
+    if (!ZapiszRaportPdf(tresc, plik, powod))
+        throw std::runtime_error(
+            TekstBleduZapisu(QFileInfo(plik).fileName().toStdString(), powod.toStdString()));
+}
+
+void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& sciezka) {
+    const auto aplikacja = Aplikacja();
     QString powod;
     const QString plik = QString::fromStdString(sciezka);
     if (!ZapiszRaport(formularz, plik, powod))
