@@ -250,6 +250,18 @@ int main(int argc, char** argv) {
     analyze
         ->add_option("--cpv-digits", analiza.cyfry_cpv, "pierwsze N cyfr kodu CPV (1..8); domyślnie cały kod")
         ->check(kNiepusta);
+    analyze->add_option("--bid-status", analiza.statusy_ofert,
+                        "statusy ofert OCDS liczone jako oferty, po przecinku (all: wszystkie); domyślnie "
+                        "każda złożona oferta, bez invited i withdrawn");
+    analyze
+        ->add_option("--merge-by", analiza.scalanie,
+                     "jak odróżniać oferentów OCDS: id (identyfikator prawny, id strony, nazwa) albo name "
+                     "(sama nazwa); domyślnie id")
+        ->check(CLI::IsMember({"id", "name"}));
+    analyze->add_option(
+        "--encoding", analiza.kodowanie,
+        "kodowanie pliku JSON, który nie jest w UTF-8: windows-1250, windows-1252, iso-8859-1 "
+        "albo iso-8859-2");
     analyze->add_option("--trials", analiza.N, "liczba prób Monte Carlo N; domyślnie 100000");
     auto* opcja_ziarna_analizy = analyze->add_option("--seed", ziarno_analizy, opis_ziarna);
     analyze

@@ -54,13 +54,16 @@ void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F,
 /// --null spells it ("independent", "fixed" or "both"). Prints the window's summary, or with `json` the
 /// object the window saves; with `raport` also the window's case report as PDF to that path. A file that
 /// cannot be read, a refused value or a report that cannot be written is an exception with the window's
-/// message.
+/// message; with `json` a file that cannot be read also prints an object on stdout: `error` (the message),
+/// `read` (what was read, null when nothing could be) and `warnings` (the reader's notes).
 struct OpcjeAnalyze {
     std::string plik;
     std::optional<std::string> format, klucz, A, ziarno, rozgrzewka, przerzedzenie;
     std::string N = "100000", modele = "both";
     int cyfry_cpv = 0;
     std::string raport;
+    /// OCDS: --bid-status (the bid statuses counted), --merge-by ("id" or "name"), --encoding.
+    std::string statusy_ofert, scalanie = "id", kodowanie;
 };
 void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep);
 

@@ -55,6 +55,21 @@ TabelaOfert WczytajDane(std::string_view dane, const std::string& nazwa, const O
         throw BladWczytywania(Miejsce(nazwa, 0) + "za duży: " + TekstLiczby(dane.size()) +
                               " bajtów, a czytane są pliki do " + TekstLiczby(kMaksRozmiarPliku) +
                               " bajtów (1 GiB).");
+    if (opcje.Format == FormatDanych::Ocds ||
+        (opcje.Format == FormatDanych::Wykryj &&
+         WygladaNaJson(dane.substr(0, 3) == "\xEF\xBB\xBF" ? dane.substr(3) : dane))) {
+        // JSON is UTF-8 by its standard: another encoding only when the user names it.
+        const auto tekst = DekodujJson(dane, nazwa, opcje);
+        BudowaPrzetargow budowa(nazwa);
+        auto& t = budowa.Tabela();
+        t.Format = "ocds";
+        t.Kodowanie = tekst.Kodowanie;
+        t.Sha256 = Sha256Hex(dane);
+        if (tekst.Tekst.find_first_not_of(" \t\r\n") == std::string_view::npos)
+            throw BladWczytywania(Miejsce(nazwa, 0) + "plik jest pusty.");
+        CzytajOcds(tekst.Tekst, nazwa, opcje, budowa);
+        return WidokOfert(budowa.Zakoncz(), opcje, nazwa);
+    }
     const auto tekst = Dekoduj(dane, nazwa);
     if (tekst.Tekst.find_first_not_of(" \t\r\n") == std::string_view::npos)
         throw BladWczytywania(Miejsce(nazwa, 0) + "plik jest pusty.");
@@ -67,12 +82,7 @@ TabelaOfert WczytajDane(std::string_view dane, const std::string& nazwa, const O
         t.Ostrzezenia.push_back(tekst.Uwaga);
 
     auto format = opcje.Format;
-    if (format == FormatDanych::Wykryj && WygladaNaJson(tekst.Tekst))
-        format = FormatDanych::Ocds;
-    if (format == FormatDanych::Ocds) {
-        t.Format = "ocds";
-        CzytajOcds(tekst.Tekst, nazwa, opcje, budowa);
-    } else {
+    {
         t.Separator = WykryjSeparator(tekst.Tekst, nazwa);
         if (format == FormatDanych::Wykryj)
             format = WygladaNaMacierz(tekst.Tekst, t.Separator, nazwa) ? FormatDanych::Macierz

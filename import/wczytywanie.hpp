@@ -38,6 +38,13 @@ struct OpcjeWczytywania {
     KluczObszaru Klucz = KluczObszaru::Czesc;
     /// 0: the whole CPV code as written; N in 1..8: its first N digits (--cpv-digits N).
     int CyfryCpv = 0;
+    /// OCDS (--bid-status): the bid statuses counted, comma-separated, "all" for every one; empty: every
+    /// bid made (the invited and the withdrawn left out). A bid without a status is always counted.
+    std::string StatusyOfert;
+    /// OCDS (--merge-by name): bidders told apart by name alone, not by legal identifier or party id.
+    bool ScalajPoNazwie = false;
+    /// OCDS (--encoding): the encoding of a JSON file that is not UTF-8; empty: UTF-8 alone is read.
+    std::string Kodowanie;
 };
 
 /// A file that cannot be read: the Polish message names the file, the line (where there is one) and what
