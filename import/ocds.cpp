@@ -998,10 +998,8 @@ void CzytnikOcds::Postepowanie(const std::string& ocid, Wydanie& w) {
             }
         }
     }
-    if (!jakas) {
-        ++bez_oferentow_;
-        return;
-    }
+    if (!jakas)
+        return; // tenderers naming nobody, counted as such
     ++postepowania_z_ofertami_;
     bez_obszaru_ += bez_klucza;
 
@@ -1296,9 +1294,13 @@ TabelaOfert WidokOfert(const TabelaPrzetargow& tabela, const OpcjeWczytywania& o
         powod = "nie znaleziono w nim żadnego oferenta.";
     } else {
         const auto p = PodsumujOdczyt(tabela);
+        const auto ile = [](std::uint64_t n, const char* jeden, const char* wiele) {
+            return TekstLiczby(n) + " " + (n == 1 ? jeden : wiele);
+        };
         powod =
-            "znaleziono " + TekstLiczby(p.Oferenci) + " oferentów w " + TekstLiczby(p.Przetargi) +
-            " przetargach (" + TekstLiczby(p.Oferty) + " ofert), ale " +
+            "znaleziono " + ile(p.Oferenci, "oferenta", "oferentów") + " w " +
+            ile(p.Przetargi, "przetargu", "przetargach") + " (" + ile(p.Oferty, "oferta", "ofert") +
+            "), ale " +
             (opcje.Klucz == KluczObszaru::Region ? "żadne postępowanie nie podaje regionu zamawiającego"
              : opcje.Klucz == KluczObszaru::Cpv ? "żadne postępowanie nie ma kodu CPV w pozycjach zamówienia"
                                                 : "żadna oferta nie wyznacza obszaru") +
