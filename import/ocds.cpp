@@ -374,6 +374,7 @@ private:
 
     std::uint64_t bez_oferentow_ = 0, bez_obszaru_ = 0, bez_id_ = 0, bez_nazwy_ = 0, puste_rekordy_ = 0;
     std::uint64_t wersjonowane_ = 0, odnosniki_ = 0, dokumenty_ = 0, scalone_ = 0, relatedlot_ = 0;
+    std::uint64_t tylko_dostawcy_ = 0; // procedures without bidders whose awards name suppliers
     std::uint64_t spoza_cpv_ = 0, wiele_czesci_ = 0, bez_waluty_ = 0;
     bool wielowierszowe_ = false;
     std::map<std::string, std::uint64_t> statusy_, pominiete_statusy_;
@@ -847,6 +848,8 @@ void CzytnikOcds::Postepowanie(const std::string& ocid, Wydanie& w) {
         }
     if (grupy.empty()) {
         ++bez_oferentow_;
+        tylko_dostawcy_ += w.nagrody && std::any_of(w.nagrody->begin(), w.nagrody->end(),
+                                                    [](const Nagroda& n) { return !n.dostawcy.empty(); });
         return;
     }
 
@@ -1041,6 +1044,8 @@ void CzytnikOcds::Uwagi() {
         return s;
     };
     uwaga(bez_oferentow_, "Postępowania bez oferentów (pominięte)");
+    uwaga(tylko_dostawcy_, "W tym postępowania, w których plik podaje tylko zwycięzców („awards[].suppliers”), "
+                           "bez ofert i oferentów: kto nie wygrał, nie jest znany");
     if (opcje_.Klucz != KluczObszaru::Czesc)
         uwaga(bez_obszaru_, opcje_.Klucz == KluczObszaru::Region
                                 ? "Postępowania bez regionu zamawiającego (pominięte)"
