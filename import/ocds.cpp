@@ -329,7 +329,7 @@ bool Wersjonowane(const json& w) {
     return false;
 }
 
-/// A JSON number, or a string holding one, as a double; NaN otherwise.
+/// A JSON number as a double; NaN for anything else.
 double Liczba(const json* v) {
     if (v && v->is_number())
         return v->get<double>();
@@ -840,12 +840,6 @@ void CzytnikOcds::Postepowanie(const std::string& ocid, Wydanie& w) {
         return std::pair{nazwa, nazwa};
     };
 
-    bool jest_oferent = false;
-    for (const auto& g : grupy)
-        for (const auto& o : *g.oferenci) {
-            const auto& n = o;
-            jest_oferent = jest_oferent || !n.id.empty() || !n.nazwa.empty() || !n.identyfikator.empty();
-        }
     if (grupy.empty()) {
         ++bez_oferentow_;
         tylko_dostawcy_ += w.nagrody && std::any_of(w.nagrody->begin(), w.nagrody->end(),
@@ -892,6 +886,11 @@ void CzytnikOcds::Postepowanie(const std::string& ocid, Wydanie& w) {
 
     const bool bez_klucza = (opcje_.Klucz == KluczObszaru::Region && !region) ||
                             (opcje_.Klucz == KluczObszaru::Cpv && kody.empty());
+    const bool jest_oferent = std::any_of(grupy.begin(), grupy.end(), [](const Grupa& g) {
+        return std::any_of(g.oferenci->begin(), g.oferenci->end(), [](const Odwolanie& o) {
+            return !o.id.empty() || !o.nazwa.empty() || !o.identyfikator.empty();
+        });
+    });
     if (w.bez_nazwy && opcje_.Klucz == KluczObszaru::Czesc && jest_oferent)
         throw BladWczytywania(
             Miejsce(nazwa_, wiersz_) +
@@ -1044,8 +1043,9 @@ void CzytnikOcds::Uwagi() {
         return s;
     };
     uwaga(bez_oferentow_, "Postępowania bez oferentów (pominięte)");
-    uwaga(tylko_dostawcy_, "W tym postępowania, w których plik podaje tylko zwycięzców („awards[].suppliers”), "
-                           "bez ofert i oferentów: kto nie wygrał, nie jest znany");
+    uwaga(tylko_dostawcy_,
+          "W tym postępowania, w których plik podaje tylko zwycięzców („awards[].suppliers”), "
+          "bez ofert i oferentów: kto nie wygrał, nie jest znany");
     if (opcje_.Klucz != KluczObszaru::Czesc)
         uwaga(bez_obszaru_, opcje_.Klucz == KluczObszaru::Region
                                 ? "Postępowania bez regionu zamawiającego (pominięte)"
