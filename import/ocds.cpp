@@ -752,16 +752,16 @@ void CzytnikOcds::Zbuduj() {
     for (const auto& ocid : kolejnosc_) {
         auto& lista = wydania_[ocid];
         // A compiled release is the procedure as its publisher merged it; else the releases, oldest first
-        // (ISO dates compare as text; those without a date keep their place in the file).
+        // (ISO dates compare as text), or in the file's order when one has no date.
         const bool zlozone =
             std::any_of(lista.begin(), lista.end(), [](const Wydanie& w) { return w.zlozone; });
         if (zlozone)
             lista.erase(
                 std::remove_if(lista.begin(), lista.end(), [](const Wydanie& w) { return !w.zlozone; }),
                 lista.end());
-        std::stable_sort(lista.begin(), lista.end(), [](const Wydanie& a, const Wydanie& b) {
-            return !a.data.empty() && !b.data.empty() && a.data < b.data;
-        });
+        if (std::none_of(lista.begin(), lista.end(), [](const Wydanie& w) { return w.data.empty(); }))
+            std::stable_sort(lista.begin(), lista.end(),
+                             [](const Wydanie& a, const Wydanie& b) { return a.data < b.data; });
         scalone_ += lista.size() - 1;
         Wydanie w = std::move(lista[0]);
         for (std::size_t i = 1; i < lista.size(); ++i)
