@@ -6,7 +6,7 @@
 #include "behaviour/formularz_rozkladu.hpp"
 #include "behaviour/teksty_analizy.hpp"
 #include "behaviour/teksty_rozkladu.hpp"
-#include "import/blad_odczytu.hpp"
+#include "analysis/json_odczytu.hpp"
 #include "import/wczytywanie.hpp"
 #include "behaviour/uklad.hpp"
 #include "behaviour/widok_pamieci.hpp"
@@ -19,8 +19,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 
@@ -334,67 +334,37 @@ void ZapiszRaportAnalizy(const FormularzAnalizy&, const std::string&) {
 }
 #endif
 
-namespace {
-
-/// The object --json prints for a file that cannot be read.
-json JsonOdmowyOdczytu(const BladWczytywania& e) {
-    json j;
-    j["error"] = e.what();
-    j["read"] = nullptr;
-    j["warnings"] = json::array();
-    if (const auto* o = dynamic_cast<const BladOdczytu*>(&e)) {
-        const auto& p = o->Odczyt;
-        const auto data = [](std::int64_t d) { return d == kBrakDaty ? json(nullptr) : json(d); };
-        j["read"] = {{"bids", p.Oferty},
-                     {"tenders", p.Przetargi},
-                     {"bidders", p.Oferenci},
-                     {"tenders_with_one_bid", p.PrzetargiJednejOferty},
-                     {"bids_without_amount", p.BezKwoty},
-                     {"winners", p.Zwyciezcy},
-                     {"tenders_without_winner", p.BezZwyciezcy},
-                     {"tenders_with_several_winners", p.WieluZwyciezcow},
-                     {"date_from", data(p.DataOd)},
-                     {"date_to", data(p.DataDo)},
-                     {"bids_repeated", p.Powtorzone}};
-        j["warnings"] = o->Uwagi;
-    }
-    return j;
-}
-
-} // namespace
-
 void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
     // Refused before the file is read, not after a long run.
     if (!o.raport.empty() && !RaportDostepny())
         throw std::runtime_error(kBrakRaportu);
-    OpcjeWczytywania wczytywanie;
-    if (o.format)
-        wczytywanie.Format = CzytajFormatDanych(*o.format);
-    if (o.klucz)
-        wczytywanie.Klucz = CzytajKluczObszaru(*o.klucz);
-    wczytywanie.CyfryCpv = o.cyfry_cpv;
-    wczytywanie.StatusyOfert = o.statusy_ofert;
-    wczytywanie.ScalajPoNazwie = o.scalanie == "name";
-    wczytywanie.Kodowanie = o.kodowanie;
-    SprawdzOpcje(wczytywanie);
-
     WidokAnalizyPamieci widok;
     FormularzAnalizy formularz(widok);
     const auto Blad = [&] { return std::runtime_error(widok.Komunikaty().back()); };
-    // The file read here rather than by the window's Otworz (the same two steps), so that a refusal keeps
-    // what was read and the notes for --json.
+    // The file read here in the window's Otworz steps, so that a refusal keeps what was read and the
+    // notes for --json.
     {
         const std::filesystem::path p(std::u8string(o.plik.begin(), o.plik.end()));
+        const std::u8string u8nazwa = p.filename().u8string();
+        const std::string nazwa(u8nazwa.begin(), u8nazwa.end());
+        std::optional<TabelaPrzetargow> przetargi;
         TabelaOfert tabela;
+        OpisOdczytu odczyt;
         try {
-            tabela = WczytajPlik(p, wczytywanie);
+            przetargi = WczytajPlikPrzetargow(p, o.wczytywanie);
+            odczyt = OpiszOdczyt(*przetargi);
+            tabela = WidokDanych(*przetargi, o.wczytywanie, nazwa);
         } catch (const BladWczytywania& e) {
-            if (w.json)
-                w.out << JsonOdmowyOdczytu(e).dump() << '\n';
+            if (w.json) {
+                json j;
+                j["error"] = e.what();
+                j["read"] = przetargi ? JsonOdczytu(odczyt) : json(nullptr);
+                j["warnings"] = przetargi ? json(przetargi->Ostrzezenia) : json::array();
+                w.out << j.dump() << '\n';
+            }
             throw;
         }
-        const std::u8string nazwa = p.filename().u8string();
-        formularz.UstawDane(std::move(tabela), std::string(nazwa.begin(), nazwa.end()));
+        formularz.UstawDane(std::move(tabela), nazwa, std::move(odczyt));
     }
     // A value given goes into its box as typed, but an empty box is the window's default: a value that
     // is no number, "" included, is refused here as the box's reader refuses it (the range is left to it).

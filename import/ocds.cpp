@@ -885,13 +885,15 @@ void CzytnikOcds::Postepowanie(const std::string& ocid, Wydanie& w) {
         spoza_cpv_ += w.spoza_cpv;
 
     const bool bez_klucza = (opcje_.Klucz == KluczObszaru::Region && !region) ||
-                            (opcje_.Klucz == KluczObszaru::Cpv && kody.empty());
+                            (opcje_.Klucz == KluczObszaru::Cpv && kody.empty()) ||
+                            (opcje_.Klucz == KluczObszaru::Zamawiajacy && zamawiajacy.empty());
     const bool jest_oferent = std::any_of(grupy.begin(), grupy.end(), [](const Grupa& g) {
         return std::any_of(g.oferenci->begin(), g.oferenci->end(), [](const Odwolanie& o) {
             return !o.id.empty() || !o.nazwa.empty() || !o.identyfikator.empty();
         });
     });
-    if (w.bez_nazwy && opcje_.Klucz == KluczObszaru::Czesc && jest_oferent)
+    if (w.bez_nazwy && (opcje_.Klucz == KluczObszaru::Czesc || opcje_.Klucz == KluczObszaru::Przetarg) &&
+        jest_oferent)
         throw BladWczytywania(
             Miejsce(nazwa_, wiersz_) +
             "wydanie bez „ocid” i bez „tender.id”: nie wiadomo, którego postępowania to oferty.");
@@ -1046,10 +1048,12 @@ void CzytnikOcds::Uwagi() {
     uwaga(tylko_dostawcy_,
           "W tym postępowania, w których plik podaje tylko zwycięzców („awards[].suppliers”), "
           "bez ofert i oferentów: kto nie wygrał, nie jest znany");
-    if (opcje_.Klucz != KluczObszaru::Czesc)
-        uwaga(bez_obszaru_, opcje_.Klucz == KluczObszaru::Region
-                                ? "Postępowania bez regionu zamawiającego (pominięte)"
-                                : "Postępowania bez kodu CPV w pozycjach zamówienia (pominięte)");
+    if (opcje_.Klucz == KluczObszaru::Region)
+        uwaga(bez_obszaru_, "Postępowania bez regionu zamawiającego (pominięte)");
+    else if (opcje_.Klucz == KluczObszaru::Cpv)
+        uwaga(bez_obszaru_, "Postępowania bez kodu CPV w pozycjach zamówienia (pominięte)");
+    else if (opcje_.Klucz == KluczObszaru::Zamawiajacy)
+        uwaga(bez_obszaru_, "Postępowania bez zamawiającego (pominięte)");
     uwaga(bez_id_, "Oferenci bez „id”, rozpoznawani po nazwie");
     uwaga(bez_nazwy_, "Oferenci bez „id” i bez „name” (pominięci)");
     uwaga(puste_rekordy_, "Rekordy bez „compiledRelease” i bez pełnych wydań (pominięte)");
@@ -1270,26 +1274,9 @@ TekstPliku DekodujJson(std::string_view dane, const std::string& nazwa, const Op
     return t;
 }
 
-KluczObszaruTabeli KluczZOpcji(const OpcjeWczytywania& opcje) {
-    KluczObszaruTabeli k;
-    switch (opcje.Klucz) {
-    case KluczObszaru::Czesc:
-        k.Rodzaj = RodzajObszaru::Przetarg;
-        break;
-    case KluczObszaru::Region:
-        k.Rodzaj = RodzajObszaru::Region;
-        break;
-    case KluczObszaru::Cpv:
-        k.Rodzaj = RodzajObszaru::Cpv;
-        k.CyfryCpv = opcje.CyfryCpv;
-        break;
-    }
-    return k;
-}
-
-TabelaOfert WidokOfert(const TabelaPrzetargow& tabela, const OpcjeWczytywania& opcje,
-                       const std::string& nazwa) {
-    auto widok = WidokObszarow(tabela, KluczZOpcji(opcje), nazwa);
+TabelaOfert WidokOcds(const TabelaPrzetargow& tabela, const KluczObszaruTabeli& klucz,
+                      const OpcjeWczytywania& opcje, const std::string& nazwa) {
+    auto widok = WidokObszarow(tabela, klucz, nazwa);
     const bool jakas = std::any_of(widok.ObszaryOferenta.begin(), widok.ObszaryOferenta.end(),
                                    [](const auto& o) { return !o.empty(); });
     if (jakas)
@@ -1302,18 +1289,20 @@ TabelaOfert WidokOfert(const TabelaPrzetargow& tabela, const OpcjeWczytywania& o
         const auto ile = [](std::uint64_t n, const char* jeden, const char* wiele) {
             return TekstLiczby(n) + " " + (n == 1 ? jeden : wiele);
         };
-        powod =
-            "znaleziono " + ile(p.Oferenci, "oferenta", "oferentów") + " w " +
-            ile(p.Przetargi, "przetargu", "przetargach") + " (" + ile(p.Oferty, "oferta", "ofert") +
-            "), ale " +
-            (opcje.Klucz == KluczObszaru::Region ? "żadne postępowanie nie podaje regionu zamawiającego"
-             : opcje.Klucz == KluczObszaru::Cpv ? "żadne postępowanie nie ma kodu CPV w pozycjach zamówienia"
-                                                : "żadna oferta nie wyznacza obszaru") +
-            ", a obszar wyznacza " +
-            (opcje.Klucz == KluczObszaru::Region ? "region (--area-key region)"
-             : opcje.Klucz == KluczObszaru::Cpv  ? "kod CPV (--area-key cpv)"
-                                                 : "część albo przetarg") +
-            "; inny klucz obszaru (--area-key lot) pokaże, kto składał oferty gdzie.";
+        const char* brak = "żadna oferta nie wyznacza obszaru";
+        const char* obszar = "klucz obszaru";
+        if (opcje.Klucz == KluczObszaru::Region)
+            brak = "żadne postępowanie nie podaje regionu zamawiającego",
+            obszar = "region (--area-key region)";
+        else if (opcje.Klucz == KluczObszaru::Cpv)
+            brak = "żadne postępowanie nie ma kodu CPV w pozycjach zamówienia",
+            obszar = "kod CPV (--area-key cpv)";
+        else if (opcje.Klucz == KluczObszaru::Zamawiajacy)
+            brak = "żadne postępowanie nie podaje zamawiającego", obszar = "zamawiający (--area-key buyer)";
+        powod = "znaleziono " + ile(p.Oferenci, "oferenta", "oferentów") + " w " +
+                ile(p.Przetargi, "przetargu", "przetargach") + " (" + ile(p.Oferty, "oferta", "ofert") +
+                "), ale " + brak + ", a obszar wyznacza " + obszar +
+                "; inny klucz obszaru (--area-key lot) pokaże, kto składał oferty gdzie.";
     }
     std::string komunikat = Miejsce(nazwa, 0) + powod;
     if (!tabela.Ostrzezenia.empty()) {
@@ -1321,7 +1310,7 @@ TabelaOfert WidokOfert(const TabelaPrzetargow& tabela, const OpcjeWczytywania& o
         for (const auto& u : tabela.Ostrzezenia)
             komunikat += " " + u;
     }
-    throw BladOdczytu(komunikat, tabela.Ostrzezenia, PodsumujOdczyt(tabela));
+    throw BladWczytywania(komunikat);
 }
 
 } // namespace zmowy

@@ -5,7 +5,6 @@
 // table needs, so memory holds one parsed release at a time, not the whole file. Releases of one `ocid`
 // are one procedure: they are merged, the latest release's fields winning, before anything is built.
 
-#include "import/blad_odczytu.hpp"
 #include "import/kodowanie.hpp"
 #include "import/tabela_przetargow.hpp"
 #include "import/wczytywanie.hpp"
@@ -39,13 +38,10 @@ inline constexpr const char* kKodowania = "utf-8, windows-1250, windows-1252, is
 /// every bid made, the invited and the withdrawn left out.
 inline constexpr const char* kStatusyOfert = "invited, pending, valid, disqualified, withdrawn";
 
-/// The area key of who bid where that the reader options name.
-KluczObszaruTabeli KluczZOpcji(const OpcjeWczytywania& opcje);
-
-/// Who bid where in `tabela` by the key of `opcje`. When no bidder has a bid in any area the table is
-/// refused (BladOdczytu) saying what was found (bidders, tenders, bids) and why none can be used (no
-/// bidder named, none with the key's region or CPV code…), with the reader's notes.
-TabelaOfert WidokOfert(const TabelaPrzetargow& tabela, const OpcjeWczytywania& opcje,
-                       const std::string& nazwa);
+/// Who bid where in an OCDS table by `klucz`. When no bidder has a bid in any area the table is refused
+/// saying what was found (bidders, tenders, bids) and why none can be used (no bidder named, no procedure
+/// with the key's region, CPV code or buyer…), with the reader's notes.
+TabelaOfert WidokOcds(const TabelaPrzetargow& tabela, const KluczObszaruTabeli& klucz,
+                      const OpcjeWczytywania& opcje, const std::string& nazwa);
 
 } // namespace zmowy

@@ -2,7 +2,6 @@
 // statuses, identities, merged releases), the notes it leaves, its refusals, and every real file of the
 // publishers' folder read without a crash and refused only with a reason.
 
-#include "import/blad_odczytu.hpp"
 #include "import/ocds.hpp"
 #include "import/wczytywanie.hpp"
 
@@ -270,22 +269,20 @@ TEST(ocds, a_refusal_says_what_was_found_and_keeps_the_notes) {
     const std::string bez_regionu =
         R"({"releases": [{"ocid": "a", "tender": {"tenderers": [{"id": "A"}, {"id": "B"}]}},
                          {"ocid": "b", "tender": {"tenderers": [{"id": "A"}]}}]})";
-    try {
-        WczytajDane(bez_regionu, "d.json", Opcje(KluczObszaru::Region));
-        FAIL() << "read";
-    } catch (const BladOdczytu& e) {
-        const std::string m = e.what();
-        EXPECT_NE(
-            m.find("znaleziono 2 oferentów w 2 przetargach (3 ofert), ale żadne postępowanie nie podaje "
-                   "regionu zamawiającego"),
-            std::string::npos)
-            << m;
-        EXPECT_NE(m.find("Postępowania bez regionu zamawiającego (pominięte): 2."), std::string::npos) << m;
-        EXPECT_EQ(e.Uwagi,
-                  (std::vector<std::string>{"Postępowania bez regionu zamawiającego (pominięte): 2."}));
-        EXPECT_EQ(e.Odczyt.Oferty, 3u);
-        EXPECT_EQ(e.Odczyt.Oferenci, 2u);
-    }
+    const auto opcje = Opcje(KluczObszaru::Region);
+    const auto m = Blad(bez_regionu, opcje);
+    EXPECT_NE(m.find("znaleziono 2 oferentów w 2 przetargach (3 ofert), ale żadne postępowanie nie podaje "
+                     "regionu zamawiającego"),
+              std::string::npos)
+        << m;
+    EXPECT_NE(m.find("Uwagi odczytu: Postępowania bez regionu zamawiającego (pominięte): 2."),
+              std::string::npos)
+        << m;
+    // The bids themselves are read: only who bid where by region has nothing to show.
+    const auto t = WczytajPrzetargi(bez_regionu, "d.json", opcje);
+    EXPECT_EQ(t.Oferty.size(), 3u);
+    EXPECT_EQ(t.Ostrzezenia,
+              (std::vector<std::string>{"Postępowania bez regionu zamawiającego (pominięte): 2."}));
     // Tenderers naming nobody: the note says so within the refusal.
     const auto nikt = Blad(R"({"ocid": "a", "tender": {"tenderers": [{"address": {}}, {}]}})");
     EXPECT_NE(
@@ -346,7 +343,12 @@ TEST(ocds, every_real_publishers_file_reads_or_says_why_not) {
                 const std::string m = e.what();
                 EXPECT_EQ(m.rfind("Plik „" + nazwa + "”", 0), 0u) << m;
                 EXPECT_GT(m.size(), Miejsce(nazwa, 0).size() + 10) << m;
-                if (const auto* o = dynamic_cast<const BladOdczytu*>(&e); o && o->Odczyt.Oferenci > 0) {
+                bool oferenci = false;
+                try {
+                    oferenci = !WczytajPlikPrzetargow(wpis.path(), Opcje(klucz)).Oferenci.empty();
+                } catch (const BladWczytywania&) {
+                }
+                if (oferenci) {
                     EXPECT_NE(m.find("znaleziono"), std::string::npos) << m;
                 }
             }
