@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -408,17 +409,22 @@ TEST(przetargi, samples_give_the_same_bids_in_every_form) {
         EXPECT_NE(Blad(Plik(k / "przetargi.xlsx")).find("CSV"), std::string::npos);
     }
 
-    // OCDS: the same tenders and who bid where in them (tenders named by their ocid).
-    const auto ocds = WczytajPlik(k / "przetargi_ocds.json");
-    const auto z_csv = WczytajPlik(k / "przetargi_pl.csv");
-    std::set<std::pair<std::string, std::string>> a, b;
-    for (std::size_t i = 0; i < ocds.Oferenci.size(); ++i)
-        for (const auto o : ocds.ObszaryOferenta[i])
-            a.emplace(ocds.Obszary[o].substr(std::string("ocds-przyklad-").size()), ocds.Oferenci[i]);
-    for (std::size_t i = 0; i < z_csv.Oferenci.size(); ++i)
-        for (const auto o : z_csv.ObszaryOferenta[i])
-            b.emplace(z_csv.Obszary[o], z_csv.Oferenci[i]);
-    EXPECT_EQ(a, b);
+    // OCDS: the same bids (tenders named by their ocid, bidders by their party id, so compared by name),
+    // amounts and winning bids.
+    const auto ocds = WczytajPlikPrzetargow(k / "przetargi_ocds.json");
+    using Cena = std::tuple<std::string, std::string, double, bool>;
+    const auto Ceny = [](const TabelaPrzetargow& t, const std::string& przedrostek) {
+        std::vector<Cena> c;
+        for (const auto& b : t.Oferty) {
+            auto przetarg = t.Przetargi[b.Przetarg].Nazwa;
+            if (przetarg.rfind(przedrostek, 0) == 0)
+                przetarg.erase(0, przedrostek.size());
+            c.emplace_back(przetarg, t.Oferenci[b.Oferent], b.Kwota, b.Zwyciezca == 1);
+        }
+        std::sort(c.begin(), c.end());
+        return c;
+    };
+    EXPECT_EQ(Ceny(ocds, "ocds-przyklad-"), Ceny(csv, ""));
 }
 
 // ---------------------------------------------------------------------------------------------------------
