@@ -24,6 +24,18 @@ void DodajOpcjeCzytnika(CLI::App& polecenie, OpcjeCzytnika& o) {
                                                 "w każdej kolumnie ze wszystkich jej komórek");
     o.opcja_arkusza =
         polecenie.add_option("--sheet", o.arkusz, "arkusz skoroszytu .xlsx (nazwa); domyślnie pierwszy");
+    polecenie.add_option("--bid-status", o.statusy_ofert,
+                         "statusy ofert OCDS liczone jako oferty, po przecinku (all: wszystkie); domyślnie "
+                         "każda złożona oferta, bez invited i withdrawn");
+    polecenie
+        .add_option("--merge-by", o.scalanie,
+                    "jak odróżniać oferentów OCDS: id (identyfikator prawny, id strony, nazwa) albo name "
+                    "(sama nazwa); domyślnie id")
+        ->check(CLI::IsMember({"id", "name"}));
+    polecenie.add_option(
+        "--encoding", o.kodowanie,
+        "kodowanie pliku JSON, który nie jest w UTF-8: windows-1250, windows-1252, iso-8859-1 "
+        "albo iso-8859-2");
 }
 
 OpcjeWczytywania CzytajOpcjeCzytnika(const OpcjeCzytnika& o) {
@@ -46,6 +58,9 @@ OpcjeWczytywania CzytajOpcjeCzytnika(const OpcjeCzytnika& o) {
             throw BladWczytywania("Opcja --sheet jest pusta; podaj nazwę arkusza skoroszytu.");
         w.Arkusz = o.arkusz;
     }
+    w.StatusyOfert = o.statusy_ofert;
+    w.ScalajPoNazwie = o.scalanie == "name";
+    w.Kodowanie = o.kodowanie;
     SprawdzOpcje(w);
     return w;
 }

@@ -12,6 +12,8 @@ namespace zmowy::cli {
 /// The reader's options as typed; an option not given keeps the reader's default.
 struct OpcjeCzytnika {
     std::string format, klucz, kolumny, dziesietny, arkusz;
+    /// OCDS: --bid-status, --merge-by (id or name), --encoding.
+    std::string statusy_ofert, scalanie = "id", kodowanie;
     int cyfry_cpv = 0;
     CLI::Option* opcja_formatu = nullptr;
     CLI::Option* opcja_klucza = nullptr;
@@ -20,7 +22,8 @@ struct OpcjeCzytnika {
     CLI::Option* opcja_arkusza = nullptr;
 };
 
-/// Adds --format, --area-key, --cpv-digits, --columns, --decimal and --sheet to `polecenie`, their
+/// Adds --format, --area-key, --cpv-digits, --columns, --decimal, --sheet, --bid-status, --merge-by and
+/// --encoding to `polecenie`, their
 /// values into `opcje` (which must outlive the parse).
 void DodajOpcjeCzytnika(CLI::App& polecenie, OpcjeCzytnika& opcje);
 

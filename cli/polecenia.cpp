@@ -6,6 +6,7 @@
 #include "behaviour/formularz_rozkladu.hpp"
 #include "behaviour/teksty_analizy.hpp"
 #include "behaviour/teksty_rozkladu.hpp"
+#include "analysis/json_odczytu.hpp"
 #include "import/wczytywanie.hpp"
 #include "behaviour/uklad.hpp"
 #include "behaviour/widok_pamieci.hpp"
@@ -17,7 +18,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 
@@ -338,8 +341,31 @@ void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
     WidokAnalizyPamieci widok;
     FormularzAnalizy formularz(widok);
     const auto Blad = [&] { return std::runtime_error(widok.Komunikaty().back()); };
-    if (!formularz.Otworz(o.plik, o.wczytywanie))
-        throw Blad();
+    // The file read here in the window's Otworz steps, so that a refusal keeps what was read and the
+    // notes for --json.
+    {
+        const std::filesystem::path p(std::u8string(o.plik.begin(), o.plik.end()));
+        const std::u8string u8nazwa = p.filename().u8string();
+        const std::string nazwa(u8nazwa.begin(), u8nazwa.end());
+        std::optional<TabelaPrzetargow> przetargi;
+        TabelaOfert tabela;
+        OpisOdczytu odczyt;
+        try {
+            przetargi = WczytajPlikPrzetargow(p, o.wczytywanie);
+            odczyt = OpiszOdczyt(*przetargi);
+            tabela = WidokDanych(*przetargi, o.wczytywanie, nazwa);
+        } catch (const BladWczytywania& e) {
+            if (w.json) {
+                json j;
+                j["error"] = e.what();
+                j["read"] = przetargi ? JsonOdczytu(odczyt) : json(nullptr);
+                j["warnings"] = przetargi ? json(przetargi->Ostrzezenia) : json::array();
+                w.out << j.dump() << '\n';
+            }
+            throw;
+        }
+        formularz.UstawDane(std::move(tabela), nazwa, std::move(odczyt));
+    }
     // A value given goes into its box as typed, but an empty box is the window's default: a value that
     // is no number, "" included, is refused here as the box's reader refuses it (the range is left to it).
     if (o.A) {

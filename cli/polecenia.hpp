@@ -56,7 +56,8 @@ void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F,
 /// --null spells it ("independent", "fixed" or "both"). Prints the window's summary, or with `json` the
 /// object the window saves; with `raport` also the window's case report as PDF to that path. A file that
 /// cannot be read, a refused value or a report that cannot be written is an exception with the window's
-/// message.
+/// message; with `json` a file that cannot be read also prints an object on stdout: `error` (the message),
+/// `read` (what was read, null when nothing could be) and `warnings` (the reader's notes).
 struct OpcjeAnalyze {
     std::string plik;
     OpcjeWczytywania wczytywanie;

@@ -110,11 +110,24 @@ std::string SkrocCpv(const std::string& kod, int cyfry, const std::string& nazwa
 TabelaOfert WidokObszarow(const TabelaPrzetargow& tabela, const KluczObszaruTabeli& klucz,
                           const std::string& nazwa) {
     BudowaTabeli budowa(nazwa);
-    for (std::size_t b = 0; b < tabela.Oferenci.size(); ++b)
-        budowa.Oferent(tabela.Identyfikatory[b], tabela.Oferenci[b], 0);
-    if (klucz.Rodzaj == RodzajObszaru::Przetarg)
+    // By a key other than the tender, a reader of procedures (ObszaryPostepowan) gives a bidder its place
+    // at its first bid with an area.
+    const bool leniwie = tabela.ObszaryPostepowan && klucz.Rodzaj != RodzajObszaru::Przetarg;
+    std::vector<std::uint32_t> oferent_widoku(tabela.Oferenci.size(), kBrak);
+    // The table told its bidders and tenders apart already: appended without an index by name, which
+    // only the bidders placed at their first bid and the areas other than the tenders need.
+    if (!leniwie) {
+        budowa.DodajOferentow(tabela.Oferenci, tabela.Identyfikatory);
+        for (std::size_t b = 0; b < tabela.Oferenci.size(); ++b)
+            oferent_widoku[b] = static_cast<std::uint32_t>(b);
+    }
+    if (klucz.Rodzaj == RodzajObszaru::Przetarg) {
+        std::vector<std::string> nazwy;
+        nazwy.reserve(tabela.Przetargi.size());
         for (const auto& p : tabela.Przetargi)
-            budowa.Obszar(p.Nazwa, 0);
+            nazwy.push_back(p.Nazwa);
+        budowa.DodajObszary(nazwy);
+    }
 
     const KolumnaDodatkowa* kolumna = nullptr;
     if (klucz.Rodzaj == RodzajObszaru::Kolumna) {
@@ -130,7 +143,7 @@ TabelaOfert WidokObszarow(const TabelaPrzetargow& tabela, const KluczObszaruTabe
     std::vector<std::uint32_t> obszary;
     for (std::size_t i = 0; i < tabela.Oferty.size(); ++i) {
         const auto& o = tabela.Oferty[i];
-        if (o.Oferent == kBrak)
+        if (o.Oferent == kBrak || (o.KolejnaCzesc && klucz.Rodzaj != RodzajObszaru::Przetarg))
             continue;
         obszary.clear();
         const auto dodaj = [&](std::uint32_t indeks, const std::vector<std::string>& lista) {
@@ -173,8 +186,11 @@ TabelaOfert WidokObszarow(const TabelaPrzetargow& tabela, const KluczObszaruTabe
         }
         if (obszary.empty())
             ++bez_klucza;
+        else if (oferent_widoku[o.Oferent] == kBrak)
+            oferent_widoku[o.Oferent] =
+                budowa.Oferent(tabela.Identyfikatory[o.Oferent], tabela.Oferenci[o.Oferent], o.Wiersz);
         for (const auto a : obszary)
-            budowa.Oferta(o.Oferent, a, o.Wiersz);
+            budowa.Oferta(oferent_widoku[o.Oferent], a, o.Wiersz);
     }
 
     auto& t = budowa.Tabela();
@@ -184,7 +200,7 @@ TabelaOfert WidokObszarow(const TabelaPrzetargow& tabela, const KluczObszaruTabe
     t.Separator = tabela.Separator;
     t.Naglowek = tabela.Naglowek;
     t.Ostrzezenia = tabela.Ostrzezenia;
-    if (bez_klucza)
+    if (bez_klucza && !tabela.ObszaryPostepowan)
         t.Ostrzezenia.push_back(std::string("Oferty bez ") + NazwaKlucza(klucz) +
                                 " wyznaczającego obszar (pominięte): " + TekstLiczby(bez_klucza) + ".");
     return budowa.Zakoncz();

@@ -42,6 +42,9 @@ struct Oferta {
     /// A further bidder of the bid before it (a consortium's member named in the same bid): counted in who
     /// bid where, left out of everything computed from prices, where the bid counts once.
     bool Wspolnik = false;
+    /// The same bid as an earlier row, for a further lot it names (OCDS: a bid on several lots at once):
+    /// counted in who bid where by tender, not again by region, CPV code, buyer or column.
+    bool KolejnaCzesc = false;
     /// The physical line of the bid's row (OCDS: of the release that gave it), for messages.
     std::uint32_t Wiersz = 0;
 };
@@ -54,6 +57,9 @@ struct Przetarg {
     /// Every CPV code of the tender (indices into TabelaPrzetargow::KodyCpv), where the file gives the
     /// tender several (OCDS items); empty where each bid's own Cpv is all there is.
     std::vector<std::uint32_t> KodyCpv;
+    /// Its bids' amounts are in different currencies: the bids are kept, the tender is left out of every
+    /// price computation.
+    bool WieleWalut = false;
 };
 
 /// A column the file has besides the known ones, by its header, one value per bid.
@@ -94,6 +100,11 @@ struct TabelaPrzetargow {
     std::vector<KolumnaUzyta> Kolumny;
     /// Polish notes for the user, in the order made.
     std::vector<std::string> Ostrzezenia;
+    /// Set by a reader whose region, CPV codes and buyer are the procedure's and whose notes already say
+    /// which procedures lack the area key (OCDS): the view adds no note of its own on bids without the key,
+    /// and by a key other than the tender it holds only bidders with a bid in some area (one seen only in
+    /// procedures without the key bid in no area of that market).
+    bool ObszaryPostepowan = false;
 
     bool MaOferentow() const;
     bool MaKwoty() const;

@@ -112,32 +112,6 @@ bool Xlsx(std::string_view dane) {
            dane.find("xl/workbook.xml") != std::string_view::npos;
 }
 
-/// The old OCDS reader's who-bid-where, each bidder-area pair a bid of a tender named by the area, so that
-/// the view by tender gives back exactly what it read (its folded bids included).
-void CzytajOcdsJakoObszary(std::string_view tekst, const std::string& nazwa, const OpcjeWczytywania& opcje,
-                           BudowaPrzetargow& wynik) {
-    if (opcje.Klucz != KluczObszaru::Czesc && opcje.Klucz != KluczObszaru::Region &&
-        opcje.Klucz != KluczObszaru::Cpv)
-        throw BladWczytywania(Miejsce(nazwa, 0) +
-                              "w pliku OCDS obszar wyznacza klucz lot, region albo cpv (--area-key).");
-    BudowaTabeli budowa(nazwa);
-    CzytajOcds(tekst, nazwa, opcje, budowa);
-    auto& t = budowa.Tabela();
-    for (const auto& a : t.Obszary)
-        wynik.Przetarg(a, 0);
-    for (std::size_t b = 0; b < t.Oferenci.size(); ++b) {
-        const auto oferent = wynik.Oferent(t.Identyfikatory[b], t.Oferenci[b], 0);
-        for (const auto a : t.ObszaryOferenta[b]) {
-            Oferta o;
-            o.Oferent = oferent;
-            o.Przetarg = a;
-            wynik.Dodaj(o);
-        }
-    }
-    auto& w = wynik.Tabela().Ostrzezenia;
-    w.insert(w.end(), t.Ostrzezenia.begin(), t.Ostrzezenia.end());
-}
-
 } // namespace
 
 TabelaPrzetargow WczytajPrzetargi(std::string_view dane, const std::string& nazwa,
@@ -175,6 +149,18 @@ TabelaPrzetargow WczytajPrzetargi(std::string_view dane, const std::string& nazw
         CzytajXlsx(dane, nazwa, opcje, budowa);
         return Zakoncz(budowa);
     }
+    if (opcje.Format == FormatDanych::Ocds ||
+        (opcje.Format == FormatDanych::Wykryj &&
+         WygladaNaJson(dane.substr(0, 3) == "\xEF\xBB\xBF" ? dane.substr(3) : dane))) {
+        // JSON is UTF-8 by its standard: another encoding only when the user names it.
+        const auto tekst = DekodujJson(dane, nazwa, opcje);
+        if (tekst.Tekst.find_first_not_of(" \t\r\n") == std::string_view::npos)
+            throw BladWczytywania(Miejsce(nazwa, 0) + "plik jest pusty.");
+        t.Format = "ocds";
+        t.Kodowanie = tekst.Kodowanie;
+        CzytajOcds(tekst.Tekst, nazwa, opcje, budowa);
+        return Zakoncz(budowa);
+    }
 
     const auto tekst = Dekoduj(dane, nazwa);
     if (tekst.Tekst.find_first_not_of(" \t\r\n") == std::string_view::npos)
@@ -184,13 +170,6 @@ TabelaPrzetargow WczytajPrzetargi(std::string_view dane, const std::string& nazw
         t.Ostrzezenia.push_back(tekst.Uwaga);
 
     auto format = opcje.Format;
-    if (format == FormatDanych::Wykryj && WygladaNaJson(tekst.Tekst))
-        format = FormatDanych::Ocds;
-    if (format == FormatDanych::Ocds) {
-        t.Format = "ocds";
-        CzytajOcdsJakoObszary(tekst.Tekst, nazwa, opcje, budowa);
-        return Zakoncz(budowa);
-    }
     t.Separator = WykryjSeparator(tekst.Tekst, nazwa);
     if (format == FormatDanych::Wykryj) {
         if (!opcje.Kolumny.empty() || WygladaNaTabele(tekst.Tekst, t.Separator, nazwa))
@@ -226,9 +205,8 @@ TabelaPrzetargow WczytajPrzetargi(std::string_view dane, const std::string& nazw
 KluczObszaruTabeli KluczWidoku(const TabelaPrzetargow& tabela, const OpcjeWczytywania& opcje) {
     KluczObszaruTabeli k;
     k.CyfryCpv = opcje.CyfryCpv;
-    // The long form and the matrix have only their areas (and the old OCDS reader put its areas in the
-    // tenders' place): every key but a named column reads those.
-    if (tabela.Format != "table") {
+    // The long form and the matrix have only their areas: every key but a named column reads those.
+    if (tabela.Format != "table" && tabela.Format != "ocds") {
         if (opcje.Klucz == KluczObszaru::Kolumna) {
             k.Rodzaj = RodzajObszaru::Kolumna;
             k.Kolumna = opcje.KolumnaObszaru;
@@ -261,6 +239,8 @@ KluczObszaruTabeli KluczWidoku(const TabelaPrzetargow& tabela, const OpcjeWczyty
 
 TabelaOfert WidokDanych(const TabelaPrzetargow& tabela, const OpcjeWczytywania& opcje,
                         const std::string& nazwa) {
+    if (tabela.Format == "ocds")
+        return WidokOcds(tabela, KluczWidoku(tabela, opcje), opcje, nazwa);
     if (tabela.Oferenci.empty()) {
         std::string powod = "nie znaleziono w nim żadnego oferenta.";
         if (tabela.Format == "table")

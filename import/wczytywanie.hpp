@@ -49,6 +49,13 @@ struct OpcjeWczytywania {
     char Dziesietny = 0;
     /// --sheet: the workbook's sheet to read; empty: the first.
     std::string Arkusz;
+    /// OCDS (--bid-status): the bid statuses counted, comma-separated, "all" for every one; empty: every
+    /// bid made (the invited and the withdrawn left out). A bid without a status is always counted.
+    std::string StatusyOfert;
+    /// OCDS (--merge-by name): bidders told apart by name alone, not by legal identifier or party id.
+    bool ScalajPoNazwie = false;
+    /// OCDS (--encoding): the encoding of a JSON file that is not UTF-8; empty: UTF-8 alone is read.
+    std::string Kodowanie;
 };
 
 /// A file that cannot be read: the Polish message names the file, the line (where there is one) and what

@@ -779,6 +779,92 @@ TEST(cli, analyze_writes_the_case_report_or_says_why_not) {
     std::remove(raport.c_str());
 }
 
+TEST(cli, analyze_a_refused_file_with_json_still_prints_an_object) {
+    // Bidders without a region: the message on stderr, and on stdout what was read and the notes.
+    const PlikDanych bez_regionu(
+        "bez_regionu.json",
+        R"({"releases": [{"ocid": "a", "tender": {"tenderers": [{"id": "A"}, {"id": "B"}]}}]})");
+    const auto w = Uruchom("analyze --json '" + bez_regionu.Sciezka() + "' --area-key region --trials 10");
+    EXPECT_EQ(w.kod, 1);
+    EXPECT_NE(w.err.find("znaleziono 2 oferentów w 1 przetargu (2 ofert)"), std::string::npos) << w.err;
+    const auto j = nlohmann::json::parse(w.out);
+    EXPECT_EQ(j["error"].get<std::string>() + "\n", w.err);
+    EXPECT_EQ(j["read"]["bidders"], 2);
+    EXPECT_EQ(j["read"]["bids"], 2);
+    EXPECT_EQ(j["warnings"], nlohmann::json({"Postępowania bez regionu zamawiającego (pominięte): 1."}));
+    // Any other refusal of the file read: the same keys, nothing read.
+    const PlikDanych zly("zly.csv", "Alfa;Kraków\nBeta\n");
+    const auto z = Uruchom("analyze --json '" + zly.Sciezka() + "'");
+    EXPECT_EQ(z.kod, 1);
+    const auto jz = nlohmann::json::parse(z.out);
+    EXPECT_EQ(jz["error"].get<std::string>() + "\n", z.err);
+    EXPECT_TRUE(jz["read"].is_null());
+    EXPECT_EQ(jz["warnings"], nlohmann::json::array());
+    // A refused option is no read file: nothing on stdout, as before.
+    EXPECT_EQ(Uruchom("analyze --json '" + bez_regionu.Sciezka() + "' --trials 0").out, "");
+}
+
+TEST(cli, analyze_a_bids_table_with_its_read_object_and_options) {
+    const std::string katalog = ZMOWY_PRZYKLADY;
+    const auto j = Json("analyze '" + katalog + "/przetargi_pl.csv' --trials 100 --seed 1");
+    EXPECT_EQ(j["format"], "table");
+    EXPECT_EQ(j["bids"], 35);
+    EXPECT_EQ(j["read"]["bids"], 35);
+    EXPECT_EQ(j["read"]["tenders"], 8);
+    EXPECT_EQ(j["read"]["winners"], 7);
+    EXPECT_EQ(j["read"]["tenders_without_winner"], 1);
+    EXPECT_EQ(j["read"]["decimal_separator"], ",");
+    EXPECT_EQ(j["read"]["currencies"], nlohmann::json({"PLN"}));
+    EXPECT_EQ(j["read"]["columns"][0],
+              nlohmann::json(
+                  {{"key", "tender"}, {"header", "Numer postępowania"}, {"number", 1}, {"why", "nagłówek"}}));
+    // The same tenders by buyer, by a column's header, and with the columns named.
+    EXPECT_EQ(Json("analyze '" + katalog + "/przetargi_pl.csv' --trials 10 --area-key buyer")["A"], 3);
+    EXPECT_EQ(Json("analyze '" + katalog + "/przetargi_pl.csv' --trials 10 --area-key CPV")["A"], 3);
+    const auto k =
+        Json("analyze '" + katalog +
+             "/przetargi_pl.csv' --trials 10 --columns 'tender=1,bidder=Wykonawca,amount=Cena oferty'");
+    EXPECT_EQ(k["read"]["columns"].size(), 3u);
+    EXPECT_EQ(k["read"]["columns"][1]["why"], "--columns");
+    EXPECT_EQ(k["read"]["has_winners"], false);
+    // The summary says what was read before the results.
+    const auto w = Uruchom("analyze '" + katalog + "/przetargi_pl.csv' --trials 10 --seed 1");
+    EXPECT_NE(w.out.find("Odczytane oferty: 35; przetargi: 8;"), std::string::npos) << w.out;
+    EXPECT_LT(w.out.find("Odczytane oferty"), w.out.find("A = 8"));
+    // Refusals of the reader's options, and a table without bidders.
+    EXPECT_EQ(Uruchom("analyze '" + katalog + "/przetargi_pl.csv' --decimal ';'")
+                  .err.rfind("Separator dziesiętny", 0),
+              0u);
+    EXPECT_EQ(Uruchom("analyze '" + katalog + "/przetargi_pl.csv' --columns 'kwota=3'").kod, 1);
+    const PlikDanych bez("bez.csv", "Tender,Bid_value,Winner\n1,10.5,1\n1,12,0\n");
+    const auto b = Uruchom("analyze '" + bez.Sciezka() + "'");
+    EXPECT_EQ(b.kod, 1);
+    EXPECT_NE(b.err.find("bez kolumny oferenta"), std::string::npos) << b.err;
+}
+
+TEST(cli, analyze_ocds_reader_options) {
+    // Two firms of one name told apart by their identifiers unless merged by name; a withdrawn bid left out
+    // unless its status is asked for; a Latin-1 file read when its encoding is named.
+    const PlikDanych plik(
+        "opcje.json", "{\"releases\": ["
+                      "{\"ocid\": \"a\", \"bids\": {\"details\": ["
+                      "{\"tenderers\": [{\"id\": \"1\", \"name\": \"Compa\xf1\xed"
+                      "a\"}]},"
+                      "{\"tenderers\": [{\"id\": \"2\", \"name\": \"Beta\"}], \"status\": \"withdrawn\"}]}},"
+                      "{\"ocid\": \"b\", \"tender\": {\"tenderers\": [{\"id\": \"3\", \"name\": "
+                      "\"compa\xf1\xed"
+                      "a\"}, {\"id\": \"2\", \"name\": \"Beta\"}]}}]}");
+    const std::string analiza = "analyze '" + plik.Sciezka() + "' --trials 10 --seed 1 --encoding iso-8859-1";
+    EXPECT_NE(Uruchom("analyze '" + plik.Sciezka() + "'").err.find("--encoding"), std::string::npos);
+    const auto j = Json(analiza);
+    EXPECT_EQ(j["bidders"], nlohmann::json({"Compañía", "compañía", "Beta"}));
+    EXPECT_EQ(Json(analiza + " --merge-by name")["bidders"], nlohmann::json({"Compañía", "Beta"}));
+    const auto wszystkie = Json(analiza + " --bid-status all");
+    EXPECT_EQ(wszystkie["bidders"], nlohmann::json({"Compañía", "Beta", "compañía"}));
+    EXPECT_EQ(wszystkie["k"], nlohmann::json({1, 2, 1}));
+    EXPECT_EQ(Uruchom(analiza + " --merge-by nazwa").kod, 2);
+}
+
 TEST(cli, analyze_failures_and_usage_errors) {
     const PlikDanych plik("zly.csv", "Alfa;Kraków\nBeta\n");
     const PlikDanych dobry("dobry.csv", kDlugi1250);

@@ -444,15 +444,18 @@ TEST(wczytywanie, ocds_packages_bidders_and_area_keys) {
           {"3", "4523"},
           {"3", "4511"}},
          2},
-        {"record package: compiled release, else embedded releases",
+        // The embedded releases of one ocid are one procedure, merged: the later list of tenderers replaces
+        // the earlier one (each release used to be read as bids of its own, A staying in r2 and B counted
+        // twice).
+        {"record package: compiled release, else embedded releases merged",
          R"({"records": [{"ocid": "r1", "compiledRelease": {"ocid": "r1", "tender": {"tenderers": [{"id": "A"}]}},
                           "releases": [{"url": "https://example.org/r1.json"}]},
                          {"ocid": "r2", "releases": [{"ocid": "r2", "tender": {"tenderers": [{"id": "A"}, {"id": "B"}]}},
                                                      {"ocid": "r2", "tender": {"tenderers": [{"id": "B"}]}}]}]})",
          KluczObszaru::Czesc,
          0,
-         {{"A", "r1"}, {"A", "r2"}, {"B", "r2"}},
-         1},
+         {{"A", "r1"}, {"B", "r2"}},
+         0},
         {"JSON Lines",
          "{\"ocid\": \"a\", \"tender\": {\"tenderers\": [{\"id\": \"A\"}]}}\n\n"
          "{\"ocid\": \"b\", \"tender\": {\"tenderers\": [{\"id\": \"A\"}, {\"id\": \"B\"}]}}\n",
