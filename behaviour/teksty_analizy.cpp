@@ -128,7 +128,10 @@ std::string TekstOdczytu(const OpisOdczytu& o) {
         for (std::size_t i = 0; i < o.Kolumny.size(); ++i) {
             const auto& k = o.Kolumny[i];
             s += (i ? "; " : " ") + k.Klucz + " — kolumna " + Ile(k.Numer) +
-                 (k.Naglowek.empty() ? "" : " „" + k.Naglowek + "”") + " (" + k.Powod + ")";
+                 (k.Naglowek.empty() ? "" : " „" + k.Naglowek + "”") +
+                 (k.Powod == "--columns"  ? " (opcja --columns)"
+                  : k.Powod == "nagłówek" ? " (rozpoznana po nagłówku)"
+                                          : " (" + k.Powod + ")");
         }
         s += ".";
     }

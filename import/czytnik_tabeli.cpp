@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <unordered_map>
 
@@ -152,6 +153,13 @@ private:
     std::vector<Dodatkowa> dodatkowe_;
     DowodyKwot kwoty_, szacunki_;
     bool iks_zwyciezcy_ = false, iks_etykiety_ = false;
+    /// Bids whose date was four digits, read as a year; seconds when the column has other integers.
+    struct Rok {
+        std::uint32_t Oferta;
+        std::int64_t Liczba; ///< the four digits as an integer
+    };
+    std::vector<Rok> lata_;
+    bool sekundy_ = false;
     Ostatni przetarg_, oferent_, waluta_, zamawiajacy_, region_, cpv_;
     std::uint64_t puste_ = 0, bez_oferenta_ = 0;
     std::string klucz_przetargu_;
@@ -201,7 +209,7 @@ void CzytnikTabeli::UstalKolumny() {
         kol_ = KolumnyZNaglowkow(naglowki_);
         for (std::size_t k = 0; k < kLiczbaKluczyKolumn; ++k)
             if (kol_[k] != kBrakKolumny)
-                powod_[k] = "nagłówek " + Cytat(naglowki_[kol_[k]]);
+                powod_[k] = "nagłówek";
     }
     if (kol_[static_cast<std::size_t>(KluczKolumny::Przetarg)] == kBrakKolumny)
         throw BladWczytywania(Miejsce(nazwa_, wiersz_naglowka_) +
@@ -348,10 +356,15 @@ void CzytnikTabeli::Wiersz(const std::vector<std::string_view>& pola, std::size_
         o.Etykieta = Flaga(Pole(pola, KluczKolumny::Etykieta), c, w, iks_etykiety_);
     if (const auto c = kol_[static_cast<std::size_t>(KluczKolumny::Data)]; c != kBrakKolumny) {
         const auto data = Pole(pola, KluczKolumny::Data);
-        if (!data.empty() && !CzytajDate(data, o.Data))
+        int rodzaj = 0;
+        if (!data.empty() && !CzytajDate(data, o.Data, &rodzaj))
             throw BladWczytywania(Miejsce(nazwa_, w) + Kolumna(c, naglowki_) + ": " + Cytat(data) +
                                   " nie jest datą; dozwolone: 2024-03-05 (ISO 8601, z godziną lub bez), "
                                   "05.03.2024, sam rok 2024 albo sekundy od 1970 (czas uniksowy).");
+        if (rodzaj == 1)
+            lata_.push_back(
+                {static_cast<std::uint32_t>(budowa_.LiczbaOfert()), std::atoll(std::string(data).c_str())});
+        sekundy_ = sekundy_ || rodzaj == 2;
     }
     if (const auto s = Pole(pola, KluczKolumny::Zamawiajacy); !s.empty())
         o.Zamawiajacy = Wpisz(zamawiajacy_, s, [&](std::string_view v) { return budowa_.Zamawiajacy(v); });
@@ -423,6 +436,13 @@ void CzytnikTabeli::Zakoncz() {
     auto& t = budowa_.Tabela();
     RozstrzygnijKwoty(kwoty_, false);
     RozstrzygnijKwoty(szacunki_, true);
+    if (sekundy_ && !lata_.empty()) {
+        for (const auto& r : lata_)
+            t.Oferty[r.Oferta].Data = r.Liczba;
+        t.Ostrzezenia.push_back(
+            "Daty: kolumna ma liczby całkowite różnej długości, więc wszystkie, także "
+            "czterocyfrowe, odczytano jako sekundy od 1970 (czas uniksowy), nie jako lata.");
+    }
     if (iks_zwyciezcy_ || iks_etykiety_)
         for (auto& o : t.Oferty) {
             if (iks_zwyciezcy_ && o.Zwyciezca < 0)
@@ -474,12 +494,16 @@ bool WygladaNaTabele(std::string_view tekst, char separator, const std::string& 
     auto naglowki = PierwszyWiersz(tekst, separator, nazwa);
     while (!naglowki.empty() && naglowki.back().empty())
         naglowki.pop_back();
-    if (naglowki.size() <= 2)
+    if (naglowki.size() < 2)
         return false;
     const auto k = KolumnyZNaglowkow(naglowki);
     const auto jest = [&](KluczKolumny klucz) { return k[static_cast<std::size_t>(klucz)] != kBrakKolumny; };
-    return jest(KluczKolumny::Przetarg) && (jest(KluczKolumny::Oferent) || jest(KluczKolumny::IdOferenta) ||
-                                            jest(KluczKolumny::Kwota) || jest(KluczKolumny::Zwyciezca));
+    // Two columns are the long form (bidder, area) unless they are a tender and its amounts or winners.
+    const bool ceny = jest(KluczKolumny::Kwota) || jest(KluczKolumny::Zwyciezca);
+    if (naglowki.size() == 2)
+        return jest(KluczKolumny::Przetarg) && ceny;
+    return jest(KluczKolumny::Przetarg) &&
+           (jest(KluczKolumny::Oferent) || jest(KluczKolumny::IdOferenta) || ceny);
 }
 
 void CzytajTabele(ZrodloWierszy& zrodlo, const std::string& nazwa, const OpcjeWczytywania& opcje,

@@ -40,9 +40,9 @@ private:
     CzytnikCsv cz_;
 };
 
-/// True when the text's first non-empty row has more than two cells and names, by the headers of
-/// NaglowkiKlucza, a tender column and a bidder, bidder id, amount or winner column: a bids table rather
-/// than a matrix.
+/// True when the text's first non-empty row names, by the headers of NaglowkiKlucza, a tender column and
+/// a bidder, bidder id, amount or winner column (of two columns: a tender and an amount or winner one,
+/// since a tender and a bidder are the long form's header): a bids table rather than a matrix.
 bool WygladaNaTabele(std::string_view tekst, char separator, const std::string& nazwa);
 
 /// Reads the bids: the first non-empty row is the header; the columns are opcje.Kolumny's, or found

@@ -70,7 +70,7 @@ struct KolumnaDodatkowa {
 };
 
 /// How one column of the file was taken: the key it serves (tender, bidder, amount…), its header and
-/// 1-based number, and why ("--columns", "nagłówek „Cena oferty”"…).
+/// 1-based number, and why: "--columns" (chosen by the user) or "nagłówek" (found from its header).
 struct KolumnaUzyta {
     std::string Klucz;
     std::string Naglowek;

@@ -350,7 +350,9 @@ bool Godzina(std::string_view s, std::size_t& p, std::int64_t& sekundy) {
 
 } // namespace
 
-bool CzytajDate(std::string_view s, std::int64_t& sekundy) {
+bool CzytajDate(std::string_view s, std::int64_t& sekundy, int* rodzaj) {
+    if (rodzaj)
+        *rodzaj = 0;
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
@@ -367,6 +369,8 @@ bool CzytajDate(std::string_view s, std::int64_t& sekundy) {
         p = 10;
     } else if (s.size() == 4 && Cyfry(s, 0, 4, r)) {
         sekundy = DniOdEpoki(r, 1, 1) * 86400;
+        if (rodzaj)
+            *rodzaj = 1;
         return true;
     } else {
         std::int64_t v = 0;
@@ -374,6 +378,8 @@ bool CzytajDate(std::string_view s, std::int64_t& sekundy) {
         if (w.ec != std::errc() || w.ptr != s.data() + s.size())
             return false;
         sekundy = v;
+        if (rodzaj)
+            *rodzaj = 2;
         return true;
     }
     if (m < 1 || m > 12 || d < 1 || d > DniMiesiaca(r, m))

@@ -36,8 +36,9 @@ int CzytajFlage(std::string_view komorka);
 /// A date: ISO 8601 (2024-03-05, 2024-03-05T10:30[:15][.250][Z|+01:00], with a space for the T too),
 /// dd.mm.yyyy (with an optional " hh:mm[:ss]"), a year alone (four digits), or Unix seconds (an integer
 /// of any other length, a sign allowed). Seconds since 1970-01-01 00:00 UTC into `sekundy`; false when
-/// the cell is none of these or names no real day.
-bool CzytajDate(std::string_view komorka, std::int64_t& sekundy);
+/// the cell is none of these or names no real day. `rodzaj`, when given: 0 a date, 1 a year alone, 2 Unix
+/// seconds (so that a column whose integers are not all years can read its four-digit ones as seconds).
+bool CzytajDate(std::string_view komorka, std::int64_t& sekundy, int* rodzaj = nullptr);
 
 /// Days since 1970-01-01 of a day of the proleptic Gregorian calendar.
 std::int64_t DniOdEpoki(std::int64_t rok, unsigned miesiac, unsigned dzien);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 namespace zmowy {
 
@@ -123,14 +124,30 @@ TabelaPrzetargow WczytajPrzetargi(std::string_view dane, const std::string& nazw
     if (const auto rodzaj = RodzajNieczytany(dane); !rodzaj.empty())
         throw BladWczytywania(Miejsce(nazwa, 0) + rodzaj);
 
+    // The digest of the bytes on a thread of its own while they are read: it takes as long as a
+    // quarter of a big table's reading and depends on nothing read.
+    std::string skrot;
+    std::thread skrot_w_tle([&] { skrot = Sha256Hex(dane); });
+    struct Dolacz { // a refusal waits for the thread too
+        std::thread& w;
+        ~Dolacz() {
+            if (w.joinable())
+                w.join();
+        }
+    } dolacz{skrot_w_tle};
+    const auto Zakoncz = [&](BudowaPrzetargow& b) {
+        skrot_w_tle.join();
+        b.Tabela().Sha256 = std::move(skrot);
+        return b.Zakoncz();
+    };
+
     BudowaPrzetargow budowa(nazwa);
     auto& t = budowa.Tabela();
-    t.Sha256 = Sha256Hex(dane);
     if (Xlsx(dane)) {
         t.Format = "table";
         t.Kodowanie = "xlsx";
         CzytajXlsx(dane, nazwa, opcje, budowa);
-        return budowa.Zakoncz();
+        return Zakoncz(budowa);
     }
     if (opcje.Format == FormatDanych::Ocds ||
         (opcje.Format == FormatDanych::Wykryj &&
@@ -142,7 +159,7 @@ TabelaPrzetargow WczytajPrzetargi(std::string_view dane, const std::string& nazw
         t.Format = "ocds";
         t.Kodowanie = tekst.Kodowanie;
         CzytajOcds(tekst.Tekst, nazwa, opcje, budowa);
-        return budowa.Zakoncz();
+        return Zakoncz(budowa);
     }
 
     const auto tekst = Dekoduj(dane, nazwa);
@@ -153,6 +170,11 @@ TabelaPrzetargow WczytajPrzetargi(std::string_view dane, const std::string& nazw
         t.Ostrzezenia.push_back(tekst.Uwaga);
 
     auto format = opcje.Format;
+    if (format == FormatDanych::Wykryj && WygladaNaJson(tekst.Tekst)) { // JSON in UTF-16 with a BOM
+        t.Format = "ocds";
+        CzytajOcds(tekst.Tekst, nazwa, opcje, budowa);
+        return Zakoncz(budowa);
+    }
     t.Separator = WykryjSeparator(tekst.Tekst, nazwa);
     if (format == FormatDanych::Wykryj) {
         if (!opcje.Kolumny.empty() || WygladaNaTabele(tekst.Tekst, t.Separator, nazwa))
@@ -182,7 +204,7 @@ TabelaPrzetargow WczytajPrzetargi(std::string_view dane, const std::string& nazw
         t.Format = "long";
         CzytajDlugi(tekst.Tekst, t.Separator, nazwa, budowa);
     }
-    return budowa.Zakoncz();
+    return Zakoncz(budowa);
 }
 
 KluczObszaruTabeli KluczWidoku(const TabelaPrzetargow& tabela, const OpcjeWczytywania& opcje) {
