@@ -919,7 +919,11 @@ void CzytnikOcds::Postepowanie(const std::string& ocid, Wydanie& w) {
                 for (const auto& d : n.dostawcy)
                     if (auto k = rozpoznaj(d, false))
                         wygrane.push_back({k->first, &n.czesci});
-    const bool znani_zwyciezcy = !wygrane.empty();
+    // The outcome is known where the file lists the awards (an empty list: none was made), unless one is
+    // still pending.
+    const bool znani_zwyciezcy =
+        w.nagrody && std::none_of(w.nagrody->begin(), w.nagrody->end(),
+                                  [](const Nagroda& n) { return n.status == "pending"; });
 
     const auto zbiorcza = w.koniec_ofert ? CzytajDate(*w.koniec_ofert) : kBrakDaty;
     const auto data = zbiorcza != kBrakDaty ? zbiorcza : CzytajDate(w.data);
