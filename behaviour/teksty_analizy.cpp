@@ -95,13 +95,16 @@ std::string TekstOdczytu(const OpisOdczytu& o) {
     std::string s = "Odczytane oferty: " + Ile(l.Oferty) + "; przetargi: " + Ile(l.Przetargi) +
                     "; oferenci: " + Ile(l.Oferenci) +
                     "; przetargi z jedną ofertą: " + Ile(l.PrzetargiJednejOferty) +
-                    "; oferty bez kwoty: " + Ile(l.BezKwoty) + ".";
+                    (o.MaKwoty ? "; oferty bez kwoty: " + Ile(l.BezKwoty) : std::string()) + ".";
     if (o.MaZwyciezcow)
         s += "\nZwycięskie oferty: " + Ile(l.Zwyciezcy) +
              "; przetargi bez zwycięzcy: " + Ile(l.BezZwyciezcy) +
              "; przetargi z kilkoma zwycięzcami: " + Ile(l.WieluZwyciezcow) + ".";
-    else
-        s += "\nPlik nie mówi, które oferty wygrały.";
+    if (!o.MaKwoty || !o.MaZwyciezcow)
+        s += std::string("\nPlik nie podaje ") + (!o.MaKwoty && !o.MaZwyciezcow
+                                                      ? "kwot ofert ani tego, które wygrały."
+                                                  : !o.MaKwoty ? "kwot ofert."
+                                                               : "tego, które oferty wygrały.");
     if (!o.MaOferentow)
         s += "\nPlik nie wymienia oferentów: są przetargi i kwoty, ale analiza tego, kto gdzie składał "
              "oferty, "

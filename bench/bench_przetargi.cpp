@@ -1,9 +1,9 @@
 // Reading a bids table of N bids (the benchmark's argument: 10^7 for the figure, 10^6 for a quick run)
-// with 8 columns as a Polish export writes them (procedure number, bidder's name and NIP, amount with a
-// decimal comma and thousands spaces, TAK/NIE, dd.mm.yyyy, buyer, voivodeship), against one plain pass
-// over the same bytes that only counts separators and line ends: the floor any reader must pay. The
-// read's memory is measured too: the resident set it adds while the table is held and its peak, each
-// over the file's size. At the end the ratios.
+// (8 to 16 a tender, so that 10^7 stay within the limit of tenders) with 8 columns as a Polish export writes
+// them (procedure number, bidder's name and NIP, amount with a decimal comma and thousands spaces, TAK/NIE,
+// dd.mm.yyyy, buyer, voivodeship), against one plain pass over the same bytes that only counts separators and
+// line ends: the floor any reader must pay. The read's memory is measured too: the resident set it adds while
+// the table is held and its peak, each over the file's size. At the end the ratios.
 
 #include "import/wczytywanie.hpp"
 
@@ -35,7 +35,7 @@ const std::string& Plik(std::size_t n) {
         return it->second;
     auto& plik = pliki[n];
     std::mt19937 g(20261217u);
-    std::uniform_int_distribution<int> firma(0, 49'999), zamawiajacy(0, 2'999), woj(0, 15), oferty(2, 8),
+    std::uniform_int_distribution<int> firma(0, 49'999), zamawiajacy(0, 2'999), woj(0, 15), oferty(8, 16),
         dzien(1, 28), miesiac(1, 12), rok(2015, 2025);
     std::uniform_int_distribution<long> zlote(10'000, 99'999'999), grosze(0, 99);
     plik =

@@ -33,6 +33,23 @@ std::uint32_t BudowaTabeli::Obszar(std::string_view nazwa, std::size_t wiersz) {
     return i;
 }
 
+void BudowaTabeli::DodajOferentow(const std::vector<std::string>& nazwy,
+                                  const std::vector<std::string>& identyfikatory) {
+    if (nazwy.size() > kMaksOferentow)
+        throw BladWczytywania(Miejsce(nazwa_, 0) + "więcej niż " + TekstLiczby(kMaksOferentow) +
+                              " różnych oferentów; tyle wynosi limit.");
+    t_.Oferenci.insert(t_.Oferenci.end(), nazwy.begin(), nazwy.end());
+    t_.Identyfikatory.insert(t_.Identyfikatory.end(), identyfikatory.begin(), identyfikatory.end());
+    t_.ObszaryOferenta.resize(t_.Oferenci.size());
+}
+
+void BudowaTabeli::DodajObszary(const std::vector<std::string>& nazwy) {
+    if (nazwy.size() > kMaksObszarow)
+        throw BladWczytywania(Miejsce(nazwa_, 0) + "więcej niż " + TekstLiczby(kMaksObszarow) +
+                              " różnych obszarów; tyle wynosi limit.");
+    t_.Obszary.insert(t_.Obszary.end(), nazwy.begin(), nazwy.end());
+}
+
 void BudowaTabeli::Oferta(std::uint32_t oferent, std::uint32_t obszar, std::size_t wiersz) {
     if (t_.Oferty >= kMaksOfert + zapas_)
         throw BladWczytywania(Miejsce(nazwa_, wiersz) + "więcej niż " + TekstLiczby(kMaksOfert) +

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace zmowy {
 
@@ -23,6 +24,12 @@ public:
     std::uint32_t Oferent(std::string_view id, std::string_view nazwa, std::size_t wiersz);
     /// The index of the area named `nazwa`, added when new.
     std::uint32_t Obszar(std::string_view nazwa, std::size_t wiersz);
+    /// Bidders (names and identifiers) or areas known to be distinct, appended in order without being
+    /// indexed by name: for a view of a table that told them apart already. Only before any Oferent or
+    /// Obszar call; the limits are checked as for them.
+    void DodajOferentow(const std::vector<std::string>& nazwy,
+                        const std::vector<std::string>& identyfikatory);
+    void DodajObszary(const std::vector<std::string>& nazwy);
     /// One bid row; duplicates stay until Zakoncz.
     void Oferta(std::uint32_t oferent, std::uint32_t obszar, std::size_t wiersz);
 

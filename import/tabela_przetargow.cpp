@@ -114,12 +114,20 @@ TabelaOfert WidokObszarow(const TabelaPrzetargow& tabela, const KluczObszaruTabe
     // at its first bid with an area.
     const bool leniwie = tabela.ObszaryPostepowan && klucz.Rodzaj != RodzajObszaru::Przetarg;
     std::vector<std::uint32_t> oferent_widoku(tabela.Oferenci.size(), kBrak);
-    if (!leniwie)
+    // The table told its bidders and tenders apart already: appended without an index by name, which
+    // only the bidders placed at their first bid and the areas other than the tenders need.
+    if (!leniwie) {
+        budowa.DodajOferentow(tabela.Oferenci, tabela.Identyfikatory);
         for (std::size_t b = 0; b < tabela.Oferenci.size(); ++b)
-            oferent_widoku[b] = budowa.Oferent(tabela.Identyfikatory[b], tabela.Oferenci[b], 0);
-    if (klucz.Rodzaj == RodzajObszaru::Przetarg)
+            oferent_widoku[b] = static_cast<std::uint32_t>(b);
+    }
+    if (klucz.Rodzaj == RodzajObszaru::Przetarg) {
+        std::vector<std::string> nazwy;
+        nazwy.reserve(tabela.Przetargi.size());
         for (const auto& p : tabela.Przetargi)
-            budowa.Obszar(p.Nazwa, 0);
+            nazwy.push_back(p.Nazwa);
+        budowa.DodajObszary(nazwy);
+    }
 
     const KolumnaDodatkowa* kolumna = nullptr;
     if (klucz.Rodzaj == RodzajObszaru::Kolumna) {

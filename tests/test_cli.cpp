@@ -801,6 +801,44 @@ TEST(cli, analyze_a_refused_file_with_json_still_prints_an_object) {
     EXPECT_EQ(Uruchom("analyze --json '" + bez_regionu.Sciezka() + "' --trials 0").out, "");
 }
 
+TEST(cli, analyze_a_bids_table_with_its_read_object_and_options) {
+    const std::string katalog = ZMOWY_PRZYKLADY;
+    const auto j = Json("analyze '" + katalog + "/przetargi_pl.csv' --trials 100 --seed 1");
+    EXPECT_EQ(j["format"], "table");
+    EXPECT_EQ(j["bids"], 35);
+    EXPECT_EQ(j["read"]["bids"], 35);
+    EXPECT_EQ(j["read"]["tenders"], 8);
+    EXPECT_EQ(j["read"]["winners"], 7);
+    EXPECT_EQ(j["read"]["tenders_without_winner"], 1);
+    EXPECT_EQ(j["read"]["decimal_separator"], ",");
+    EXPECT_EQ(j["read"]["currencies"], nlohmann::json({"PLN"}));
+    EXPECT_EQ(j["read"]["columns"][0],
+              nlohmann::json(
+                  {{"key", "tender"}, {"header", "Numer postępowania"}, {"number", 1}, {"why", "nagłówek"}}));
+    // The same tenders by buyer, by a column's header, and with the columns named.
+    EXPECT_EQ(Json("analyze '" + katalog + "/przetargi_pl.csv' --trials 10 --area-key buyer")["A"], 3);
+    EXPECT_EQ(Json("analyze '" + katalog + "/przetargi_pl.csv' --trials 10 --area-key CPV")["A"], 3);
+    const auto k =
+        Json("analyze '" + katalog +
+             "/przetargi_pl.csv' --trials 10 --columns 'tender=1,bidder=Wykonawca,amount=Cena oferty'");
+    EXPECT_EQ(k["read"]["columns"].size(), 3u);
+    EXPECT_EQ(k["read"]["columns"][1]["why"], "--columns");
+    EXPECT_EQ(k["read"]["has_winners"], false);
+    // The summary says what was read before the results.
+    const auto w = Uruchom("analyze '" + katalog + "/przetargi_pl.csv' --trials 10 --seed 1");
+    EXPECT_NE(w.out.find("Odczytane oferty: 35; przetargi: 8;"), std::string::npos) << w.out;
+    EXPECT_LT(w.out.find("Odczytane oferty"), w.out.find("A = 8"));
+    // Refusals of the reader's options, and a table without bidders.
+    EXPECT_EQ(Uruchom("analyze '" + katalog + "/przetargi_pl.csv' --decimal ';'")
+                  .err.rfind("Separator dziesiętny", 0),
+              0u);
+    EXPECT_EQ(Uruchom("analyze '" + katalog + "/przetargi_pl.csv' --columns 'kwota=3'").kod, 1);
+    const PlikDanych bez("bez.csv", "Tender,Bid_value,Winner\n1,10.5,1\n1,12,0\n");
+    const auto b = Uruchom("analyze '" + bez.Sciezka() + "'");
+    EXPECT_EQ(b.kod, 1);
+    EXPECT_NE(b.err.find("bez kolumny oferenta"), std::string::npos) << b.err;
+}
+
 TEST(cli, analyze_ocds_reader_options) {
     // Two firms of one name told apart by their identifiers unless merged by name; a withdrawn bid left out
     // unless its status is asked for; a Latin-1 file read when its encoding is named.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -408,17 +410,22 @@ TEST(przetargi, samples_give_the_same_bids_in_every_form) {
         EXPECT_NE(Blad(Plik(k / "przetargi.xlsx")).find("CSV"), std::string::npos);
     }
 
-    // OCDS: the same tenders and who bid where in them (tenders named by their ocid).
-    const auto ocds = WczytajPlik(k / "przetargi_ocds.json");
-    const auto z_csv = WczytajPlik(k / "przetargi_pl.csv");
-    std::set<std::pair<std::string, std::string>> a, b;
-    for (std::size_t i = 0; i < ocds.Oferenci.size(); ++i)
-        for (const auto o : ocds.ObszaryOferenta[i])
-            a.emplace(ocds.Obszary[o].substr(std::string("ocds-przyklad-").size()), ocds.Oferenci[i]);
-    for (std::size_t i = 0; i < z_csv.Oferenci.size(); ++i)
-        for (const auto o : z_csv.ObszaryOferenta[i])
-            b.emplace(z_csv.Obszary[o], z_csv.Oferenci[i]);
-    EXPECT_EQ(a, b);
+    // OCDS: the same bids (tenders named by their ocid, bidders by their party id, so compared by name),
+    // amounts and winning bids.
+    const auto ocds = WczytajPlikPrzetargow(k / "przetargi_ocds.json");
+    using Cena = std::tuple<std::string, std::string, double, bool>;
+    const auto Ceny = [](const TabelaPrzetargow& t, const std::string& przedrostek) {
+        std::vector<Cena> c;
+        for (const auto& b : t.Oferty) {
+            auto przetarg = t.Przetargi[b.Przetarg].Nazwa;
+            if (przetarg.rfind(przedrostek, 0) == 0)
+                przetarg.erase(0, przedrostek.size());
+            c.emplace_back(przetarg, t.Oferenci[b.Oferent], b.Kwota, b.Zwyciezca == 1);
+        }
+        std::sort(c.begin(), c.end());
+        return c;
+    };
+    EXPECT_EQ(Ceny(ocds, "ocds-przyklad-"), Ceny(csv, ""));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -453,43 +460,56 @@ TEST(przetargi, shared_data_sets_open_with_columns_as_a_plain_reading_gives_them
         const auto t = WczytajPlikPrzetargow(katalog / z.plik, o);
 
         // The plain reading: one bid a line, fields split at every comma (the files quote nothing).
-        std::istringstream tekst(Plik(katalog / z.plik));
-        std::string linia;
-        std::getline(tekst, linia);
-        std::map<std::string, std::size_t> kolumna;
+        const auto tekst = Plik(katalog / z.plik);
+        const auto Pola = [](std::string_view linia) {
+            std::vector<std::string_view> pola;
+            for (std::size_t p = 0;;) {
+                const auto q = linia.find(',', p);
+                pola.push_back(linia.substr(p, q - p));
+                if (q == std::string_view::npos)
+                    return pola;
+                p = q + 1;
+            }
+        };
+        std::vector<std::string_view> linie;
+        for (std::size_t p = 0; p < tekst.size();) {
+            auto q = tekst.find('\n', p);
+            if (q == std::string::npos)
+                q = tekst.size();
+            auto l = std::string_view(tekst).substr(p, q - p);
+            if (!l.empty() && l.back() == '\r')
+                l.remove_suffix(1);
+            if (!l.empty())
+                linie.push_back(l);
+            p = q + 1;
+        }
+        std::map<std::string, std::size_t, std::less<>> kolumna;
         {
-            std::istringstream n(linia);
-            std::string h;
-            for (std::size_t i = 0; std::getline(n, h, ','); ++i)
-                kolumna[h] = i;
+            const auto n = Pola(linie.at(0));
+            for (std::size_t i = 0; i < n.size(); ++i)
+                kolumna.emplace(std::string(n[i]), i);
         }
         Oferty oczekiwane;
-        std::set<std::string> przetargi;
-        while (std::getline(tekst, linia)) {
-            if (!linia.empty() && linia.back() == '\r')
-                linia.pop_back();
-            if (linia.empty())
-                continue;
-            std::vector<std::string> pola;
-            std::istringstream w(linia);
-            for (std::string p; std::getline(w, p, ',');)
-                pola.push_back(p);
-            const auto pole = [&](const char* h) { return pola.at(kolumna.at(h)); };
-            przetargi.insert(pole("Tender"));
+        std::set<std::string_view> przetargi;
+        for (std::size_t i = 1; i < linie.size(); ++i) {
+            const auto pola = Pola(linie[i]);
+            const auto pole = [&](const char* h) { return std::string(pola.at(kolumna.find(h)->second)); };
+            przetargi.insert(pola.at(kolumna.find("Tender")->second));
             oczekiwane.emplace_back(pole("Tender"), z.oferenci ? pole("Competitors") : "",
                                     std::strtod(pole("Bid_value").c_str(), nullptr),
                                     std::strtod(pole("Winner").c_str(), nullptr) == 1 ? 1 : 0,
                                     std::strtoll(pole("Date").c_str(), nullptr, 10));
         }
         auto odczytane = OfertyTabeli(t);
-        // Dates: years stay years (the file's 4-digit ones), the rest Unix seconds; compared as the file
-        // writes them.
-        for (auto& b : odczytane) {
-            auto& d = std::get<4>(b);
+        // Dates: the USA's years (its only 4-digit integers) read as years; compared as the file writes
+        // them.
+        if (std::string(z.plik).find("America") != std::string::npos) {
+            std::map<std::int64_t, std::int64_t> lata;
             for (int rok = 1900; rok < 2100; ++rok)
-                if (d == DniOdEpoki(rok, 1, 1) * 86400 &&
-                    std::string(z.plik).find("America") != std::string::npos)
-                    d = rok;
+                lata[DniOdEpoki(rok, 1, 1) * 86400] = rok;
+            for (auto& b : odczytane)
+                if (const auto it = lata.find(std::get<4>(b)); it != lata.end())
+                    std::get<4>(b) = it->second;
         }
         EXPECT_EQ(t.Przetargi.size(), przetargi.size());
         EXPECT_EQ(odczytane, oczekiwane);
