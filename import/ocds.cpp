@@ -268,12 +268,16 @@ void ScalListe(std::optional<std::vector<T>>& a, std::optional<std::vector<T>>&&
         a = std::move(b);
         return;
     }
+    std::unordered_map<std::string, std::size_t> gdzie;
+    for (std::size_t i = 0; i < a->size(); ++i)
+        gdzie.emplace((*a)[i].id, i);
     for (auto& x : *b) {
-        const auto it = std::find_if(a->begin(), a->end(), [&](const T& y) { return y.id == x.id; });
-        if (it != a->end())
-            *it = std::move(x);
-        else
+        if (const auto g = gdzie.find(x.id); g != gdzie.end()) {
+            (*a)[g->second] = std::move(x);
+        } else {
+            gdzie.emplace(x.id, a->size());
             a->push_back(std::move(x));
+        }
     }
 }
 
@@ -298,13 +302,17 @@ void Scal(Wydanie& a, Wydanie&& b) {
         a.koniec_ofert = std::move(b.koniec_ofert);
     if (b.szacunek)
         a.szacunek = b.szacunek;
+    std::unordered_map<std::string, std::size_t> gdzie;
+    for (std::size_t i = 0; i < a.strony.size(); ++i)
+        gdzie.emplace(a.strony[i].first, i);
     for (auto& [id, s] : b.strony) {
-        const auto it =
-            std::find_if(a.strony.begin(), a.strony.end(), [&](const auto& p) { return p.first == id; });
-        if (it == a.strony.end()) {
+        const auto g = gdzie.find(id);
+        if (g == gdzie.end()) {
+            gdzie.emplace(id, a.strony.size());
             a.strony.emplace_back(id, std::move(s));
             continue;
         }
+        const auto it = a.strony.begin() + static_cast<std::ptrdiff_t>(g->second);
         auto& d = it->second;
         if (!s.nazwa.empty())
             d.nazwa = std::move(s.nazwa);
@@ -911,7 +919,11 @@ void CzytnikOcds::Postepowanie(const std::string& ocid, Wydanie& w) {
                 for (const auto& d : n.dostawcy)
                     if (auto k = rozpoznaj(d, false))
                         wygrane.push_back({k->first, &n.czesci});
-    const bool znani_zwyciezcy = !wygrane.empty();
+    // The outcome is known where the file lists the awards (an empty list: none was made), unless one is
+    // still pending.
+    const bool znani_zwyciezcy =
+        w.nagrody && std::none_of(w.nagrody->begin(), w.nagrody->end(),
+                                  [](const Nagroda& n) { return n.status == "pending"; });
 
     const auto zbiorcza = w.koniec_ofert ? CzytajDate(*w.koniec_ofert) : kBrakDaty;
     const auto data = zbiorcza != kBrakDaty ? zbiorcza : CzytajDate(w.data);

@@ -170,6 +170,11 @@ TabelaPrzetargow WczytajPrzetargi(std::string_view dane, const std::string& nazw
         t.Ostrzezenia.push_back(tekst.Uwaga);
 
     auto format = opcje.Format;
+    if (format == FormatDanych::Wykryj && WygladaNaJson(tekst.Tekst)) { // JSON in UTF-16 with a BOM
+        t.Format = "ocds";
+        CzytajOcds(tekst.Tekst, nazwa, opcje, budowa);
+        return Zakoncz(budowa);
+    }
     t.Separator = WykryjSeparator(tekst.Tekst, nazwa);
     if (format == FormatDanych::Wykryj) {
         if (!opcje.Kolumny.empty() || WygladaNaTabele(tekst.Tekst, t.Separator, nazwa))

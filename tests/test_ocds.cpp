@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,29 @@ TEST(ocds, a_bid_on_several_lots_is_in_each_and_counts_once_by_region) {
     const auto r = WczytajDane(dane, "d.json", o);
     EXPECT_EQ(r.Oferty, 1u);
     EXPECT_EQ(r.Duplikaty, 0u);
+}
+
+TEST(ocds, the_sample_release_package_gives_the_bids_of_the_polish_spreadsheet) {
+    // The same made-up tenders as a Polish CSV and as OCDS: each bid's tender, bidder, amount, winner flag
+    // and day alike.
+    using Wiersz = std::tuple<std::string, std::string, double, int, std::int64_t>;
+    const auto oferty = [](const TabelaPrzetargow& t, std::string_view przedrostek) {
+        std::multiset<Wiersz> w;
+        for (const auto& o : t.Oferty) {
+            auto przetarg = t.Przetargi[o.Przetarg].Postepowanie;
+            if (przetarg.rfind(przedrostek, 0) == 0)
+                przetarg = przetarg.substr(przedrostek.size());
+            w.emplace(przetarg, t.Oferenci[o.Oferent], o.Kwota, o.Zwyciezca,
+                      o.Data == kBrakDaty ? kBrakDaty : o.Data / 86400);
+        }
+        return w;
+    };
+    const std::filesystem::path k = ZMOWY_PRZYKLADY;
+    const auto ocds = WczytajPlikPrzetargow(k / "przetargi_ocds.json");
+    const auto csv = WczytajPlikPrzetargow(k / "przetargi_pl.csv");
+    ASSERT_EQ(ocds.Oferty.size(), csv.Oferty.size());
+    EXPECT_EQ(oferty(ocds, "ocds-przyklad-"), oferty(csv, ""));
+    EXPECT_EQ(PodsumujOdczyt(ocds).Zwyciezcy, PodsumujOdczyt(csv).Zwyciezcy);
 }
 
 // ---------------------------------------------------------------------------------------------------------
