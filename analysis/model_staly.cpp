@@ -79,9 +79,12 @@ LancuchWymian::LancuchWymian(const std::vector<std::vector<std::uint32_t>>& obsz
         p.obs = p.s;
     if (sledzenie_ == SledzeniePar::Przeliczane) {
         miejsca_.resize(suma);
+        wiersz_.assign(F, 0);
+        spotkani_.resize(F);
+        pary_ob_.resize(pary_s_.size());
         for (std::size_t r = 0; r < pary_s_.size(); ++r)
-            if (pary_s_[r].s > 0)
-                dotkniete_.push_back(r);
+            pary_ob_[r].obs = pary_s_[r].s;
+        pary_s_ = {};
         __int128 k = 0, kk = 0;
         for (const auto ki : k_) {
             k += ki;
@@ -194,14 +197,11 @@ void LancuchWymian::Zmien(std::size_t i, std::size_t l, int o) {
 }
 
 void LancuchWymian::Przelicz() {
-    // Only the pairs sharing an area have s > 0: those of the last sample are cleared, and this sample's
-    // are found from the column lists, rebuilt in ascending bidder order, so that row i meets each pair
-    // (i, l > i) once per area they share, past its own place in the column. Z and the C-score sum start
+    // Only the pairs sharing an area matter: row i counts its s_il, l > i, in a scratch row from the
+    // column lists (rebuilt in ascending bidder order, so that each pair is met once per area it shares,
+    // past i's own place in the column), then visits just the pairs it met. Z and the C-score sum start
     // from a table where no pair shares anything and take each such pair back out.
     const std::size_t F = k_.size();
-    for (const std::size_t r : dotkniete_)
-        pary_s_[r].s = 0;
-    dotkniete_.clear();
     std::copy(kolumna_.begin(), kolumna_.end() - 1, pozycja_.begin());
     for (std::size_t i = 0; i < F; ++i)
         for (std::size_t o = poczatek_[i]; o < poczatek_[i] + static_cast<std::size_t>(k_[i]); ++o) {
@@ -212,24 +212,26 @@ void LancuchWymian::Przelicz() {
     z_ = static_cast<std::int64_t>(F * (F - 1) / 2);
     c_ = suma_kk_;
     for (std::size_t i = 0; i + 1 < F; ++i) {
-        const std::size_t baza = wiersz_par_[i];
-        const std::size_t od = dotkniete_.size();
+        std::size_t spotkane = 0;
         for (std::size_t o = poczatek_[i]; o < poczatek_[i] + static_cast<std::size_t>(k_[i]); ++o) {
             const std::uint32_t a = wiersze_[o];
             for (std::size_t x = miejsca_[o] + 1; x < kolumna_[a + 1]; ++x) {
-                const std::size_t r = baza + w_kolumnie_[x];
-                if (pary_s_[r].s++ == 0)
-                    dotkniete_.push_back(r);
+                const std::uint32_t l = w_kolumnie_[x];
+                if (wiersz_[l]++ == 0)
+                    spotkani_[spotkane++] = l;
             }
         }
-        for (std::size_t q = od; q < dotkniete_.size(); ++q) {
-            Para_& p = pary_s_[dotkniete_[q]];
-            const std::size_t l = dotkniete_[q] - baza;
-            const auto s = static_cast<__int128>(p.s);
+        const std::size_t baza = wiersz_par_[i];
+        for (std::size_t q = 0; q < spotkane; ++q) {
+            const std::uint32_t l = spotkani_[q];
+            const std::uint32_t sl = wiersz_[l];
+            wiersz_[l] = 0;
+            const auto s = static_cast<__int128>(sl);
             --z_;
             // (k_i - s)(k_l - s) - k_i k_l
             c_ += s * s - s * (k_[i] + k_[l]);
-            p.b += p.s > p.obs ? 1u : 0u;
+            PorownanaPara& p = pary_ob_[baza + l];
+            p.ponad += sl > p.obs ? 1u : 0u;
         }
     }
 }
@@ -243,14 +245,17 @@ void LancuchWymian::Probka() {
 }
 
 std::vector<std::uint32_t> LancuchWymian::NieWiecejWspolnych() const {
+    if (sledzenie_ == SledzeniePar::Przeliczane) {
+        // Every sample already counted, as the samples above the observed value.
+        std::vector<std::uint32_t> b(pary_ob_.size());
+        for (std::size_t r = 0; r < b.size(); ++r)
+            b[r] = static_cast<std::uint32_t>(probki_) - pary_ob_[r].ponad;
+        return b;
+    }
     std::vector<std::uint32_t> b(pary_s_.size());
     for (std::size_t r = 0; r < b.size(); ++r) {
         const Para_& p = pary_s_[r];
-        // Counted afresh, b holds the samples above the observed value, every sample already added.
-        if (sledzenie_ == SledzeniePar::Przeliczane)
-            b[r] = static_cast<std::uint32_t>(probki_) - p.b;
-        else
-            b[r] = p.b + (p.s <= p.obs ? static_cast<std::uint32_t>(probki_ + 1 - p.od) : 0u);
+        b[r] = p.b + (p.s <= p.obs ? static_cast<std::uint32_t>(probki_ + 1 - p.od) : 0u);
     }
     return b;
 }

@@ -51,7 +51,7 @@ class LancuchWymian {
 public:
     /// `obszary[i]`: bidder i's areas, distinct, below 2^31, in any order. The chain starts at this table,
     /// which is also the observed one the samples are compared with. The pair statistics take 16 bytes
-    /// a pair.
+    /// a pair trade by trade, 8 counted afresh.
     LancuchWymian(const std::vector<std::vector<std::uint32_t>>& obszary, std::uint64_t ziarno,
                   SledzeniePar sledzenie = SledzeniePar::Przyrostowe);
 
@@ -74,7 +74,7 @@ public:
     // The pair statistics (not with SledzeniePar::Brak): of the current table when kept trade by trade,
     // of the last sample (or the start) when counted afresh.
 
-    /// s_ij of the current table, i != j.
+    /// s_ij of the current table, i != j; kept trade by trade only.
     std::uint32_t Wspolne(std::size_t i, std::size_t j) const { return pary_s_[Miejsce(i, j)].s; }
     /// Pairs sharing no area in the current table.
     std::int64_t Rozlaczne() const { return z_; }
@@ -123,10 +123,15 @@ private:
         std::uint32_t s = 0, obs = 0, b = 0, od = 1;
     };
     std::vector<Para_> pary_s_;
-    // Counted afresh: each offer's place in its column (as wiersze_), the pairs with s > 0 in the last
-    // count, and the sum over pairs of k_i k_j; b of a pair counts the samples with s above its observed
-    // value.
-    std::vector<std::size_t> miejsca_, dotkniete_;
+    // Counted afresh: per pair only the observed s and the samples with s above it (8 bytes, pary_s_
+    // is then empty), each offer's place in its column (as wiersze_), one row's s and the bidders it
+    // met, and the sum over pairs of k_i k_j.
+    struct PorownanaPara {
+        std::uint32_t obs = 0, ponad = 0;
+    };
+    std::vector<PorownanaPara> pary_ob_;
+    std::vector<std::size_t> miejsca_;
+    std::vector<std::uint32_t> wiersz_, spotkani_;
     __int128 suma_kk_ = 0;
     std::vector<std::size_t> wiersz_par_; ///< i F - i (i + 1) / 2 - i - 1: pair (i, j > i) at this + j
     std::int64_t z_ = 0, z_obs_ = 0;
