@@ -179,8 +179,17 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
         };
         std::int64_t przed = opcje.Proby;
         const auto Szacuj = [&](StatystykaOgona s, std::int64_t prog, const char* co) {
-            auto wynik = SzacujOgonWazony(rynek, s, prog, opcje.Proby, opcje.Ziarno, Postep(przed));
+            OpcjeLosowaniaWazonego wazone_opcje;
+            wazone_opcje.MaksKrokow = kMaksKrokowWazonychAnalizy;
+            auto wynik =
+                SzacujOgonWazony(rynek, s, prog, opcje.Proby, opcje.Ziarno, Postep(przed), wazone_opcje);
             przed += opcje.Proby;
+            if (wynik.PozaBudzetem)
+                w.Ostrzezenia.push_back(std::string("Losowanie ważone dla ") + co + " zatrzymano po " +
+                                        Liczba(wynik.Losowania) + " losowaniach z " + Liczba(opcje.Proby) +
+                                        ": wyczerpało budżet " +
+                                        Liczba(static_cast<std::int64_t>(kMaksKrokowWazonychAnalizy)) +
+                                        " kroków obliczeń; szacunek opisuje wykonane losowania.");
             if (wynik.Przerwane) {
                 w.Przerwana = true;
                 w.Ostrzezenia.push_back(std::string("Losowanie ważone dla ") + co + " przerwano po " +

@@ -120,6 +120,8 @@ public:
     }
 
     std::int64_t Oferenci() const { return static_cast<std::int64_t>(oferty_.size()); }
+    /// Elementary steps of every draw so far (see OpcjeLosowaniaWazonego::MaksKrokow).
+    std::uint64_t Kroki() const { return kroki_; }
     std::int64_t SumaOfert() const {
         std::int64_t s = 0;
         for (const auto k : oferty_)
@@ -259,6 +261,7 @@ private:
         }
         const std::size_t L = lista_.size();
         const auto K = static_cast<std::size_t>(k);
+        kroki_ += L;
         // Level l's coefficients h^(r) / (A^r r!) x^r for r = 0 .. min(k, h), x = 2^(-(cost - c) / 64): the
         // binomial C(h, r) x^r scaled by r! / A^r so that no coefficient overflows whatever A is.
         wspolczynniki_.resize(L);
@@ -269,6 +272,7 @@ private:
                 throw BladDanych(kZakres);
             auto& w = wspolczynniki_[l];
             const auto R = static_cast<std::size_t>(std::min(k, h));
+            kroki_ += R + 1;
             w.assign(R + 1, 0.0L);
             w[0] = 1.0L;
             for (std::size_t r = 0; r < R; ++r)
@@ -295,8 +299,10 @@ private:
                     z = K <= Rl ? w[K] : 0.0L;
                 } else if (K <= nosnik + Rl) {
                     const auto& P = wiersze_[l - 1];
-                    for (std::size_t r = K > nosnik ? K - nosnik : 0; r <= std::min(K, Rl); ++r)
+                    const std::size_t r0 = K > nosnik ? K - nosnik : 0;
+                    for (std::size_t r = r0; r <= std::min(K, Rl); ++r)
                         z += P[K - r] * w[r];
+                    kroki_ += std::min(K, Rl) + 1 - r0;
                 }
                 if (!std::isfinite(z))
                     throw BladDanych(kZakres);
@@ -318,9 +324,11 @@ private:
                 const std::size_t dalej = std::min(K, nosnik + Rl);
                 for (std::size_t m = 0; m <= dalej; ++m) {
                     long double s = 0;
-                    for (std::size_t r = m > nosnik ? m - nosnik : 0; r <= std::min(m, Rl); ++r)
+                    const std::size_t r0 = m > nosnik ? m - nosnik : 0;
+                    for (std::size_t r = r0; r <= std::min(m, Rl); ++r)
                         s += P[m - r] * w[r];
                     E[m] = s;
+                    kroki_ += std::min(m, Rl) + 1 - r0;
                 }
                 nosnik = dalej;
             }
@@ -403,6 +411,7 @@ private:
     std::vector<std::int64_t> lista_;
     std::vector<std::vector<long double>> wspolczynniki_, wiersze_;
     std::vector<std::int64_t> podzial_;
+    std::uint64_t kroki_ = 0;
 };
 
 /// The running sums of one set of draws: hits and the sums of their weights and squared weights, scaled
@@ -516,19 +525,26 @@ SzacunekWazony SzacujOgonWazony(const Rynek& rynek, StatystykaOgona statystyka, 
     const std::int64_t kawalek = std::clamp<std::int64_t>((std::int64_t{1} << 20) / praca, 1, 65536);
     std::mt19937_64 g(ziarno);
     Sumy s;
-    while (s.losowania < N) {
+    const std::int64_t najmniej = std::min(N, kNajmniejLosowanWBudzecie);
+    while (s.losowania < N && !w.PozaBudzetem) {
         const std::int64_t koniec = std::min(N, s.losowania + kawalek);
         while (s.losowania < koniec) {
             const bool t = los.Losuj(g, Pochylenie{krok, u0}, prog, waga);
             s.Dodaj(t, waga);
+            if (opcje.MaksKrokow && los.Kroki() > *opcje.MaksKrokow && s.losowania >= najmniej &&
+                s.losowania < N) {
+                w.PozaBudzetem = true;
+                break;
+            }
         }
-        if (s.losowania < N && !Dalej(s.losowania)) {
+        if (s.losowania < N && !w.PozaBudzetem && !Dalej(s.losowania)) {
             w.Przerwane = true;
             break;
         }
     }
     w.Losowania = s.losowania;
     w.Trafienia = s.trafienia;
+    w.Kroki = los.Kroki();
     if (s.trafienia == 0)
         return w;
     const long double n = static_cast<long double>(s.losowania);
