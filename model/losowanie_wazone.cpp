@@ -468,18 +468,28 @@ SzacunekWazony SzacujOgonWazony(const Rynek& rynek, StatystykaOgona statystyka, 
     if (opcje.Krok) {
         krok = std::clamp(*opcje.Krok, 0, kMaksKrokPochylenia);
     } else {
-        const std::int64_t n1 = std::clamp<std::int64_t>(N / 256, 64, 512);
-        const std::int64_t n2 = std::clamp<std::int64_t>(N / 128, 128, 2048);
-        const auto Trafienia = [&](std::int32_t k) {
+        std::int64_t n1 = std::clamp<std::int64_t>(N / 256, 64, 512);
+        std::int64_t n2 = std::clamp<std::int64_t>(N / 128, 128, 2048);
+        // Past half a budget the pilot halves its draws at each step, down to 16 and 32 (the streams are
+        // the same, so the fewer draws are the first ones of the same).
+        const auto Oszczedzaj = [&] {
+            if (opcje.MaksKrokow && los.Kroki() > *opcje.MaksKrokow / 2) {
+                n1 = std::max<std::int64_t>(16, n1 / 2);
+                n2 = std::max<std::int64_t>(32, n2 / 2);
+            }
+        };
+        // Whether at least half the draws with step k reach the tail.
+        const auto Polowa = [&](std::int32_t k) {
+            Oszczedzaj();
             std::mt19937_64 g(ziarno + kStrumienPilota);
             std::int64_t t = 0;
             for (std::int64_t i = 0; i < n1; ++i)
                 t += los.Losuj(g, Pochylenie{k, u0}, prog, waga) ? 1 : 0;
             w.LosowaniaPilota += n1;
-            return t;
+            return 2 * t >= n1;
         };
         std::int32_t dol = 0, gora = kMaksKrokPochylenia;
-        if (2 * Trafienia(0) >= n1) {
+        if (Polowa(0)) {
             gora = 0;
         } else {
             while (gora - dol > 1) {
@@ -488,7 +498,7 @@ SzacunekWazony SzacujOgonWazony(const Rynek& rynek, StatystykaOgona statystyka, 
                     return w;
                 }
                 const std::int32_t srodek = (dol + gora) / 2;
-                (2 * Trafienia(srodek) >= n1 ? gora : dol) = srodek;
+                (Polowa(srodek) ? gora : dol) = srodek;
             }
         }
         krok = gora;
@@ -501,6 +511,7 @@ SzacunekWazony SzacujOgonWazony(const Rynek& rynek, StatystykaOgona statystyka, 
                     return w;
                 }
                 const std::int32_t k = std::clamp(krok * procent / 100, 1, kMaksKrokPochylenia);
+                Oszczedzaj();
                 std::mt19937_64 g(ziarno + kStrumienWyboru);
                 Sumy s;
                 for (std::int64_t i = 0; i < n2; ++i) {

@@ -49,7 +49,8 @@ struct OpcjeLosowaniaWazonego {
     std::optional<std::int32_t> Przewidywanie;
     /// A budget of elementary steps (one per product added into a level's sum, one per coefficient and
     /// per level of a bidder) for the pilot and the main draws together: once past it, the main draws
-    /// stop after the one under way, but not before min(N, kNajmniejLosowanWBudzecie) of them. Counted,
+    /// stop after the one under way, but not before min(N, kNajmniejLosowanWBudzecie) of them, and the
+    /// pilot, once past half of it, halves its draws at each further step (down to 16 and 32). Counted,
     /// not timed, so that the same seed stops at the same draw on every machine. Empty: no budget.
     std::optional<std::uint64_t> MaksKrokow;
 };
