@@ -106,20 +106,21 @@ void BM_Tabela40OgonyDokladne(benchmark::State& st) {
 
 } // namespace
 
-BENCHMARK(BM_Podstawa)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Rynek1665OgonyDokladne)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Tabela40OgonyDokladne)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Rynek1665Niezalezni2000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Rynek1665Staly2000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Rynek1665Oba2000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Tabela40Oba10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Podstawa)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_Rynek1665OgonyDokladne)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_Tabela40OgonyDokladne)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_Rynek1665Niezalezni2000)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_Rynek1665Staly2000)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_Rynek1665Oba2000)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_Tabela40Oba10000)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 
 int main(int argc, char** argv) {
     // Built before any clock starts.
     Rynek1665();
     Tabela40();
-    // CPU time: on a shared machine the wall clock of a single-threaded run counts the other jobs too
-    // (the exact programmes' rows count the work of all their threads).
+    // The process's CPU time, of all its threads: on a shared machine the wall clock counts the other
+    // jobs too (the library prints both above; with the chain beside the weighted draws the wall clock
+    // of an idle machine is the smaller).
     zmowy::pomiary::RaportIlorazow raport(
         zmowy::pomiary::RaportIlorazow::kCzasProcesora,
         [](std::ostream& out, const zmowy::pomiary::RaportIlorazow::Czasy& c) {
