@@ -125,7 +125,10 @@ Obserwacja Obserwuj(const TabelaOfert& tabela, std::int64_t A);
 /// fixed-margins chain. Progress counts the trials and the samples together (`wszystkie` is 2 N with both
 /// null models), and between them N weighted draws for each tail whose exact value is beyond the budget
 /// (counted whether or not the trials then call for them). A stopped run reports the trials that ran, and
-/// neither the weighted draws nor the chain start after a stop.
+/// neither the weighted draws nor the chain start after a stop. When both the weighted draws and the
+/// chain run, the chain runs beside the weighted draws on a thread of its own (the same results; `postep`
+/// is called on the calling thread only, and a stop during the weighted draws leaves the chain
+/// unreported).
 WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, const PostepAnalizy& postep = {});
 
 } // namespace zmowy

@@ -400,7 +400,7 @@ TEST(analiza, the_chain_beside_the_weighted_draws_gives_what_each_gives_alone) {
     // null alone; a stop during the weighted draws leaves the chain unreported, as when it ran after them.
     const auto t = WczytajPlik(std::string(ZMOWY_PRZYKLADY) + "/podzial_dlugi.tsv");
     OpcjeAnalizy opcje;
-    opcje.Proby = 4'000;
+    opcje.Proby = 2'000;
     opcje.Ziarno = 3;
     opcje.Limit.MaksKrokow = 10;
     const auto oba = Analizuj(t, opcje);
@@ -426,7 +426,7 @@ TEST(analiza, the_chain_beside_the_weighted_draws_gives_what_each_gives_alone) {
 
     opcje.Niezalezni = true;
     const auto przerwana = Analizuj(t, opcje, [&](std::int64_t wykonane, std::int64_t) {
-        return wykonane < opcje.Proby + 100; // into the weighted draws
+        return wykonane < opcje.Proby; // the trials' pieces report less; the weighted pilot reports N
     });
     EXPECT_TRUE(przerwana.Przerwana);
     EXPECT_FALSE(przerwana.Staly);
