@@ -4,8 +4,12 @@
 #include "model/symulacja.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <thread>
 #include <tuple>
 
 namespace zmowy {
@@ -148,6 +152,11 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
     w.Ziarno = opcje.Ziarno;
     w.Niezalezni = opcje.Niezalezni;
     w.StalyZamowiony = opcje.Staly;
+    // The weighted draws the trials call for, run after the trials (beside the chain when both run).
+    std::function<void()> SzacujWazone;
+    bool beda_wazone = false;
+    std::int64_t przed = opcje.Proby; // the progress before the next weighted draws
+
     if (opcje.Niezalezni) {
         w.DokladneKolizje = Dokladny(rynek, o.Kolizje, -1, opcje.Limit,
                                      "liczba kolizji ≤ " + Liczba(o.Kolizje), w.Ostrzezenia);
@@ -177,10 +186,18 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
         const auto Potrzebne = [&](const std::optional<PWartoscMonteCarlo>& p) {
             return p && (p->b == 0 || p->p < 10.0 / static_cast<double>(p->N));
         };
-        std::int64_t przed = opcje.Proby;
         const auto Szacuj = [&](StatystykaOgona s, std::int64_t prog, const char* co) {
-            auto wynik = SzacujOgonWazony(rynek, s, prog, opcje.Proby, opcje.Ziarno, Postep(przed));
+            OpcjeLosowaniaWazonego wazone_opcje;
+            wazone_opcje.MaksKrokow = kMaksKrokowWazonychAnalizy;
+            auto wynik =
+                SzacujOgonWazony(rynek, s, prog, opcje.Proby, opcje.Ziarno, Postep(przed), wazone_opcje);
             przed += opcje.Proby;
+            if (wynik.PozaBudzetem)
+                w.Ostrzezenia.push_back(std::string("Losowanie ważone dla ") + co + " zatrzymano po " +
+                                        Liczba(wynik.Losowania) + " losowaniach z " + Liczba(opcje.Proby) +
+                                        ": wyczerpało budżet " +
+                                        Liczba(static_cast<std::int64_t>(kMaksKrokowWazonychAnalizy)) +
+                                        " kroków obliczeń; szacunek opisuje wykonane losowania.");
             if (wynik.Przerwane) {
                 w.Przerwana = true;
                 w.Ostrzezenia.push_back(std::string("Losowanie ważone dla ") + co + " przerwano po " +
@@ -189,53 +206,109 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
             }
             return wynik;
         };
-        if (!w.DokladneKolizje && o.Kolizje <= kMaksKolizjiMonteCarlo) {
-            if (!w.Przerwana && Potrzebne(w.McKolizje))
-                w.WazoneKolizje = Szacuj(StatystykaOgona::Kolizje, o.Kolizje, "liczby kolizji");
-            else
-                przed += opcje.Proby;
-        }
-        if (!w.DokladneObszary && !w.Przerwana && Potrzebne(w.McObszary))
-            w.WazoneObszary =
-                Szacuj(StatystykaOgona::ObszaryKonkurencyjne, o.Obszary, "liczby obszarów konkurencyjnych");
+        SzacujWazone = [&, Potrzebne, Szacuj] {
+            if (!w.DokladneKolizje && o.Kolizje <= kMaksKolizjiMonteCarlo) {
+                if (!w.Przerwana && Potrzebne(w.McKolizje))
+                    w.WazoneKolizje = Szacuj(StatystykaOgona::Kolizje, o.Kolizje, "liczby kolizji");
+                else
+                    przed += opcje.Proby;
+            }
+            if (!w.DokladneObszary && !w.Przerwana && Potrzebne(w.McObszary))
+                w.WazoneObszary = Szacuj(StatystykaOgona::ObszaryKonkurencyjne, o.Obszary,
+                                         "liczby obszarów konkurencyjnych");
+        };
+        beda_wazone =
+            !w.Przerwana &&
+            ((!w.DokladneKolizje && o.Kolizje <= kMaksKolizjiMonteCarlo && Potrzebne(w.McKolizje)) ||
+             (!w.DokladneObszary && Potrzebne(w.McObszary)));
     }
 
     const auto F = static_cast<std::uint64_t>(o.F);
-    if (F * (F - (F > 0 ? 1 : 0)) / 2 > kMaksLiczbaPar) {
-        w.ParyPominiete = true;
-        w.Ostrzezenia.push_back("Oferentów jest " + Liczba(o.F) + ", więc par jest ponad " +
-                                Liczba(static_cast<std::int64_t>(kMaksLiczbaPar)) + "; tabeli par" +
-                                (opcje.Staly ? " ani modelu o stałych brzegach" : "") + " nie policzono.");
-        return w;
-    }
-    w.Pary = LiczPary(tabela.ObszaryOferenta, A);
-    if (F <= kMaksOferentowMapy)
-        w.Mapa = LiczMapePar(w.Pary, o.k, A);
-    else
-        w.Ostrzezenia.push_back("Oferentów jest " + Liczba(o.F) +
+    const bool pominiete = F * (F - (F > 0 ? 1 : 0)) / 2 > kMaksLiczbaPar;
+    // The weighted draws and the chain draw from generators of their own and share nothing until both
+    // are done, so the chain may run beside the weighted draws on a thread of its own: the same results
+    // to the last bit. Progress and stops stay on the calling thread: the chain only reports its samples
+    // and looks at a flag.
+    const bool obok = beda_wazone && opcje.Staly && !pominiete && std::thread::hardware_concurrency() >= 2;
+    std::vector<std::string> uwagi_par;
+    const auto LiczTabelePar = [&] {
+        w.Pary = LiczPary(tabela.ObszaryOferenta, A);
+        if (F <= kMaksOferentowMapy)
+            w.Mapa = LiczMapePar(w.Pary, o.k, A);
+        else
+            uwagi_par.push_back("Oferentów jest " + Liczba(o.F) +
                                 ", więc mapy par nie narysowano (mapa obejmuje do " +
                                 Liczba(static_cast<std::int64_t>(kMaksOferentowMapy)) + " oferentów).");
-    // Z and the C-score from the pair table; the C-score sum exactly, up to 2^62 a pair.
-    std::int64_t z = 0;
-    __int128 c = 0;
-    for (const Para& p : w.Pary) {
-        const std::int64_t s = p.Wspolne;
-        z += s == 0 ? 1 : 0;
-        c += static_cast<__int128>(o.k[p.a] - s) * (o.k[p.b] - s);
+        // Z and the C-score from the pair table; the C-score sum exactly, up to 2^62 a pair.
+        std::int64_t z = 0;
+        __int128 c = 0;
+        for (const Para& p : w.Pary) {
+            const std::int64_t s = p.Wspolne;
+            z += s == 0 ? 1 : 0;
+            c += static_cast<__int128>(o.k[p.a] - s) * (o.k[p.b] - s);
+        }
+        w.Dane.Rozlaczne = z;
+        if (!w.Pary.empty())
+            w.Dane.CScore =
+                static_cast<double>(static_cast<long double>(c) / static_cast<long double>(w.Pary.size()));
+    };
+    const std::int64_t przed_lancuchem = opcje.Niezalezni ? opcje.Proby + wazone : 0;
+    if (obok) {
+        LiczTabelePar();
+        std::atomic<bool> stop{false};
+        std::atomic<std::int64_t> probki{0};
+        std::vector<Para> pary_lancucha = w.Pary;
+        auto lancuch = std::async(std::launch::async, [&] {
+            return LosujModelStaly(tabela.ObszaryOferenta, opcje.Proby, opcje.Rozgrzewka, opcje.Przerzedzenie,
+                                   opcje.Ziarno, pary_lancucha, [&](std::int64_t wykonane, std::int64_t) {
+                                       probki.store(wykonane, std::memory_order_relaxed);
+                                       return !stop.load(std::memory_order_relaxed);
+                                   });
+        });
+        // Whatever leaves this scope first (a stop, an exception) stops the chain at its next piece.
+        struct Zatrzymaj {
+            std::atomic<bool>& stop;
+            std::future<std::optional<WynikModeluStalego>>& lancuch;
+            ~Zatrzymaj() {
+                stop.store(true);
+                if (lancuch.valid())
+                    lancuch.wait();
+            }
+        } zatrzymaj{stop, lancuch};
+        SzacujWazone();
+        w.Ostrzezenia.insert(w.Ostrzezenia.end(), uwagi_par.begin(), uwagi_par.end());
+        if (w.Przerwana) {
+            w.Ostrzezenia.push_back("Łańcucha modelu o stałych brzegach nie uruchomiono: analizę przerwano.");
+            return w;
+        }
+        while (lancuch.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            if (postep && !stop.load() &&
+                !postep(przed_lancuchem + probki.load(std::memory_order_relaxed), wszystkie))
+                stop.store(true);
+        w.Staly = lancuch.get();
+        w.Pary = std::move(pary_lancucha);
+    } else {
+        if (SzacujWazone)
+            SzacujWazone();
+        if (pominiete) {
+            w.ParyPominiete = true;
+            w.Ostrzezenia.push_back("Oferentów jest " + Liczba(o.F) + ", więc par jest ponad " +
+                                    Liczba(static_cast<std::int64_t>(kMaksLiczbaPar)) + "; tabeli par" +
+                                    (opcje.Staly ? " ani modelu o stałych brzegach" : "") +
+                                    " nie policzono.");
+            return w;
+        }
+        LiczTabelePar();
+        w.Ostrzezenia.insert(w.Ostrzezenia.end(), uwagi_par.begin(), uwagi_par.end());
+        if (!opcje.Staly)
+            return w;
+        if (w.Przerwana) {
+            w.Ostrzezenia.push_back("Łańcucha modelu o stałych brzegach nie uruchomiono: analizę przerwano.");
+            return w;
+        }
+        w.Staly = LosujModelStaly(tabela.ObszaryOferenta, opcje.Proby, opcje.Rozgrzewka, opcje.Przerzedzenie,
+                                  opcje.Ziarno, w.Pary, Postep(przed_lancuchem));
     }
-    w.Dane.Rozlaczne = z;
-    if (!w.Pary.empty())
-        w.Dane.CScore =
-            static_cast<double>(static_cast<long double>(c) / static_cast<long double>(w.Pary.size()));
-
-    if (!opcje.Staly)
-        return w;
-    if (w.Przerwana) {
-        w.Ostrzezenia.push_back("Łańcucha modelu o stałych brzegach nie uruchomiono: analizę przerwano.");
-        return w;
-    }
-    w.Staly = LosujModelStaly(tabela.ObszaryOferenta, opcje.Proby, opcje.Rozgrzewka, opcje.Przerzedzenie,
-                              opcje.Ziarno, w.Pary, Postep(opcje.Niezalezni ? opcje.Proby + wazone : 0));
     if (!w.Staly) {
         w.Przerwana = true;
         w.Ostrzezenia.push_back("Łańcuch modelu o stałych brzegach przerwano przed pierwszą próbką; jego "

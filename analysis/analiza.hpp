@@ -50,6 +50,14 @@ struct Obserwacja {
     std::optional<double> CScore;
 };
 
+/// The elementary steps of one tail's weighted draws in the analysis (pilot and main draws,
+/// OpcjeLosowaniaWazonego::MaksKrokow), under a second here (4-8 ns a step). A weighted draw costs about
+/// the sum over bidders of the areas it may take at each occupancy level: 4 * 10^4 steps on a 40 x 300
+/// table, 4 * 10^5 on a market of 1 665 bidders in 1 080 tenders, where N = 10^5 draws would take
+/// minutes and, on such markets, leave the relative error near 100 % all the same; markets of tens of
+/// bidders with a few offers each take their N draws well within it.
+inline constexpr std::uint64_t kMaksKrokowWazonychAnalizy = std::uint64_t{1} << 27;
+
 /// Collision counts a Monte Carlo tally is kept for at most (one 32-bit entry each).
 inline constexpr std::int64_t kMaksKolizjiMonteCarlo = 10'000'000;
 
@@ -117,7 +125,10 @@ Obserwacja Obserwuj(const TabelaOfert& tabela, std::int64_t A);
 /// fixed-margins chain. Progress counts the trials and the samples together (`wszystkie` is 2 N with both
 /// null models), and between them N weighted draws for each tail whose exact value is beyond the budget
 /// (counted whether or not the trials then call for them). A stopped run reports the trials that ran, and
-/// neither the weighted draws nor the chain start after a stop.
+/// neither the weighted draws nor the chain start after a stop. When both the weighted draws and the
+/// chain run, the chain runs beside the weighted draws on a thread of its own (the same results; `postep`
+/// is called on the calling thread only, and a stop during the weighted draws leaves the chain
+/// unreported).
 WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, const PostepAnalizy& postep = {});
 
 } // namespace zmowy

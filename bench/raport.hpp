@@ -17,12 +17,13 @@ namespace zmowy::pomiary {
 /// the median of repeated runs, or the one run. At the end `tabela` prints from what was kept.
 class RaportIlorazow : public benchmark::BenchmarkReporter {
 public:
+    static constexpr const char* kCzasProcesora = "(cpu)";
     /// arguments ("" for none) -> benchmark -> value
     using Czasy = std::map<std::string, std::map<std::string, double>>;
     using Tabela = std::function<void(std::ostream&, const Czasy&)>;
 
     /// `licznik`: the counter kept, in units of 10^-9 (as ns of a per-second counter); "" keeps the
-    /// run's adjusted real time instead.
+    /// run's adjusted real time instead, kCzasProcesora its CPU time (of all its threads).
     RaportIlorazow(std::string licznik, Tabela tabela)
         : wlasciwy_(benchmark::CreateDefaultDisplayReporter()), licznik_(std::move(licznik)),
           tabela_(std::move(tabela)) {}
@@ -43,6 +44,8 @@ public:
             auto& miejsce = czasy_[p.run_name.args][p.run_name.function_name];
             if (licznik_.empty()) {
                 miejsce = p.GetAdjustedRealTime();
+            } else if (licznik_ == kCzasProcesora) {
+                miejsce = p.GetAdjustedCPUTime();
             } else if (const auto c = p.counters.find(licznik_); c != p.counters.end()) {
                 miejsce = c->second.value * 1e9;
             }

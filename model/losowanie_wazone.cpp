@@ -120,6 +120,8 @@ public:
     }
 
     std::int64_t Oferenci() const { return static_cast<std::int64_t>(oferty_.size()); }
+    /// Elementary steps of every draw so far (see OpcjeLosowaniaWazonego::MaksKrokow).
+    std::uint64_t Kroki() const { return kroki_; }
     std::int64_t SumaOfert() const {
         std::int64_t s = 0;
         for (const auto k : oferty_)
@@ -259,6 +261,7 @@ private:
         }
         const std::size_t L = lista_.size();
         const auto K = static_cast<std::size_t>(k);
+        kroki_ += L;
         // Level l's coefficients h^(r) / (A^r r!) x^r for r = 0 .. min(k, h), x = 2^(-(cost - c) / 64): the
         // binomial C(h, r) x^r scaled by r! / A^r so that no coefficient overflows whatever A is.
         wspolczynniki_.resize(L);
@@ -269,6 +272,7 @@ private:
                 throw BladDanych(kZakres);
             auto& w = wspolczynniki_[l];
             const auto R = static_cast<std::size_t>(std::min(k, h));
+            kroki_ += R + 1;
             w.assign(R + 1, 0.0L);
             w[0] = 1.0L;
             for (std::size_t r = 0; r < R; ++r)
@@ -277,25 +281,59 @@ private:
                            odwrotnosci_[r + 1];
         }
         // E_l[m]: the sum over splits of m areas among levels 0 .. l, each row scaled by a power of two
-        // (its largest entry brought into [0.5, 1)).
+        // (its largest entry brought into [0.5, 1) when it strays past 2^-256 .. 2^256). Row l is zero past
+        // m = nosnik (its levels hold no more areas), so the sums start where the row before is non-zero:
+        // the zeros skipped would only have been added first, to nothing. The last row is wanted only at
+        // m = k (the draw below forms its terms itself), so only that entry is summed, and scaled by
+        // itself: the weight is a product, and a power of two moved from one factor to another changes no
+        // bit of its value.
         wiersze_.resize(L);
         std::int64_t skala = 0;
+        long double z = 0;
+        std::size_t nosnik = 0;
         for (std::size_t l = 0; l < L; ++l) {
+            const auto& w = wspolczynniki_[l];
+            const std::size_t Rl = w.size() - 1;
+            if (l + 1 == L) {
+                if (l == 0) {
+                    z = K <= Rl ? w[K] : 0.0L;
+                } else if (K <= nosnik + Rl) {
+                    const auto& P = wiersze_[l - 1];
+                    const std::size_t r0 = K > nosnik ? K - nosnik : 0;
+                    for (std::size_t r = r0; r <= std::min(K, Rl); ++r)
+                        z += P[K - r] * w[r];
+                    kroki_ += std::min(K, Rl) + 1 - r0;
+                }
+                if (!std::isfinite(z))
+                    throw BladDanych(kZakres);
+                if (z > 0 && (z < 0x1p-256L || z > 0x1p256L)) {
+                    int e = 0;
+                    std::frexp(z, &e);
+                    z = std::ldexp(z, -e);
+                    skala += e;
+                }
+                break;
+            }
             auto& E = wiersze_[l];
             E.assign(K + 1, 0.0L);
-            const auto& w = wspolczynniki_[l];
             if (l == 0) {
                 std::copy(w.begin(), w.end(), E.begin());
+                nosnik = std::min(K, Rl);
             } else {
                 const auto& P = wiersze_[l - 1];
-                for (std::size_t m = 0; m <= K; ++m) {
+                const std::size_t dalej = std::min(K, nosnik + Rl);
+                for (std::size_t m = 0; m <= dalej; ++m) {
                     long double s = 0;
-                    for (std::size_t r = 0; r <= std::min(m, w.size() - 1); ++r)
+                    const std::size_t r0 = m > nosnik ? m - nosnik : 0;
+                    for (std::size_t r = r0; r <= std::min(m, Rl); ++r)
                         s += P[m - r] * w[r];
                     E[m] = s;
+                    kroki_ += std::min(m, Rl) + 1 - r0;
                 }
+                nosnik = dalej;
             }
-            const long double najwieksza = *std::max_element(E.begin(), E.end());
+            const long double najwieksza =
+                *std::max_element(E.begin(), E.begin() + static_cast<std::ptrdiff_t>(nosnik) + 1);
             if (!(najwieksza > 0) || !std::isfinite(najwieksza))
                 throw BladDanych(kZakres);
             if (najwieksza < 0x1p-256L || najwieksza > 0x1p256L) {
@@ -303,12 +341,11 @@ private:
                 int e = 0;
                 std::frexp(najwieksza, &e);
                 const long double czynnik = std::ldexp(1.0L, -e);
-                for (auto& v : E)
-                    v *= czynnik;
+                for (std::size_t m = 0; m <= nosnik; ++m)
+                    E[m] *= czynnik;
                 skala += e;
             }
         }
-        const long double z = wiersze_[L - 1][K];
         if (!(z > 0))
             throw BladDanych(kZakres);
         // The split, drawn backwards: level l takes r of the m areas left with weight E_(l-1)[m - r] w_l[r].
@@ -374,6 +411,7 @@ private:
     std::vector<std::int64_t> lista_;
     std::vector<std::vector<long double>> wspolczynniki_, wiersze_;
     std::vector<std::int64_t> podzial_;
+    std::uint64_t kroki_ = 0;
 };
 
 /// The running sums of one set of draws: hits and the sums of their weights and squared weights, scaled
@@ -430,18 +468,28 @@ SzacunekWazony SzacujOgonWazony(const Rynek& rynek, StatystykaOgona statystyka, 
     if (opcje.Krok) {
         krok = std::clamp(*opcje.Krok, 0, kMaksKrokPochylenia);
     } else {
-        const std::int64_t n1 = std::clamp<std::int64_t>(N / 256, 64, 512);
-        const std::int64_t n2 = std::clamp<std::int64_t>(N / 128, 128, 2048);
-        const auto Trafienia = [&](std::int32_t k) {
+        std::int64_t n1 = std::clamp<std::int64_t>(N / 256, 64, 512);
+        std::int64_t n2 = std::clamp<std::int64_t>(N / 128, 128, 2048);
+        // Past half a budget the pilot halves its draws at each step, down to 16 and 32 (the streams are
+        // the same, so the fewer draws are the first ones of the same).
+        const auto Oszczedzaj = [&] {
+            if (opcje.MaksKrokow && los.Kroki() > *opcje.MaksKrokow / 2) {
+                n1 = std::max<std::int64_t>(16, n1 / 2);
+                n2 = std::max<std::int64_t>(32, n2 / 2);
+            }
+        };
+        // Whether at least half the draws with step k reach the tail.
+        const auto Polowa = [&](std::int32_t k) {
+            Oszczedzaj();
             std::mt19937_64 g(ziarno + kStrumienPilota);
             std::int64_t t = 0;
             for (std::int64_t i = 0; i < n1; ++i)
                 t += los.Losuj(g, Pochylenie{k, u0}, prog, waga) ? 1 : 0;
             w.LosowaniaPilota += n1;
-            return t;
+            return 2 * t >= n1;
         };
         std::int32_t dol = 0, gora = kMaksKrokPochylenia;
-        if (2 * Trafienia(0) >= n1) {
+        if (Polowa(0)) {
             gora = 0;
         } else {
             while (gora - dol > 1) {
@@ -450,7 +498,7 @@ SzacunekWazony SzacujOgonWazony(const Rynek& rynek, StatystykaOgona statystyka, 
                     return w;
                 }
                 const std::int32_t srodek = (dol + gora) / 2;
-                (2 * Trafienia(srodek) >= n1 ? gora : dol) = srodek;
+                (Polowa(srodek) ? gora : dol) = srodek;
             }
         }
         krok = gora;
@@ -463,6 +511,7 @@ SzacunekWazony SzacujOgonWazony(const Rynek& rynek, StatystykaOgona statystyka, 
                     return w;
                 }
                 const std::int32_t k = std::clamp(krok * procent / 100, 1, kMaksKrokPochylenia);
+                Oszczedzaj();
                 std::mt19937_64 g(ziarno + kStrumienWyboru);
                 Sumy s;
                 for (std::int64_t i = 0; i < n2; ++i) {
@@ -487,19 +536,26 @@ SzacunekWazony SzacujOgonWazony(const Rynek& rynek, StatystykaOgona statystyka, 
     const std::int64_t kawalek = std::clamp<std::int64_t>((std::int64_t{1} << 20) / praca, 1, 65536);
     std::mt19937_64 g(ziarno);
     Sumy s;
-    while (s.losowania < N) {
+    const std::int64_t najmniej = std::min(N, kNajmniejLosowanWBudzecie);
+    while (s.losowania < N && !w.PozaBudzetem) {
         const std::int64_t koniec = std::min(N, s.losowania + kawalek);
         while (s.losowania < koniec) {
             const bool t = los.Losuj(g, Pochylenie{krok, u0}, prog, waga);
             s.Dodaj(t, waga);
+            if (opcje.MaksKrokow && los.Kroki() > *opcje.MaksKrokow && s.losowania >= najmniej &&
+                s.losowania < N) {
+                w.PozaBudzetem = true;
+                break;
+            }
         }
-        if (s.losowania < N && !Dalej(s.losowania)) {
+        if (s.losowania < N && !w.PozaBudzetem && !Dalej(s.losowania)) {
             w.Przerwane = true;
             break;
         }
     }
     w.Losowania = s.losowania;
     w.Trafienia = s.trafienia;
+    w.Kroki = los.Kroki();
     if (s.trafienia == 0)
         return w;
     const long double n = static_cast<long double>(s.losowania);

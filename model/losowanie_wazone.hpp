@@ -47,7 +47,16 @@ struct OpcjeLosowaniaWazonego {
     /// Competitive areas: how far the tilt looks at the bidders still to come, in 1/64 (0: only the
     /// bidder's own addition is tilted); clipped to 0 .. kMaksPrzewidywanie.
     std::optional<std::int32_t> Przewidywanie;
+    /// A budget of elementary steps (one per product added into a level's sum, one per coefficient and
+    /// per level of a bidder) for the pilot and the main draws together: once past it, the main draws
+    /// stop after the one under way, but not before min(N, kNajmniejLosowanWBudzecie) of them, and the
+    /// pilot, once past half of it, halves its draws at each further step (down to 16 and 32). Counted,
+    /// not timed, so that the same seed stops at the same draw on every machine. Empty: no budget.
+    std::optional<std::uint64_t> MaksKrokow;
 };
+
+/// The main draws a budget always leaves.
+inline constexpr std::int64_t kNajmniejLosowanWBudzecie = 100;
 
 /// The largest tilt step: s = 32, x(n) = 2^(-32 n).
 inline constexpr std::int32_t kMaksKrokPochylenia = 32 * 64;
@@ -71,6 +80,9 @@ struct SzacunekWazony {
     std::int32_t Krok = 0; ///< the tilt step used
     double Theta = 0;      ///< Krok / 64 * ln 2
     bool Przerwane = false;
+    /// The main draws stopped at the budget (OpcjeLosowaniaWazonego::MaksKrokow) before N.
+    bool PozaBudzetem = false;
+    std::uint64_t Kroki = 0; ///< elementary steps of the pilot and the main draws
 };
 
 /// The estimate of P(statistic <= prog) over a checked market (see SprawdzParametryRozkladu) from N

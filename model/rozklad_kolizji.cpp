@@ -35,7 +35,10 @@ public:
         : A_(A), S_(S), t_(t), L_(L), szer_(static_cast<std::size_t>(std::max<std::int64_t>(0, L - 2))),
           maks_(maks) {
         gora_.assign(szer_, 0);
-        if (!Wylicz(L, 0, 0, 0))
+        // Counted first without keeping anything, so that a space past the limit is refused before the
+        // blocks' tables (szer_ levels each, hundreds for a large t) are written out.
+        std::size_t policzone = 0;
+        if (!Policz(L, 0, 0, 0, policzone) || !Wylicz(L, 0, 0, 0))
             zaDuzo();
         Polacz();
     }
@@ -70,6 +73,22 @@ public:
     }
 
 private:
+    /// The states Wylicz would number, added to `stany`; false once there are more than maks_.
+    bool Policz(std::int64_t j, std::int64_t c, std::int64_t w, std::int64_t n, std::size_t& stany) const {
+        if (j < 3) {
+            std::int64_t d = 1;
+            if (L_ >= 2)
+                d = std::min({t_ - c, (S_ - w) / 2, A_ - n}) + 1;
+            stany += static_cast<std::size_t>(d);
+            return stany <= maks_;
+        }
+        const std::int64_t T = Trojkatna(j);
+        for (std::int64_t h = 0; c + T * h <= t_ && w + j * h <= S_ && n + h <= A_; ++h)
+            if (!Policz(j - 1, c + T * h, w + j * h, n + h, stany))
+                return false;
+        return true;
+    }
+
     /// Enumerates the upper parts, the highest level first; false once there are more than maks_ states.
     bool Wylicz(std::int64_t j, std::int64_t c, std::int64_t w, std::int64_t n) {
         if (j < 3) {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <random>
 #include <sstream>
@@ -391,6 +392,45 @@ TEST(analiza, a_tail_beyond_the_budget_that_the_trials_hardly_see_gets_a_weighte
     EXPECT_EQ(j["is"]["draws_collisions"], 10'000);
     EXPECT_TRUE(j["is"]["p_competitive"].is_null());
     EXPECT_TRUE(j["exact"]["p_collisions"].is_null());
+}
+
+TEST(analiza, the_chain_beside_the_weighted_draws_gives_what_each_gives_alone) {
+    // With both null models and a weighted tail, the chain runs beside the weighted draws: its p-values
+    // and every pair's must be those of the chain alone, the weighted estimate that of the independent
+    // null alone; a stop during the weighted draws leaves the chain unreported, as when it ran after them.
+    const auto t = WczytajPlik(std::string(ZMOWY_PRZYKLADY) + "/podzial_dlugi.tsv");
+    OpcjeAnalizy opcje;
+    opcje.Proby = 2'000;
+    opcje.Ziarno = 3;
+    opcje.Limit.MaksKrokow = 10;
+    const auto oba = Analizuj(t, opcje);
+    ASSERT_TRUE(oba.WazoneKolizje);
+    ASSERT_TRUE(oba.Staly);
+    opcje.Staly = false;
+    const auto niezalezni = Analizuj(t, opcje);
+    opcje.Staly = true;
+    opcje.Niezalezni = false;
+    const auto staly = Analizuj(t, opcje);
+    ASSERT_TRUE(niezalezni.WazoneKolizje && niezalezni.WazoneKolizje->p && staly.Staly);
+    EXPECT_EQ(*oba.WazoneKolizje->p, *niezalezni.WazoneKolizje->p);
+    EXPECT_EQ(oba.WazoneKolizje->BladStandardowy, niezalezni.WazoneKolizje->BladStandardowy);
+    EXPECT_EQ(oba.Staly->Rozlaczne.b, staly.Staly->Rozlaczne.b);
+    EXPECT_EQ(oba.Staly->CScore.b, staly.Staly->CScore.b);
+    ASSERT_EQ(oba.Pary.size(), staly.Pary.size());
+    std::map<std::pair<std::size_t, std::size_t>, double> p;
+    for (const auto& x : staly.Pary)
+        p[{x.a, x.b}] = x.PDolnyStaly;
+    for (const auto& x : oba.Pary)
+        EXPECT_EQ(x.PDolnyStaly, (p[{x.a, x.b}]));
+    EXPECT_EQ(oba.Ostrzezenia, niezalezni.Ostrzezenia) << "the same warnings in the same order";
+
+    opcje.Niezalezni = true;
+    const auto przerwana = Analizuj(t, opcje, [&](std::int64_t wykonane, std::int64_t) {
+        return wykonane < opcje.Proby; // the trials' pieces report less; the weighted pilot reports N
+    });
+    EXPECT_TRUE(przerwana.Przerwana);
+    EXPECT_FALSE(przerwana.Staly);
+    EXPECT_NE(przerwana.Ostrzezenia.back().find("nie uruchomiono"), std::string::npos);
 }
 
 TEST(analiza, a_planted_market_split_is_flagged_and_a_random_market_is_not) {
