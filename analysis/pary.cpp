@@ -115,14 +115,17 @@ long double OgonHipergeometrycznyGorny(std::int64_t A, std::int64_t K, std::int6
 }
 
 std::vector<long double> PoprawkaBH(const std::vector<long double>& p) {
-    const std::size_t m = p.size();
-    std::vector<std::size_t> kolejnosc(m);
+    return PoprawkaBH(p, p.size());
+}
+
+std::vector<long double> PoprawkaBH(const std::vector<long double>& p, std::uint64_t m) {
+    std::vector<std::size_t> kolejnosc(p.size());
     std::iota(kolejnosc.begin(), kolejnosc.end(), std::size_t{0});
     std::stable_sort(kolejnosc.begin(), kolejnosc.end(),
                      [&](std::size_t i, std::size_t j) { return p[i] < p[j]; });
-    std::vector<long double> q(m);
+    std::vector<long double> q(p.size());
     long double najmniejsza = 1;
-    for (std::size_t r = m; r-- > 0;) {
+    for (std::size_t r = p.size(); r-- > 0;) {
         const std::size_t i = kolejnosc[r];
         // A tie's earlier members get a larger m p / r, so the running minimum gives them the last one's.
         najmniejsza =

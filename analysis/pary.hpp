@@ -32,6 +32,9 @@ inline long double OczekiwaneWspolne(std::int64_t K, std::int64_t n, std::int64_
 /// Benjamini-Hochberg adjusted values, in the order of `p`: with p sorted ascending p_(1) <= ... <= p_(m),
 /// q_(i) = min over j >= i of min(1, m p_(j) / j). Ties share the adjusted value.
 std::vector<long double> PoprawkaBH(const std::vector<long double>& p);
+/// The same adjustment of the p-values given when they are part of `m` (>= p.size()) tests whose others all
+/// have p = 1: those rank last and leave the given values' adjustments as over m tests.
+std::vector<long double> PoprawkaBH(const std::vector<long double>& p, std::uint64_t m);
 
 /// One pair of bidders, a < b their indices in the table.
 struct Para {
