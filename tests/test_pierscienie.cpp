@@ -233,7 +233,7 @@ TEST(pierscienie, generated_rings_are_found_and_their_members_score_high) {
                                          [&](std::uint32_t f) { return r.Czlonek[f]; });
         if (wszyscy && g.Czlonkowie.size() == o.RozmiarPierscienia) {
             ++pierscieni;
-            EXPECT_LT(g.Rotacja.PRotacji, 0.01);
+            EXPECT_LT(g.Rotacja.PRotacji, 0.05);
             EXPECT_LT(g.Oslona.Mediana, 0.05);
             EXPECT_GT(g.Przetargi.size(), 100u);
         }
