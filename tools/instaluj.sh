@@ -12,6 +12,9 @@ pakiety=(
   libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   # the analysis: Boost.Math for the Clopper-Pearson interval (headers only)
   libboost-dev
+  # the learning on labelled tenders: XGBoost's C library (its runtime libxgboost0 and OpenMP's libgomp1
+  # come with it)
+  libxgboost-dev libxgboost0 libgomp1
   # Qt Widgets, Test and Charts with moc/uic/rcc; Charts' CMake files need Qt OpenGL and OpenGLWidgets,
   # Gui's need OpenGL and the Vulkan headers
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev
