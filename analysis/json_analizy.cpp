@@ -1,5 +1,6 @@
 #include "analysis/json_analizy.hpp"
 
+#include "analysis/json_pierscieni.hpp"
 #include "analysis/json_szacunku.hpp"
 #include "generated/wersja.hpp"
 
@@ -12,6 +13,9 @@ namespace zmowy {
 namespace {
 
 using nlohmann::json;
+
+void ZapiszJson(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik, const std::string& plik,
+                const TabelaPrzetargow* przetargi, const WynikPierscieni* pierscienie);
 
 json Liczba(const std::optional<long double>& p) {
     return p ? json(static_cast<double>(*p)) : json(nullptr);
@@ -55,6 +59,19 @@ json JsonSzacunkuWazonego(std::int64_t zamowione, std::uint32_t ziarno,
 
 void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,
                        const std::string& plik) {
+    ZapiszJson(out, tabela, wynik, plik, nullptr, nullptr);
+}
+
+void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,
+                       const std::string& plik, const TabelaPrzetargow& przetargi,
+                       const WynikPierscieni& pierscienie) {
+    ZapiszJson(out, tabela, wynik, plik, &przetargi, &pierscienie);
+}
+
+namespace {
+
+void ZapiszJson(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik, const std::string& plik,
+                const TabelaPrzetargow* przetargi, const WynikPierscieni* pierscienie) {
     const Obserwacja& o = wynik.Dane;
     json j;
     j["version"] = kWersja;
@@ -130,6 +147,8 @@ void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const Wynik
     }
     j["pairs_skipped"] = wynik.ParyPominiete;
     j["warnings"] = wynik.Ostrzezenia;
+    if (przetargi && pierscienie)
+        DodajPierscienie(j, *przetargi, *pierscienie, false);
 
     // The object without its closing brace, then the pairs one by one.
     std::string poczatek = j.dump();
@@ -154,10 +173,14 @@ void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const Wynik
             para["p_high_fixed"] = p.PGornyStaly;
             para["q_high_fixed"] = p.QGornyStaly;
         }
+        if (pierscienie)
+            DodajParePierscieni(para, *pierscienie, p.a, p.b);
         out << (pierwsza ? "" : ",") << para.dump();
         pierwsza = false;
     }
     out << "]}\n";
 }
+
+} // namespace
 
 } // namespace zmowy

@@ -2,6 +2,7 @@
 // The analysis as one JSON object: what the command line prints and the window saves.
 
 #include "analysis/analiza.hpp"
+#include "analysis/pierscienie.hpp"
 
 #include <iosfwd>
 #include <string>
@@ -24,5 +25,13 @@ namespace zmowy {
 /// them are never held as JSON values.
 void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,
                        const std::string& plik);
+
+/// The same object for who bid where made of a bids table by tender (WidokObszarow with
+/// RodzajObszaru::Przetarg: the same bidders in the same order), with the rings of firms of that table:
+/// every pair also gets `wins_a`, `wins_b` and `cover_margin`, and the object `rings`, `groups` and
+/// `firms` (json_pierscieni.hpp).
+void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,
+                       const std::string& plik, const TabelaPrzetargow& przetargi,
+                       const WynikPierscieni& pierscienie);
 
 } // namespace zmowy

@@ -26,6 +26,20 @@ bool GrupyWBudowie() {
 #endif
 }
 
+std::vector<double> RangiPodejrzen(std::span<const double> wyniki) {
+    std::vector<double> znane;
+    for (const double v : wyniki)
+        if (std::isfinite(v))
+            znane.push_back(v);
+    std::sort(znane.begin(), znane.end());
+    std::vector<double> r(wyniki.size(), std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t i = 0; i < wyniki.size(); ++i)
+        if (std::isfinite(wyniki[i]))
+            r[i] = static_cast<double>(znane.end() - std::lower_bound(znane.begin(), znane.end(), wyniki[i])) /
+                   static_cast<double>(znane.size());
+    return r;
+}
+
 Margines LiczMargines(std::vector<double>& w) {
     Margines m;
     m.N = static_cast<std::uint32_t>(w.size());

@@ -46,6 +46,10 @@ struct OpcjePierscieni {
     std::span<const double> EkranyPrzetargow;
 };
 
+/// The screens' hook from a suspicion score per tender (higher is more suspicious, NaN none, as the price
+/// screens give it): each tender's share of the scored tenders that score at least as high, NaN kept.
+std::vector<double> RangiPodejrzen(std::span<const double> wyniki);
+
 /// A margin's median and spread (its quartiles) over N values; NaN when N = 0.
 struct Margines {
     std::uint32_t N = 0;

@@ -38,7 +38,8 @@ inline Rynek GenerujRynek(const OpcjeRynku& o) {
     r.Czlonek.assign(o.Firmy, false);
     std::vector<std::vector<std::uint32_t>> w_regionie(o.Regiony);
     for (std::uint32_t f = 0; f < o.Firmy; ++f) {
-        b.Oferent("F" + std::to_string(f), "Firma " + std::to_string(f), f + 1);
+        const std::string n = std::to_string(f);
+        b.Oferent(n, n, f + 1);
         w_regionie[f % o.Regiony].push_back(f);
     }
     // Ring i: the first members of region i % Regiony not yet in a ring.
@@ -55,7 +56,7 @@ inline Rynek GenerujRynek(const OpcjeRynku& o) {
     std::vector<std::uint32_t> kolej(o.Pierscienie, 0);
     for (std::uint32_t t = 0; t < o.Przetargi; ++t) {
         const std::uint32_t reg = t % o.Regiony;
-        const std::uint32_t tr = b.Przetarg("P" + std::to_string(t), t + 1);
+        const std::uint32_t tr = b.Przetarg(std::to_string(t), t + 1);
         const double wartosc = 1000 * (1 + 9 * u(g));
         std::vector<std::pair<std::uint32_t, double>> oferty;
         std::vector<bool> juz(o.Firmy, false);

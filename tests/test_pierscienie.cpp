@@ -2,6 +2,7 @@
 // tails against the analysis's pair table, the rotation test's size and power on generated markets, the
 // groups and firm scores of generated rings, and the JSON.
 
+#include "analysis/json_analizy.hpp"
 #include "analysis/json_pierscieni.hpp"
 #include "analysis/pierscienie.hpp"
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <sstream>
 
 using namespace zmowy;
 
@@ -266,4 +268,41 @@ TEST(pierscienie, json_of_pairs_groups_and_firms) {
     EXPECT_EQ(para["wins_b"], 2);
     EXPECT_EQ(para["cover_margin"]["n"], 3);
     EXPECT_EQ(para["cover_margin"]["others_n"], 1);
+}
+
+TEST(pierscienie, the_analysis_json_with_the_rings_keeps_its_keys_and_adds_theirs) {
+    const auto t = Przyklad();
+    const TabelaOfert kto = WidokObszarow(t, {}, "p.csv");
+    OpcjeAnalizy o;
+    o.Proby = 200;
+    o.Staly = false;
+    const auto wynik = Analizuj(kto, o);
+    std::ostringstream bez, z;
+    ZapiszJsonAnalizy(bez, kto, wynik, "p.csv");
+    ZapiszJsonAnalizy(z, kto, wynik, "p.csv", t, AnalizujPierscienie(t));
+    const auto a = nlohmann::json::parse(bez.str()), b = nlohmann::json::parse(z.str());
+    for (const auto& [klucz, wartosc] : a.items()) {
+        if (klucz != "pairs") {
+            EXPECT_EQ(b[klucz], wartosc) << klucz;
+        }
+    }
+    ASSERT_EQ(b["pairs"].size(), a["pairs"].size());
+    for (std::size_t i = 0; i < a["pairs"].size(); ++i) {
+        for (const auto& [klucz, wartosc] : a["pairs"][i].items())
+            EXPECT_EQ(b["pairs"][i][klucz], wartosc) << klucz;
+        EXPECT_TRUE(b["pairs"][i].contains("wins_a"));
+        EXPECT_TRUE(b["pairs"][i].contains("cover_margin"));
+    }
+    EXPECT_TRUE(b.contains("firms"));
+    EXPECT_TRUE(b.contains("groups"));
+}
+
+TEST(pierscienie, suspicion_ranks_for_the_screens_hook) {
+    const std::vector<double> w = {0.5, NAN, 2.0, 0.5, -1.0};
+    const auto r = RangiPodejrzen(w);
+    EXPECT_EQ(r[2], 0.25); // the highest: only itself
+    EXPECT_EQ(r[0], 0.75); // ties share the larger share
+    EXPECT_EQ(r[3], 0.75);
+    EXPECT_EQ(r[4], 1.0);
+    EXPECT_TRUE(std::isnan(r[1]));
 }
