@@ -14,8 +14,9 @@ namespace {
 
 using nlohmann::json;
 
-void ZapiszJson(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik, const std::string& plik,
-                const TabelaPrzetargow* przetargi, const WynikPierscieni* pierscienie);
+void ZapiszJson(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,
+                const std::string& plik, const TabelaPrzetargow* przetargi,
+                const WynikPierscieni* pierscienie);
 
 json Liczba(const std::optional<long double>& p) {
     return p ? json(static_cast<double>(*p)) : json(nullptr);
@@ -70,8 +71,9 @@ void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const Wynik
 
 namespace {
 
-void ZapiszJson(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik, const std::string& plik,
-                const TabelaPrzetargow* przetargi, const WynikPierscieni* pierscienie) {
+void ZapiszJson(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,
+                const std::string& plik, const TabelaPrzetargow* przetargi,
+                const WynikPierscieni* pierscienie) {
     const Obserwacja& o = wynik.Dane;
     json j;
     j["version"] = kWersja;

@@ -112,15 +112,12 @@ void DodajPierscienie(json& obiekt, const TabelaPrzetargow& tabela, const WynikP
         std::uint32_t ka = 0, kb = 0;
         ka = w.Firmy[p.a].Przetargi;
         kb = w.Firmy[p.b].Przetargi;
-        json para = {{"a", tabela.Oferenci[p.a]},
-                     {"b", tabela.Oferenci[p.b]},
-                     {"shared", p.Wspolne},
-                     {"expected", static_cast<double>(OczekiwaneWspolne(ka, kb, w.A))},
-                     {"p_high", p.PGorny},
-                     {"q_high", p.QGorny},
-                     {"market", p.Rynek},
-                     {"p_high_market", p.PRynku},
-                     {"q_high_market", p.QRynku}};
+        json para = {
+            {"a", tabela.Oferenci[p.a]}, {"b", tabela.Oferenci[p.b]},
+            {"shared", p.Wspolne},       {"expected", static_cast<double>(OczekiwaneWspolne(ka, kb, w.A))},
+            {"p_high", p.PGorny},        {"q_high", p.QGorny},
+            {"market", p.Rynek},         {"p_high_market", p.PRynku},
+            {"q_high_market", p.QRynku}};
         if (w.Staly) {
             para["p_high_fixed"] = Wartosc(p.PGornyStaly);
             para["q_high_fixed"] = Wartosc(p.QGornyStaly);

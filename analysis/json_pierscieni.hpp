@@ -25,12 +25,12 @@ void DodajParePierscieni(nlohmann::json& para, const WynikPierscieni& w, std::ui
 /// `warnings`}; `groups` [{`id`, `members`, `member_ids`, `tenders` (with two or more members),
 /// `tender_names`, `wins` (per member), `member_wins` (tenders won by a member), `p_rotation`,
 /// `p_evenness`, `p_regularity`, `repeats`, `draws`, `cover_margin`}] (null without igraph in the build);
-/// `firms` [{`bidder`, `bidder_id`, `tenders`, `wins`, `market`, `win_rate`, `group` (id or null), `losing_bids`,
-/// `close_bids`, `close_share`, `p_pairs`, `p_cover`, `p_rotation`, `p_screens` (null without screens),
-/// `score`, `reasons`}] by score, highest first. With `z_parami` also `pairs` [{`a`, `b`, `shared`,
-/// `expected`, `p_high`, `q_high`, `market`, `p_high_market`, `q_high_market`, `p_high_fixed`, `q_high_fixed` (when given), `wins_a`, `wins_b`,
-/// `cover_margin`}]: the pairs that bid together, by upper tail (a command that writes the analysis's pairs
-/// adds the wins and margins to them with DodajParePierscieni instead).
+/// `firms` [{`bidder`, `bidder_id`, `tenders`, `wins`, `market`, `win_rate`, `group` (id or null),
+/// `losing_bids`, `close_bids`, `close_share`, `p_pairs`, `p_cover`, `p_rotation`, `p_screens` (null without
+/// screens), `score`, `reasons`}] by score, highest first. With `z_parami` also `pairs` [{`a`, `b`, `shared`,
+/// `expected`, `p_high`, `q_high`, `market`, `p_high_market`, `q_high_market`, `p_high_fixed`, `q_high_fixed`
+/// (when given), `wins_a`, `wins_b`, `cover_margin`}]: the pairs that bid together, by upper tail (a command
+/// that writes the analysis's pairs adds the wins and margins to them with DodajParePierscieni instead).
 void DodajPierscienie(nlohmann::json& obiekt, const TabelaPrzetargow& tabela, const WynikPierscieni& w,
                       bool z_parami);
 

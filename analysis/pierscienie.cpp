@@ -35,8 +35,9 @@ std::vector<double> RangiPodejrzen(std::span<const double> wyniki) {
     std::vector<double> r(wyniki.size(), std::numeric_limits<double>::quiet_NaN());
     for (std::size_t i = 0; i < wyniki.size(); ++i)
         if (std::isfinite(wyniki[i]))
-            r[i] = static_cast<double>(znane.end() - std::lower_bound(znane.begin(), znane.end(), wyniki[i])) /
-                   static_cast<double>(znane.size());
+            r[i] =
+                static_cast<double>(znane.end() - std::lower_bound(znane.begin(), znane.end(), wyniki[i])) /
+                static_cast<double>(znane.size());
     return r;
 }
 
@@ -192,9 +193,8 @@ TestRotacji TestujRotacje(const std::vector<std::vector<std::uint32_t>>& oferenc
     rs[0] = r;
     std::mt19937_64 g(ziarno);
     for (std::int64_t n = 1; n <= N; ++n) {
-        const auto [dn, rn] = Statystyki([&](std::size_t i) {
-            return oferenci[i][LosujPonizej(g, oferenci[i].size())];
-        });
+        const auto [dn, rn] =
+            Statystyki([&](std::size_t i) { return oferenci[i][LosujPonizej(g, oferenci[i].size())]; });
         ds[static_cast<std::size_t>(n)] = dn;
         rs[static_cast<std::size_t>(n)] = rn;
     }
@@ -207,8 +207,9 @@ TestRotacji TestujRotacje(const std::vector<std::vector<std::uint32_t>>& oferenc
     std::sort(sr.begin(), sr.end());
     const auto M = static_cast<double>(ds.size());
     const auto PD = [&](double x) {
-        return static_cast<double>(std::upper_bound(sd.begin(), sd.end(), x + 1e-9 * std::max(1.0, std::abs(x))) -
-                                   sd.begin()) /
+        return static_cast<double>(
+                   std::upper_bound(sd.begin(), sd.end(), x + 1e-9 * std::max(1.0, std::abs(x))) -
+                   sd.begin()) /
                M;
     };
     const auto PR = [&](std::uint32_t x) {
@@ -227,8 +228,9 @@ TestRotacji TestujRotacje(const std::vector<std::vector<std::uint32_t>>& oferenc
 const ParaPierscienia* WynikPierscieni::Znajdz(std::uint32_t a, std::uint32_t b) const {
     if (a > b)
         std::swap(a, b);
-    const auto it = std::lower_bound(PoKluczu.begin(), PoKluczu.end(), Klucz(a, b),
-                                     [&](std::uint32_t r, std::uint64_t k) { return Klucz(Pary[r].a, Pary[r].b) < k; });
+    const auto it =
+        std::lower_bound(PoKluczu.begin(), PoKluczu.end(), Klucz(a, b),
+                         [&](std::uint32_t r, std::uint64_t k) { return Klucz(Pary[r].a, Pary[r].b) < k; });
     if (it == PoKluczu.end() || Pary[*it].a != a || Pary[*it].b != b)
         return nullptr;
     return &Pary[*it];
@@ -388,9 +390,9 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
         for (const Para& s : *opcje.ParyStale) {
             // Pairs are in key order here: a binary search by (a, b).
             const std::uint64_t klucz = Klucz(s.a, s.b);
-            const auto it = std::lower_bound(w.Pary.begin(), w.Pary.end(), klucz, [](const auto& p, std::uint64_t x) {
-                return Klucz(p.a, p.b) < x;
-            });
+            const auto it =
+                std::lower_bound(w.Pary.begin(), w.Pary.end(), klucz,
+                                 [](const auto& p, std::uint64_t x) { return Klucz(p.a, p.b) < x; });
             if (it != w.Pary.end() && Klucz(it->a, it->b) == klucz) {
                 it->PGornyStaly = s.PGornyStaly;
                 it->QGornyStaly = s.QGornyStaly;
@@ -400,17 +402,19 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
     // Each firm's market: the tenders of the firm and of every firm it met. A pair is tested again within
     // the smaller of its two markets (each holds both firms' tenders, since they met), so that firms that
     // share a region, a trade or a buyer are not taken for a ring only for bidding where the others do.
+    // Per firm its tenders, ascending.
+    std::vector<std::uint32_t> poczatek(F + 1, 0), przetargi(w.Udzialy.size());
+    for (const auto& d : w.Udzialy)
+        ++poczatek[d.Oferent + 1];
+    for (std::uint32_t f = 0; f < F; ++f)
+        poczatek[f + 1] += poczatek[f];
     {
-        std::vector<std::uint32_t> poczatek(F + 1, 0), przetargi;
-        for (const auto& d : w.Udzialy)
-            ++poczatek[d.Oferent + 1];
-        for (std::uint32_t f = 0; f < F; ++f)
-            poczatek[f + 1] += poczatek[f];
-        przetargi.resize(w.Udzialy.size());
         std::vector<std::uint32_t> miejsce_f(poczatek.begin(), poczatek.end() - 1);
         for (std::uint32_t t = 0; t < T; ++t)
             for (std::uint32_t u = w.PoczatekUdzialow[t]; u < w.PoczatekUdzialow[t + 1]; ++u)
                 przetargi[miejsce_f[w.Udzialy[u].Oferent]++] = t;
+    }
+    {
         std::vector<std::uint32_t> znak_f(F, kBrak), znak_t(T, kBrak);
         for (std::uint32_t f = 0; f < F; ++f) {
             std::uint32_t rynek = 0;
@@ -495,7 +499,8 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
         }
 #ifdef ZMOWY_GRAFY
         if (!firma.empty()) {
-            const auto s = Spolecznosci(static_cast<std::uint32_t>(firma.size()), krawedzie, wagi, opcje.Ziarno);
+            const auto s =
+                Spolecznosci(static_cast<std::uint32_t>(firma.size()), krawedzie, wagi, opcje.Ziarno);
             std::int64_t ile = 0;
             for (const auto v : s)
                 ile = std::max(ile, v + 1);
@@ -529,19 +534,20 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
     for (const Oferta& o : tabela.Oferty)
         if (o.Data != kBrakDaty && (data[o.Przetarg] == kBrakDaty || o.Data < data[o.Przetarg]))
             data[o.Przetarg] = o.Data;
-    std::vector<std::uint32_t> miejsce(F, kBrak);
+    std::vector<std::uint32_t> miejsce(F, kBrak), czlonkow_w(T, 0);
     for (auto& g : w.GrupyFirm) {
         for (std::uint32_t c = 0; c < g.Czlonkowie.size(); ++c)
             miejsce[g.Czlonkowie[c]] = c;
-        // The group's tenders: every tender of a member, kept when two or more members bid.
+        // The group's tenders: those where a second member's bid is counted.
         std::vector<std::uint32_t> kandydaci;
-        for (std::uint32_t t = 0; t < T; ++t) {
-            std::uint32_t ile = 0;
-            for (std::uint32_t u = w.PoczatekUdzialow[t]; u < w.PoczatekUdzialow[t + 1] && ile < 2; ++u)
-                ile += miejsce[w.Udzialy[u].Oferent] != kBrak ? 1 : 0;
-            if (ile >= 2)
-                kandydaci.push_back(t);
-        }
+        for (const auto f : g.Czlonkowie)
+            for (std::uint32_t x = poczatek[f]; x < poczatek[f + 1]; ++x)
+                if (++czlonkow_w[przetargi[x]] == 2)
+                    kandydaci.push_back(przetargi[x]);
+        for (const auto f : g.Czlonkowie)
+            for (std::uint32_t x = poczatek[f]; x < poczatek[f + 1]; ++x)
+                czlonkow_w[przetargi[x]] = 0;
+        std::sort(kandydaci.begin(), kandydaci.end());
         std::stable_sort(kandydaci.begin(), kandydaci.end(), [&](std::uint32_t x, std::uint32_t y) {
             // Tenders without a date keep their place after the dated ones.
             const std::int64_t dx = data[x] == kBrakDaty ? std::numeric_limits<std::int64_t>::max() : data[x];
@@ -598,7 +604,8 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
             fi.Grupa = static_cast<std::uint32_t>(grupa_firmy[f]);
         if (fi.Przegrane > 0)
             fi.UdzialBliskich = static_cast<double>(fi.Bliskie) / fi.Przegrane;
-        fi.PPary = std::min(1.0, najmniejsze[f] * static_cast<double>(std::max<std::uint32_t>(1, partnerzy[f])));
+        fi.PPary =
+            std::min(1.0, najmniejsze[f] * static_cast<double>(std::max<std::uint32_t>(1, partnerzy[f])));
         if (std::isfinite(w.UdzialBliskichRynku))
             fi.POslony = OgonDwumianowy(fi.Bliskie, fi.Przegrane, w.UdzialBliskichRynku);
         if (fi.Grupa && std::isfinite(w.GrupyFirm[*fi.Grupa - 1].Rotacja.PRotacji))
@@ -630,22 +637,25 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
             const double e = static_cast<double>(OczekiwaneWspolne(k[p.a], k[p.b], w.A));
             fi.Powody.push_back("z firmą „" + tabela.Oferenci[drugi] + "” składa oferty w " +
                                 Liczba(p.Wspolne) + " przetargach, przy niezależnym wyborze oczekiwano " +
-                                FloatToStr(std::round(e * 100) / 100) + " (p = " + TekstP(P(p)) + ", po poprawce na " +
-                                Liczba(partnerzy[f]) + " partnerów " + TekstP(fi.PPary) + ")");
+                                FloatToStr(std::round(e * 100) / 100) + " (p = " + TekstP(P(p)) +
+                                ", po poprawce na " + Liczba(partnerzy[f]) + " partnerów " +
+                                TekstP(fi.PPary) + ")");
         }
         if (fi.POslony < 0.05)
-            fi.Powody.push_back(Liczba(fi.Bliskie) + " z " + Liczba(fi.Przegrane) +
-                                " przegranych ofert (" + Procent(fi.UdzialBliskich) + ") leży najwyżej " +
+            fi.Powody.push_back(Liczba(fi.Bliskie) + " z " + Liczba(fi.Przegrane) + " przegranych ofert (" +
+                                Procent(fi.UdzialBliskich) + ") leży najwyżej " +
                                 Procent(opcje.MalyMargines) + " powyżej zwycięskiej, w całych danych " +
                                 Procent(w.UdzialBliskichRynku) + " (p = " + TekstP(fi.POslony) + ")");
         if (fi.PRotacji < 0.05)
             fi.Powody.push_back("w grupie " + Liczba(*fi.Grupa) +
-                                " zwycięstwa przechodzą między członkami równiej lub bardziej po kolei niż przypadkiem (p = " +
+                                " zwycięstwa przechodzą między członkami równiej lub bardziej po kolei niż "
+                                "przypadkiem (p = " +
                                 TekstP(fi.PRotacji) + ")");
         if (w.Ekrany && fi.PEkranow < 0.05)
-            fi.Powody.push_back("jej przetargi są częściej niż co dziesiąty wśród 10 % najbardziej podejrzanych według "
-                                "ekranów cenowych (p = " +
-                                TekstP(fi.PEkranow) + ")");
+            fi.Powody.push_back(
+                "jej przetargi są częściej niż co dziesiąty wśród 10 % najbardziej podejrzanych według "
+                "ekranów cenowych (p = " +
+                TekstP(fi.PEkranow) + ")");
     }
 
     // Pairs by their market's tail, then a, b; the index by key kept aside for Znajdz.
@@ -654,18 +664,18 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
     std::stable_sort(kolejnosc.begin(), kolejnosc.end(),
                      [&](std::uint32_t x, std::uint32_t y) { return P(w.Pary[x]) < P(w.Pary[y]); });
     std::vector<ParaPierscienia> pary(w.Pary.size());
-    std::vector<std::uint32_t> poczatek(w.Pary.size() + 1, 0), wspolne;
+    std::vector<std::uint32_t> poczatek_par(w.Pary.size() + 1, 0), wspolne;
     wspolne.reserve(w.Wspolne.size());
     for (std::size_t r = 0; r < kolejnosc.size(); ++r) {
         const std::uint32_t s = kolejnosc[r];
         pary[r] = w.Pary[s];
         wspolne.insert(wspolne.end(), w.Wspolne.begin() + w.PoczatekWspolnych[s],
                        w.Wspolne.begin() + w.PoczatekWspolnych[s + 1]);
-        poczatek[r + 1] = static_cast<std::uint32_t>(wspolne.size());
+        poczatek_par[r + 1] = static_cast<std::uint32_t>(wspolne.size());
     }
     w.Pary = std::move(pary);
     w.Wspolne = std::move(wspolne);
-    w.PoczatekWspolnych = std::move(poczatek);
+    w.PoczatekWspolnych = std::move(poczatek_par);
     // The pairs were in key order before: the i-th of them is now at the place that took it.
     w.PoKluczu.assign(kolejnosc.size(), 0);
     for (std::size_t r = 0; r < kolejnosc.size(); ++r)

@@ -63,9 +63,9 @@ Margines LiczMargines(std::vector<double>& wartosci);
 /// A pair of bidders that bid together at least once, a < b in table order.
 struct ParaPierscienia {
     std::uint32_t a = 0, b = 0;
-    std::uint32_t Wspolne = 0;             ///< tenders both bid in
+    std::uint32_t Wspolne = 0;                ///< tenders both bid in
     std::uint32_t WygraneA = 0, WygraneB = 0; ///< of those, won by a, by b
-    double PGorny = 1, QGorny = 1;         ///< the exact upper tail under independent bidding, adjusted
+    double PGorny = 1, QGorny = 1;            ///< the exact upper tail under independent bidding, adjusted
     /// The fixed-margins upper tail and its adjustment, NaN when not given.
     double PGornyStaly = std::numeric_limits<double>::quiet_NaN();
     double QGornyStaly = std::numeric_limits<double>::quiet_NaN();
@@ -135,9 +135,9 @@ struct FirmaPierscienia {
     std::uint32_t Przegrane = 0, Bliskie = 0;
     double UdzialBliskich = std::numeric_limits<double>::quiet_NaN();
     /// The score's parts, each a p-value under its own null (1 where it does not apply): the smallest
-    /// upper pair tail within the pair's market times the partners it met (at most 1); the binomial tail of its close losing bids
-    /// at the market's share; its group's rotation; with screens, the binomial tail of its tenders among
-    /// the most suspicious tenth.
+    /// upper pair tail within the pair's market times the partners it met (at most 1); the binomial tail of
+    /// its close losing bids at the market's share; its group's rotation; with screens, the binomial tail of
+    /// its tenders among the most suspicious tenth.
     double PPary = 1, POslony = 1, PRotacji = 1, PEkranow = 1;
     /// -log10 of the parts combined by Fisher's method (treated as independent: a ranking, not a test).
     double Wynik = 0;
@@ -149,8 +149,8 @@ struct WynikPierscieni {
     std::uint64_t WszystkiePary = 0; ///< F (F - 1) / 2, the pairs the adjustment runs over
     /// Pairs that bid together at least once, by upper tail within their market, then a, b.
     std::vector<ParaPierscienia> Pary;
-    bool Staly = false;   ///< the fixed-margins tails were given
-    bool Grupy = false;   ///< groups were looked for (the build has them)
+    bool Staly = false; ///< the fixed-margins tails were given
+    bool Grupy = false; ///< groups were looked for (the build has them)
     double PoziomQ = 0.05, MalyMargines = 0.05;
     std::vector<GrupaPierscienia> GrupyFirm;
     std::vector<FirmaPierscienia> Firmy; ///< per bidder, in table order

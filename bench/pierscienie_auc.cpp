@@ -112,10 +112,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "brak folderu danych %s\n", folder.string().c_str());
         return 1;
     }
-    std::printf("| file | firms | members | firm score | with the CV screen | smallest pair p (all tenders) | "
-                "highest low-CV rank |\n|---|---|---|---|---|---|---|\n");
-    std::string czesci = "| file | pairs in the market | cover (close losing bids) | rotation of the group | "
-                         "win rate | tenders bid (activity) | groups (members / all) |\n|---|---|---|---|---|---|---|\n";
+    std::printf(
+        "| file | firms | members | firm score | with the CV screen | smallest pair p (all tenders) | "
+        "highest low-CV rank |\n|---|---|---|---|---|---|---|\n");
+    std::string czesci =
+        "| file | pairs in the market | cover (close losing bids) | rotation of the group | "
+        "win rate | tenders bid (activity) | groups (members / all) |\n|---|---|---|---|---|---|---|\n";
     for (const char* plik : {"DB_Collusion_Brazil_processed.csv", "DB_Collusion_America_processed.csv"}) {
         const Dane d = Czytaj(folder / plik);
         const auto rangi = RangiCv(d.Tabela);
@@ -142,8 +144,9 @@ int main(int argc, char** argv) {
             ak[f] = w.Firmy[f].Przetargi;
         }
         const auto czlonkowie = std::count(d.Czlonek.begin(), d.Czlonek.end(), 1);
-        std::printf("| %s | %zu | %td | %s | %s | %s | %s |\n", plik, F, czlonkowie, Auc(wynik, d.Czlonek).c_str(),
-                    Auc(wynik_e, d.Czlonek).c_str(), Auc(para, d.Czlonek).c_str(), Auc(cv, d.Czlonek).c_str());
+        std::printf("| %s | %zu | %td | %s | %s | %s | %s |\n", plik, F, czlonkowie,
+                    Auc(wynik, d.Czlonek).c_str(), Auc(wynik_e, d.Czlonek).c_str(),
+                    Auc(para, d.Czlonek).c_str(), Auc(cv, d.Czlonek).c_str());
         std::size_t w_grupach = 0, czlonkow_w_grupach = 0;
         for (std::size_t f = 0; f < F; ++f)
             if (w.Firmy[f].Grupa) {
@@ -153,7 +156,8 @@ int main(int argc, char** argv) {
         char b[512];
         std::snprintf(b, sizeof b, "| %s | %s | %s | %s | %s | %s | %zu groups, %zu / %zu firms |\n", plik,
                       Auc(pp, d.Czlonek).c_str(), Auc(po, d.Czlonek).c_str(), Auc(pr, d.Czlonek).c_str(),
-                      Auc(wr, d.Czlonek).c_str(), Auc(ak, d.Czlonek).c_str(), w.GrupyFirm.size(), czlonkow_w_grupach, w_grupach);
+                      Auc(wr, d.Czlonek).c_str(), Auc(ak, d.Czlonek).c_str(), w.GrupyFirm.size(),
+                      czlonkow_w_grupach, w_grupach);
         czesci += b;
     }
     std::printf("\n%s", czesci.c_str());

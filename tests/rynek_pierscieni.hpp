@@ -16,11 +16,11 @@ namespace zmowy::testy {
 struct OpcjeRynku {
     std::uint32_t Firmy = 60;
     std::uint32_t Przetargi = 300;
-    std::uint32_t Regiony = 3;          ///< firms and tenders fall in regions; firms bid in their own
-    double Udzial = 0.15;               ///< chance that a firm of the region bids in a tender
-    std::uint32_t Pierscienie = 0;      ///< rings, each of RozmiarPierscienia firms of one region
+    std::uint32_t Regiony = 3;     ///< firms and tenders fall in regions; firms bid in their own
+    double Udzial = 0.15;          ///< chance that a firm of the region bids in a tender
+    std::uint32_t Pierscienie = 0; ///< rings, each of RozmiarPierscienia firms of one region
     std::uint32_t RozmiarPierscienia = 4;
-    double UdzialPierscienia = 0.6;     ///< share of its region's tenders a ring bids in together
+    double UdzialPierscienia = 0.6; ///< share of its region's tenders a ring bids in together
     std::uint32_t Ziarno = 1;
 };
 

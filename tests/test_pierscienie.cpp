@@ -196,7 +196,8 @@ TEST(pierscienie, rotation_test_size_and_power) {
     int wykryte = 0;
     for (int r = 0; r < 100; ++r) {
         const auto p = Losuj(g, 4, 20, true);
-        wykryte += TestujRotacje(p.oferenci, p.zwyciezcy, 4, 199, static_cast<std::uint64_t>(r)).PRotacji <= 0.05;
+        wykryte +=
+            TestujRotacje(p.oferenci, p.zwyciezcy, 4, 199, static_cast<std::uint64_t>(r)).PRotacji <= 0.05;
     }
     EXPECT_GE(wykryte, 90) << "rings that take turns";
     // Fewer than two tenders with two member bidders: no test.
@@ -254,7 +255,8 @@ TEST(pierscienie, json_of_pairs_groups_and_firms) {
     nlohmann::json j = nlohmann::json::object();
     DodajPierscienie(j, t, w, true);
     ASSERT_EQ(j["pairs"].size(), 3u);
-    for (const char* klucz : {"a", "b", "shared", "expected", "p_high", "q_high", "wins_a", "wins_b", "cover_margin"})
+    for (const char* klucz :
+         {"a", "b", "shared", "expected", "p_high", "q_high", "wins_a", "wins_b", "cover_margin"})
         EXPECT_TRUE(j["pairs"][0].contains(klucz)) << klucz;
     EXPECT_FALSE(j["pairs"][0].contains("p_high_fixed"));
     ASSERT_EQ(j["firms"].size(), 3u);
