@@ -77,6 +77,21 @@ LancuchWymian::LancuchWymian(const std::vector<std::vector<std::uint32_t>>& obsz
                 ++pary_s_[Miejsce(w_kolumnie_[x], w_kolumnie_[y])].s;
     for (auto& p : pary_s_)
         p.obs = p.s;
+    if (sledzenie_ == SledzeniePar::Przeliczane) {
+        miejsca_.resize(suma);
+        wiersz_.assign(F, 0);
+        spotkani_.resize(F);
+        pary_ob_.resize(pary_s_.size());
+        for (std::size_t r = 0; r < pary_s_.size(); ++r)
+            pary_ob_[r].obs = pary_s_[r].s;
+        pary_s_ = {};
+        __int128 k = 0, kk = 0;
+        for (const auto ki : k_) {
+            k += ki;
+            kk += static_cast<__int128>(ki) * ki;
+        }
+        suma_kk_ = (k * k - kk) / 2;
+    }
     const StatystykiPar st = LiczStatystykiPar(obszary);
     z_ = z_obs_ = st.Rozlaczne;
     c_ = c_obs_ = st.SumaCScore;
@@ -183,31 +198,42 @@ void LancuchWymian::Zmien(std::size_t i, std::size_t l, int o) {
 }
 
 void LancuchWymian::Przelicz() {
-    // The column lists afresh, each in ascending bidder order, so that a pair in a list is (earlier, later).
+    // Only the pairs sharing an area matter: row i counts its s_il, l > i, in a scratch row from the
+    // column lists (rebuilt in ascending bidder order, so that each pair is met once per area it shares,
+    // past i's own place in the column), then visits just the pairs it met. Z and the C-score sum start
+    // from a table where no pair shares anything and take each such pair back out.
     const std::size_t F = k_.size();
     std::copy(kolumna_.begin(), kolumna_.end() - 1, pozycja_.begin());
     for (std::size_t i = 0; i < F; ++i)
-        for (const auto a : Obszary(i))
+        for (std::size_t o = poczatek_[i]; o < poczatek_[i] + static_cast<std::size_t>(k_[i]); ++o) {
+            const std::uint32_t a = wiersze_[o];
+            miejsca_[o] = pozycja_[a];
             w_kolumnie_[pozycja_[a]++] = static_cast<std::uint32_t>(i);
-    for (auto& p : pary_s_)
-        p.s = 0;
-    for (std::size_t a = 0; a + 1 < kolumna_.size(); ++a)
-        for (std::size_t x = kolumna_[a]; x < kolumna_[a + 1]; ++x) {
-            const std::size_t baza = wiersz_par_[w_kolumnie_[x]];
-            for (std::size_t y = x + 1; y < kolumna_[a + 1]; ++y)
-                ++pary_s_[baza + w_kolumnie_[y]].s;
         }
-    z_ = 0;
-    c_ = 0;
+    z_ = static_cast<std::int64_t>(F * (F - 1) / 2);
+    c_ = suma_kk_;
     for (std::size_t i = 0; i + 1 < F; ++i) {
+        std::size_t spotkane = 0;
+        for (std::size_t o = poczatek_[i]; o < poczatek_[i] + static_cast<std::size_t>(k_[i]); ++o) {
+            const std::uint32_t a = wiersze_[o];
+            for (std::size_t x = miejsca_[o] + 1; x < kolumna_[a + 1]; ++x) {
+                const std::uint32_t l = w_kolumnie_[x];
+                if (wiersz_[l]++ == 0)
+                    spotkani_[spotkane++] = l;
+            }
+        }
         const std::size_t baza = wiersz_par_[i];
-        for (std::size_t j = i + 1; j < F; ++j) {
-            Para_& p = pary_s_[baza + j];
-            const auto s = static_cast<std::int64_t>(p.s);
-            z_ += s == 0 ? 1 : 0;
-            c_ += static_cast<__int128>((k_[i] - s) * (k_[j] - s));
-            p.b += p.s <= p.obs ? 1u : 0u;
-            p.g += p.s >= p.obs ? 1u : 0u;
+        for (std::size_t q = 0; q < spotkane; ++q) {
+            const std::uint32_t l = spotkani_[q];
+            const std::uint32_t sl = wiersz_[l];
+            wiersz_[l] = 0;
+            const auto s = static_cast<__int128>(sl);
+            --z_;
+            // (k_i - s)(k_l - s) - k_i k_l
+            c_ += s * s - s * (k_[i] + k_[l]);
+            PorownanaPara& p = pary_ob_[baza + l];
+            p.ponad += sl > p.obs ? 1u : 0u;
+            p.nie_mniej += sl >= p.obs ? 1u : 0u;
         }
     }
 }
@@ -221,22 +247,33 @@ void LancuchWymian::Probka() {
 }
 
 std::vector<std::uint32_t> LancuchWymian::NieWiecejWspolnych() const {
+    if (sledzenie_ == SledzeniePar::Przeliczane) {
+        // Every sample already counted, as the samples above the observed value.
+        std::vector<std::uint32_t> b(pary_ob_.size());
+        for (std::size_t r = 0; r < b.size(); ++r)
+            b[r] = static_cast<std::uint32_t>(probki_) - pary_ob_[r].ponad;
+        return b;
+    }
     std::vector<std::uint32_t> b(pary_s_.size());
     for (std::size_t r = 0; r < b.size(); ++r) {
         const Para_& p = pary_s_[r];
-        // Counted afresh, every sample has already been added.
-        const bool leniwie = sledzenie_ == SledzeniePar::Przyrostowe;
-        b[r] = p.b + (leniwie && p.s <= p.obs ? static_cast<std::uint32_t>(probki_ + 1 - p.od) : 0u);
+        b[r] = p.b + (p.s <= p.obs ? static_cast<std::uint32_t>(probki_ + 1 - p.od) : 0u);
     }
     return b;
 }
 
 std::vector<std::uint32_t> LancuchWymian::NieMniejWspolnych() const {
+    if (sledzenie_ == SledzeniePar::Przeliczane) {
+        // Every sample already counted; a pair observed sharing nothing shares at least that in each.
+        std::vector<std::uint32_t> g(pary_ob_.size());
+        for (std::size_t r = 0; r < g.size(); ++r)
+            g[r] = pary_ob_[r].obs == 0 ? static_cast<std::uint32_t>(probki_) : pary_ob_[r].nie_mniej;
+        return g;
+    }
     std::vector<std::uint32_t> g(pary_s_.size());
     for (std::size_t r = 0; r < g.size(); ++r) {
         const Para_& p = pary_s_[r];
-        const bool leniwie = sledzenie_ == SledzeniePar::Przyrostowe;
-        g[r] = p.g + (leniwie && p.s >= p.obs ? static_cast<std::uint32_t>(probki_ + 1 - p.od) : 0u);
+        g[r] = p.g + (p.s >= p.obs ? static_cast<std::uint32_t>(probki_ + 1 - p.od) : 0u);
     }
     return g;
 }
@@ -332,7 +369,7 @@ SledzeniePar TanszeSledzenie(const std::vector<std::vector<std::uint32_t>>& obsz
     const double k = oferty / wierszy, inni = kwadraty / oferty - 1;
     const double przyrostowo =
         kKosztZmiany * 2 * static_cast<double>(przerzedzenie) * k * std::max(inni, 0.0);
-    const double od_nowa = F * (F - 1) / 2 + kolizje + oferty;
+    const double od_nowa = F + oferty + 3 * kolizje;
     return przyrostowo < od_nowa ? SledzeniePar::Przyrostowe : SledzeniePar::Przeliczane;
 }
 

@@ -27,7 +27,7 @@ std::uint64_t LosujPonizej(std::mt19937_64& g, std::uint64_t zakres);
 enum class SledzeniePar {
     Brak,        ///< not at all: trades only
     Przyrostowe, ///< trade by trade: a sample costs O(1), a trade n_a more for each area changing hands
-    Przeliczane, ///< counted afresh at each sample: O(F^2 + collisions + offers) a sample, bare trades
+    Przeliczane, ///< counted afresh at each sample: O(F + collisions + offers) a sample, bare trades
 };
 
 /// The curveball chain over a presence table, with the pair statistics.
@@ -44,12 +44,14 @@ enum class SledzeniePar {
 /// i and j change by one); the shared-area counts s_ij, the pairs sharing none and the C-score sum follow
 /// each change, so that recording a sample costs O(1), and the per-pair count of samples with s_ij at
 /// most its observed value is kept lazily (added when s_ij changes, and at the end). Counted afresh, a
-/// sample rebuilds the column lists and counts every pair.
+/// sample rebuilds the column lists and visits only the pairs sharing an area (those sharing none add
+/// nothing to the per-pair counts of samples above the observed value, and Z and the C-score sum follow
+/// from them): collisions + offers + F steps, not F^2.
 class LancuchWymian {
 public:
     /// `obszary[i]`: bidder i's areas, distinct, below 2^31, in any order. The chain starts at this table,
     /// which is also the observed one the samples are compared with. The pair statistics take 20 bytes
-    /// a pair.
+    /// a pair trade by trade, 12 counted afresh.
     LancuchWymian(const std::vector<std::vector<std::uint32_t>>& obszary, std::uint64_t ziarno,
                   SledzeniePar sledzenie = SledzeniePar::Przyrostowe);
 
@@ -72,7 +74,7 @@ public:
     // The pair statistics (not with SledzeniePar::Brak): of the current table when kept trade by trade,
     // of the last sample (or the start) when counted afresh.
 
-    /// s_ij of the current table, i != j.
+    /// s_ij of the current table, i != j; kept trade by trade only.
     std::uint32_t Wspolne(std::size_t i, std::size_t j) const { return pary_s_[Miejsce(i, j)].s; }
     /// Pairs sharing no area in the current table.
     std::int64_t Rozlaczne() const { return z_; }
@@ -124,6 +126,17 @@ private:
         std::uint32_t g = 0; ///< the lazy count of samples with s >= obs
     };
     std::vector<Para_> pary_s_;
+    // Counted afresh: per pair only the observed s, the samples with s above it and those with s at least
+    // it (12 bytes, pary_s_ is then empty; a pair sharing no area adds to neither, and one observed at 0
+    // is at least it in every sample), each offer's place in its column (as wiersze_), one row's s and the bidders it
+    // met, and the sum over pairs of k_i k_j.
+    struct PorownanaPara {
+        std::uint32_t obs = 0, ponad = 0, nie_mniej = 0;
+    };
+    std::vector<PorownanaPara> pary_ob_;
+    std::vector<std::size_t> miejsca_;
+    std::vector<std::uint32_t> wiersz_, spotkani_;
+    __int128 suma_kk_ = 0;
     std::vector<std::size_t> wiersz_par_; ///< i F - i (i + 1) / 2 - i - 1: pair (i, j > i) at this + j
     std::int64_t z_ = 0, z_obs_ = 0;
     __int128 c_ = 0, c_obs_ = 0;
@@ -178,10 +191,10 @@ std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<
 /// per sample beyond the trades themselves: trade by trade about 2 t k' n' pair updates (t trades, each
 /// dealing about k' areas, the mean offers of a bidder with offers, to the other side, each touching the
 /// n' other bidders of the area, n' the mean over offers of the area's other bidders), against
-/// F (F - 1) / 2 + collisions + offers steps counted afresh. A pair update lands at a random place of the
-/// pair table: it costs about kKosztZmiany steps while the table fits a core's cache (1 MiB here) and
-/// kKosztZmianyPozaPamiecia beyond, as bench_analiza measured on this machine. A coarse estimate: near the
-/// boundary the pick may cost up to about twice the other way.
+/// F + offers + 3 collisions steps counted afresh (a pair sharing an area is counted, read and cleared). A
+/// pair update lands at a random place of the pair table: it costs about kKosztZmiany steps while the table
+/// fits a core's cache (1 MiB here) and kKosztZmianyPozaPamiecia beyond, as bench_analiza measured on this
+/// machine. A coarse estimate: near the boundary the pick may cost up to about twice the other way.
 inline constexpr double kKosztZmiany = 4;
 inline constexpr double kKosztZmianyPozaPamiecia = 40;
 SledzeniePar TanszeSledzenie(const std::vector<std::vector<std::uint32_t>>& obszary,

@@ -277,25 +277,55 @@ private:
                            odwrotnosci_[r + 1];
         }
         // E_l[m]: the sum over splits of m areas among levels 0 .. l, each row scaled by a power of two
-        // (its largest entry brought into [0.5, 1)).
+        // (its largest entry brought into [0.5, 1) when it strays past 2^-256 .. 2^256). Row l is zero past
+        // m = nosnik (its levels hold no more areas), so the sums start where the row before is non-zero:
+        // the zeros skipped would only have been added first, to nothing. The last row is wanted only at
+        // m = k (the draw below forms its terms itself), so only that entry is summed, and scaled by
+        // itself: the weight is a product, and a power of two moved from one factor to another changes no
+        // bit of its value.
         wiersze_.resize(L);
         std::int64_t skala = 0;
+        long double z = 0;
+        std::size_t nosnik = 0;
         for (std::size_t l = 0; l < L; ++l) {
+            const auto& w = wspolczynniki_[l];
+            const std::size_t Rl = w.size() - 1;
+            if (l + 1 == L) {
+                if (l == 0) {
+                    z = K <= Rl ? w[K] : 0.0L;
+                } else if (K <= nosnik + Rl) {
+                    const auto& P = wiersze_[l - 1];
+                    for (std::size_t r = K > nosnik ? K - nosnik : 0; r <= std::min(K, Rl); ++r)
+                        z += P[K - r] * w[r];
+                }
+                if (!std::isfinite(z))
+                    throw BladDanych(kZakres);
+                if (z > 0 && (z < 0x1p-256L || z > 0x1p256L)) {
+                    int e = 0;
+                    std::frexp(z, &e);
+                    z = std::ldexp(z, -e);
+                    skala += e;
+                }
+                break;
+            }
             auto& E = wiersze_[l];
             E.assign(K + 1, 0.0L);
-            const auto& w = wspolczynniki_[l];
             if (l == 0) {
                 std::copy(w.begin(), w.end(), E.begin());
+                nosnik = std::min(K, Rl);
             } else {
                 const auto& P = wiersze_[l - 1];
-                for (std::size_t m = 0; m <= K; ++m) {
+                const std::size_t dalej = std::min(K, nosnik + Rl);
+                for (std::size_t m = 0; m <= dalej; ++m) {
                     long double s = 0;
-                    for (std::size_t r = 0; r <= std::min(m, w.size() - 1); ++r)
+                    for (std::size_t r = m > nosnik ? m - nosnik : 0; r <= std::min(m, Rl); ++r)
                         s += P[m - r] * w[r];
                     E[m] = s;
                 }
+                nosnik = dalej;
             }
-            const long double najwieksza = *std::max_element(E.begin(), E.end());
+            const long double najwieksza =
+                *std::max_element(E.begin(), E.begin() + static_cast<std::ptrdiff_t>(nosnik) + 1);
             if (!(najwieksza > 0) || !std::isfinite(najwieksza))
                 throw BladDanych(kZakres);
             if (najwieksza < 0x1p-256L || najwieksza > 0x1p256L) {
@@ -303,12 +333,11 @@ private:
                 int e = 0;
                 std::frexp(najwieksza, &e);
                 const long double czynnik = std::ldexp(1.0L, -e);
-                for (auto& v : E)
-                    v *= czynnik;
+                for (std::size_t m = 0; m <= nosnik; ++m)
+                    E[m] *= czynnik;
                 skala += e;
             }
         }
-        const long double z = wiersze_[L - 1][K];
         if (!(z > 0))
             throw BladDanych(kZakres);
         // The split, drawn backwards: level l takes r of the m areas left with weight E_(l-1)[m - r] w_l[r].

@@ -146,13 +146,16 @@ TEST(model_staly, every_step_keeps_both_margins_and_the_pair_statistics) {
 }
 
 TEST(model_staly, the_cheaper_bookkeeping_by_the_tables_shape) {
-    // Few bidders sharing much: counting afresh; many bidders in a sparse table: trade by trade.
+    // Few bidders sharing much: counting afresh. Counting afresh visits only the pairs sharing an area,
+    // so following trades wins only when samples come every few trades (here every one) in a sparse
+    // table; at the default thinning of a sparse table counting afresh is the cheaper again.
     std::mt19937 g(4);
     EXPECT_EQ(TanszeSledzenie(LosowaTablica(g, 10, 20, 0.4), 50), SledzeniePar::Przeliczane);
     Tablica rzadka;
     for (std::uint32_t i = 0; i < 3000; ++i)
         rzadka.push_back({i % 20000, (i * 7 + 1) % 20000, (i * 13 + 5) % 20000});
-    EXPECT_EQ(TanszeSledzenie(rzadka, 5 * 3000), SledzeniePar::Przyrostowe);
+    EXPECT_EQ(TanszeSledzenie(rzadka, 1), SledzeniePar::Przyrostowe);
+    EXPECT_EQ(TanszeSledzenie(rzadka, 5 * 3000), SledzeniePar::Przeliczane);
     EXPECT_EQ(TanszeSledzenie(Tablica(5), 10), SledzeniePar::Przeliczane); // no offers at all
 }
 

@@ -8,6 +8,10 @@ cd "$(dirname "$0")/.."
 bash tools/instaluj.sh
 bash tools/formatuj.sh --sprawdz
 
+# The build presets leave the jobs to Ninja (every core); ctest's presets name none, so it takes them from
+# here: every core unless the caller chose.
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+
 cmake --preset release -DZMOWY_WERROR=ON
 cmake --build --preset release
 ctest --preset release
