@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numeric>
 #include <thread>
 #include <utility>
@@ -11,8 +12,8 @@
 namespace zmowy {
 
 const char* NazwaEkranu(Ekran e) {
-    static constexpr std::array<const char*, kLiczbaEkranow> kNazwy = {"CV",    "SPD",  "DIFFP", "RD", "RDNOR",
-                                                                       "RDALT", "SKEW", "KURT",  "KS"};
+    static constexpr std::array<const char*, kLiczbaEkranow> kNazwy = {
+        "CV", "SPD", "DIFFP", "RD", "RDNOR", "RDALT", "SKEW", "KURT", "KS"};
     return kNazwy[static_cast<std::size_t>(e)];
 }
 
@@ -106,61 +107,123 @@ struct Bufory {
     std::vector<double> wartosci[kLiczbaEkranow];
 };
 
+/// The screens of N sorted amounts (N = 3 or 4) by the same definitions as LiczEkrany, unrolled for the
+/// subsets' inner loop; NaN where a screen is undefined.
+template <std::size_t N>
+inline void EkranyPodzbioru(const double* b, double (&w)[kLiczbaEkranow]) {
+    constexpr double n = N;
+    const double lo = b[0], hi = b[N - 1];
+    double przesuniecia = 0;
+    for (std::size_t i = 1; i < N; ++i)
+        przesuniecia += b[i] - lo;
+    const double ms = przesuniecia / n, m = lo + ms;
+    double s2 = 0, s3 = 0, s4 = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        const double d = (b[i] - lo) - ms, d2 = d * d;
+        s2 += d2;
+        s3 += d2 * d;
+        s4 += d2 * d2;
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const bool rowne = hi == lo;
+    const double luka = b[1] - lo;
+    w[static_cast<int>(Ekran::CV)] = rowne ? 0.0 : std::sqrt(s2 / (n - 1)) / m;
+    w[static_cast<int>(Ekran::SPD)] = (hi - lo) / lo;
+    w[static_cast<int>(Ekran::DIFFP)] = luka / lo;
+    if (rowne) {
+        w[static_cast<int>(Ekran::KS)] = w[static_cast<int>(Ekran::RDNOR)] =
+            w[static_cast<int>(Ekran::SKEW)] = w[static_cast<int>(Ekran::KURT)] = nan;
+    } else {
+        const double rozstep = hi - lo;
+        double ks = 0;
+        for (std::size_t i = 1; i <= N; ++i) {
+            const double F = (b[i - 1] - lo) / rozstep;
+            ks = std::max(ks, std::max(static_cast<double>(i) / n - F, F - static_cast<double>(i - 1) / n));
+        }
+        w[static_cast<int>(Ekran::KS)] = ks;
+        w[static_cast<int>(Ekran::RDNOR)] = (n - 1) * luka / rozstep;
+        const double m2 = s2 / n;
+        w[static_cast<int>(Ekran::SKEW)] =
+            (s3 / n) / (m2 * std::sqrt(m2)) * (std::sqrt(n * (n - 1)) / (n - 2));
+        w[static_cast<int>(Ekran::KURT)] =
+            N >= 4 ? ((n + 1) * ((s4 / n) / (m2 * m2) - 3) + 6) * (n - 1) / ((n - 2) * (n - 3)) : nan;
+    }
+    if (b[1] == hi) {
+        w[static_cast<int>(Ekran::RD)] = w[static_cast<int>(Ekran::RDALT)] = nan;
+    } else {
+        double sl = 0;
+        for (std::size_t i = 2; i < N; ++i)
+            sl += b[i] - b[1];
+        const double ml = sl / (n - 1);
+        double ql = ml * ml;
+        for (std::size_t i = 2; i < N; ++i)
+            ql += ((b[i] - b[1]) - ml) * ((b[i] - b[1]) - ml);
+        w[static_cast<int>(Ekran::RD)] = luka / std::sqrt(ql / (n - 2));
+        w[static_cast<int>(Ekran::RDALT)] = (n - 2) * luka / (hi - b[1]);
+    }
+}
+
 /// The screens over the subsets of `rozmiar` of the sorted amounts `b`: every subset in lexicographic order
 /// of the indices, or kMaksPodzbiorow drawn (each a set of distinct indices; subsets may repeat).
-void LiczPodzbiory(const std::vector<double>& b, int rozmiar, EkranyPodzbiorow& wynik, Bufory& bufory) {
+template <std::size_t K>
+void LiczPodzbiory(const std::vector<double>& b, EkranyPodzbiorow& wynik, Bufory& bufory) {
     wynik = {};
-    wynik.Rozmiar = rozmiar;
+    wynik.Rozmiar = static_cast<int>(K);
     const std::size_t n = b.size();
-    if (n < static_cast<std::size_t>(rozmiar))
+    if (n < K)
         return;
-    wynik.Wszystkie = LiczbaKombinacji(n, rozmiar);
+    wynik.Wszystkie = LiczbaKombinacji(n, static_cast<int>(K));
+    const bool probka = wynik.Wszystkie > static_cast<double>(kMaksPodzbiorow);
+    const std::size_t ile = probka ? kMaksPodzbiorow : static_cast<std::size_t>(wynik.Wszystkie);
     for (auto& w : bufory.wartosci)
-        w.clear();
-    std::array<std::size_t, 4> idx{};
-    std::array<double, 4> podzbior{};
-    std::optional<double> ekrany[kLiczbaEkranow];
+        w.resize(ile);
+    std::size_t zapisane[kLiczbaEkranow] = {};
+    std::array<std::size_t, K> idx{};
+    double podzbior[K];
+    double ekrany[kLiczbaEkranow];
     const auto Jeden = [&] {
-        for (int j = 0; j < rozmiar; ++j)
-            podzbior[static_cast<std::size_t>(j)] = b[idx[static_cast<std::size_t>(j)]];
-        LiczEkrany(podzbior.data(), static_cast<std::size_t>(rozmiar), ekrany);
-        for (int e = 0; e < kLiczbaEkranow; ++e)
-            if (ekrany[e])
-                bufory.wartosci[e].push_back(*ekrany[e]);
-        ++wynik.Liczba;
+        for (std::size_t j = 0; j < K; ++j)
+            podzbior[j] = b[idx[j]];
+        EkranyPodzbioru<K>(podzbior, ekrany);
+        for (int e = 0; e < kLiczbaEkranow; ++e) {
+            bufory.wartosci[e][zapisane[e]] = ekrany[e];
+            zapisane[e] += !std::isnan(ekrany[e]);
+        }
     };
-    const auto k = static_cast<std::size_t>(rozmiar);
-    if (wynik.Wszystkie <= static_cast<double>(kMaksPodzbiorow)) {
-        for (std::size_t j = 0; j < k; ++j)
+    if (!probka) {
+        for (std::size_t j = 0; j < K; ++j)
             idx[j] = j;
         while (true) {
             Jeden();
-            std::size_t j = k;
-            while (j > 0 && idx[j - 1] == n - k + (j - 1))
+            std::size_t j = K;
+            while (j > 0 && idx[j - 1] == n - K + (j - 1))
                 --j;
             if (j == 0)
                 break;
             ++idx[j - 1];
-            for (std::size_t i = j; i < k; ++i)
+            for (std::size_t i = j; i < K; ++i)
                 idx[i] = idx[i - 1] + 1;
         }
     } else {
-        wynik.Probka = true;
         // The seed depends on the number of bids and the size only: the same tender draws the same subsets.
-        Strumien los{0x5A4D4F5759ull ^ (static_cast<std::uint64_t>(n) << 8) ^ k};
-        for (std::uint64_t p = 0; p < kMaksPodzbiorow; ++p) {
-            for (std::size_t j = 0; j < k; ++j) {
+        Strumien los{0x5A4D4F5759ull ^ (static_cast<std::uint64_t>(n) << 8) ^ K};
+        for (std::size_t p = 0; p < kMaksPodzbiorow; ++p) {
+            for (std::size_t j = 0; j < K; ++j) {
                 bool powtorzony = true;
                 while (powtorzony) {
                     idx[j] = los.Ponizej(n);
-                    powtorzony = std::find(idx.begin(), idx.begin() + static_cast<std::ptrdiff_t>(j), idx[j]) !=
-                                 idx.begin() + static_cast<std::ptrdiff_t>(j);
+                    powtorzony = std::find(idx.begin(), idx.begin() + static_cast<std::ptrdiff_t>(j),
+                                           idx[j]) != idx.begin() + static_cast<std::ptrdiff_t>(j);
                 }
             }
-            std::sort(idx.begin(), idx.begin() + static_cast<std::ptrdiff_t>(k));
+            std::sort(idx.begin(), idx.end());
             Jeden();
         }
     }
+    wynik.Liczba = ile;
+    wynik.Probka = probka;
+    for (int e = 0; e < kLiczbaEkranow; ++e)
+        bufory.wartosci[e].resize(zapisane[e]);
     for (int e = 0; e < kLiczbaEkranow; ++e) {
         auto& w = bufory.wartosci[e];
         if (w.empty())
@@ -254,8 +317,8 @@ void LiczPrzetarg(const PrzetargCenowy& p, EkranyPrzetargu& w, Bufory& bufory) {
     }
     std::sort(b.begin(), b.end());
     LiczEkrany(b.data(), b.size(), w.Wartosci);
-    LiczPodzbiory(b, 3, w.Podzbiory3, bufory);
-    LiczPodzbiory(b, 4, w.Podzbiory4, bufory);
+    LiczPodzbiory<3>(b, w.Podzbiory3, bufory);
+    LiczPodzbiory<4>(b, w.Podzbiory4, bufory);
 }
 
 /// A number for a Polish sentence: 3 significant digits, a decimal comma.
@@ -290,42 +353,56 @@ double Mediana(std::vector<double>& x) {
     return m;
 }
 
-Polozenie Poloz(double v, std::vector<double>& sasiedzi) {
-    Polozenie p;
-    const std::size_t k = sasiedzi.size();
-    if (k < 5)
-        return p;
-    std::size_t mniej = 0, wiecej = 0;
-    for (const double s : sasiedzi) {
-        mniej += s < v;
-        wiecej += s > v;
+/// The values of the tenders one is compared with, sorted, with their median and scaled median absolute
+/// deviation.
+class Sasiedzi {
+public:
+    void Ustaw(std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        posortowane_ = v;
+        mediana_ = Mediana(v);
+        for (double& x : v)
+            x = std::fabs(x - mediana_);
+        mad_ = 1.4826 * Mediana(v);
     }
-    p.Ponizej = static_cast<double>(mniej) / static_cast<double>(k);
-    p.Powyzej = static_cast<double>(wiecej) / static_cast<double>(k);
-    const double med = Mediana(sasiedzi);
-    for (double& s : sasiedzi)
-        s = std::fabs(s - med);
-    const double mad = 1.4826 * Mediana(sasiedzi);
-    if (mad > 0)
-        p.z = (v - med) / mad;
-    return p;
-}
+    /// Where `v` lies among them; nothing (z 0) among fewer than 5.
+    Polozenie Poloz(double v) const {
+        Polozenie p;
+        const std::size_t k = posortowane_.size();
+        if (k < 5)
+            return p;
+        const auto mniej =
+            std::lower_bound(posortowane_.begin(), posortowane_.end(), v) - posortowane_.begin();
+        const auto wiecej =
+            posortowane_.end() - std::upper_bound(posortowane_.begin(), posortowane_.end(), v);
+        p.Ponizej = static_cast<double>(mniej) / static_cast<double>(k);
+        p.Powyzej = static_cast<double>(wiecej) / static_cast<double>(k);
+        if (mad_ > 0)
+            p.z = (v - mediana_) / mad_;
+        return p;
+    }
+
+private:
+    std::vector<double> posortowane_;
+    double mediana_ = 0, mad_ = 0;
+};
 
 /// The logarithm of a scale-free screen, with 0 (equal bids, a tie for the lowest) kept finite.
 double Log(double v) {
     return std::log(std::max(v, 1e-6));
 }
 
-/// A part of the score kept within -3 .. 3 robust standard deviations, so that no single screen decides alone.
+/// A part of the score kept within -3 .. 3 robust standard deviations, so that no single screen decides
+/// alone.
 double Przytnij(double v) {
     return std::clamp(v, -3.0, 3.0);
 }
 
 /// The score of every tender with a CV (see the README, "The suspicion score"): the literature's two marks
 /// of cover bidding (clustered bids, a winner apart) as signed distances from their reference values in
-/// robust standard deviations of the file, plus the tender's distance from the tenders of its file nearest in time where it is unusual in
-/// either direction (its spread, beyond two robust standard deviations) or its price is high (the winning
-/// bid over the estimate, beyond one).
+/// robust standard deviations of the file, plus the tender's distance from the tenders of its file nearest in
+/// time where it is unusual in either direction (its spread, beyond two robust standard deviations) or its
+/// price is high (the winning bid over the estimate, beyond one).
 void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargCenowy>& przetargi,
                const ProgiEkranow& progi) {
     std::vector<std::vector<std::size_t>> pliki;
@@ -338,10 +415,12 @@ void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargC
     }
     std::vector<double> sasiedzi_cv, sasiedzi_cena;
     for (auto& plik : pliki) {
-        const bool daty = std::all_of(plik.begin(), plik.end(), [&](std::size_t i) { return przetargi[i].Data; });
+        const bool daty =
+            std::all_of(plik.begin(), plik.end(), [&](std::size_t i) { return przetargi[i].Data; });
         if (daty)
-            std::stable_sort(plik.begin(), plik.end(),
-                             [&](std::size_t a, std::size_t b) { return *przetargi[a].Data < *przetargi[b].Data; });
+            std::stable_sort(plik.begin(), plik.end(), [&](std::size_t a, std::size_t b) {
+                return *przetargi[a].Data < *przetargi[b].Data;
+            });
         const std::size_t okno = daty ? std::min(progi.Sasiedzi, plik.size()) : plik.size();
         // Each screen's spread across the file (the scaled median absolute deviation of its logarithm): the
         // literature's parts are measured in it, so that every part of the score counts in the same unit,
@@ -360,17 +439,24 @@ void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargC
         const double skala_cv = Skala(Ekran::CV), skala_rd = Skala(Ekran::RD);
         const std::string wsrod =
             " niż w " + std::string(daty ? "najbliższych w czasie " : "") + "przetargach tego pliku";
+        Sasiedzi rozklad_cv, rozklad_ceny;
+        std::size_t ostatnie_od = plik.size(); // the window the neighbours were last gathered for
         for (std::size_t poz = 0; poz < plik.size(); ++poz) {
             // The window of `okno` tenders centred on this one, moved inwards at the ends of the file.
             std::size_t od = poz >= okno / 2 ? poz - okno / 2 : 0;
             od = std::min(od, plik.size() - okno);
-            sasiedzi_cv.clear();
-            sasiedzi_cena.clear();
-            for (std::size_t j = od; j < od + okno; ++j) {
-                const auto& s = wyniki[plik[j]];
-                sasiedzi_cv.push_back(Log(*s.Wartosc(Ekran::CV)));
-                if (s.ZwyciezcaDoSzacunku)
-                    sasiedzi_cena.push_back(Log(*s.ZwyciezcaDoSzacunku));
+            if (od != ostatnie_od) {
+                ostatnie_od = od;
+                sasiedzi_cv.clear();
+                sasiedzi_cena.clear();
+                for (std::size_t j = od; j < od + okno; ++j) {
+                    const auto& s = wyniki[plik[j]];
+                    sasiedzi_cv.push_back(Log(*s.Wartosc(Ekran::CV)));
+                    if (s.ZwyciezcaDoSzacunku)
+                        sasiedzi_cena.push_back(Log(*s.ZwyciezcaDoSzacunku));
+                }
+                rozklad_cv.Ustaw(sasiedzi_cv);
+                rozklad_ceny.Ustaw(sasiedzi_cena);
             }
             auto& w = wyniki[plik[poz]];
             const double cv = *w.Wartosc(Ekran::CV);
@@ -381,7 +467,12 @@ void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargC
                 if (czesc > 0)
                     czesci.emplace_back(czesc, std::move(powod));
             };
-            Dodaj(Przytnij((std::log(progi.ProgCV) - Log(cv)) / skala_cv),
+            const Polozenie pcv = rozklad_cv.Poloz(Log(cv));
+            // A spread far above the file's is the other side's mark (rigging by phantom high bids), judged
+            // by the relative part below: there a CV above the literature's threshold is no sign of
+            // competition, and only its positive side (never reached there) would count.
+            const double skupienie = Przytnij((std::log(progi.ProgCV) - Log(cv)) / skala_cv);
+            Dodaj(pcv.z > 2 ? std::max(skupienie, 0.0) : skupienie,
                   "oferty skupione: współczynnik zmienności " + Procent(cv) + " poniżej progu " +
                       Procent(progi.ProgCV) + " z literatury");
             if (const auto& rd = w.Wartosc(Ekran::RD))
@@ -389,18 +480,17 @@ void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargC
                       "zwycięzca odstaje: różnica dwóch najniższych ofert to " + Liczba(*rd) +
                           " odchylenia standardowego ofert przegranych (RD powyżej " + Liczba(progi.ProgRD) +
                           " z literatury)");
-            const Polozenie pcv = Poloz(Log(cv), sasiedzi_cv);
             const double rozrzut = std::min(std::fabs(pcv.z) - 2, 3.0);
             if (rozrzut > 0) {
                 if (pcv.z < 0)
-                    Dodaj(rozrzut, "rozrzut ofert (CV " + Procent(cv) + ") mniejszy" + wsrod + ": większy ma " +
-                                       Procent(pcv.Powyzej) + " z nich");
+                    Dodaj(rozrzut, "rozrzut ofert (CV " + Procent(cv) + ") mniejszy" + wsrod +
+                                       ": większy ma " + Procent(pcv.Powyzej) + " z nich");
                 else
-                    Dodaj(rozrzut, "rozrzut ofert (CV " + Procent(cv) + ") większy" + wsrod + ": mniejszy ma " +
-                                       Procent(pcv.Ponizej) + " z nich");
+                    Dodaj(rozrzut, "rozrzut ofert (CV " + Procent(cv) + ") większy" + wsrod +
+                                       ": mniejszy ma " + Procent(pcv.Ponizej) + " z nich");
             }
             if (w.ZwyciezcaDoSzacunku) {
-                const Polozenie pc = Poloz(Log(*w.ZwyciezcaDoSzacunku), sasiedzi_cena);
+                const Polozenie pc = rozklad_ceny.Poloz(Log(*w.ZwyciezcaDoSzacunku));
                 const double cena = std::min(pc.z - 1, 3.0);
                 if (cena > 0)
                     Dodaj(cena, "cena zwycięzcy wysoka wobec szacunku zamawiającego (" +

@@ -88,10 +88,10 @@ std::string TekstEkranow(const std::vector<EkranyPrzetargu>& ekrany, std::size_t
         o << r + 1 << ". Przetarg " << e.Przetarg << ": wynik " << Tekst(e.Wynik) << ", ofert " << e.Oferty;
         if (e.Zwyciezca)
             o << ", zwycięzca " << *e.Zwyciezca;
-        o << "\n   CV " << Tekst(e.Wartosc(Ekran::CV)) << ", SPD " << Tekst(e.Wartosc(Ekran::SPD)) << ", DIFFP "
-          << Tekst(e.Wartosc(Ekran::DIFFP)) << ", RD " << Tekst(e.Wartosc(Ekran::RD)) << ", SKEW "
-          << Tekst(e.Wartosc(Ekran::SKEW)) << ", KURT " << Tekst(e.Wartosc(Ekran::KURT)) << ", KS "
-          << Tekst(e.Wartosc(Ekran::KS)) << "\n";
+        o << "\n   CV " << Tekst(e.Wartosc(Ekran::CV)) << ", SPD " << Tekst(e.Wartosc(Ekran::SPD))
+          << ", DIFFP " << Tekst(e.Wartosc(Ekran::DIFFP)) << ", RD " << Tekst(e.Wartosc(Ekran::RD))
+          << ", SKEW " << Tekst(e.Wartosc(Ekran::SKEW)) << ", KURT " << Tekst(e.Wartosc(Ekran::KURT))
+          << ", KS " << Tekst(e.Wartosc(Ekran::KS)) << "\n";
         if (e.Powody.empty())
             o << "   Nic nietypowego w cenach.\n";
         for (const auto& p : e.Powody)

@@ -45,9 +45,11 @@ int main() {
         std::fprintf(stderr, "brak folderu danych\n");
         return 1;
     }
-    std::printf("| file | min bids | tenders | rigged | AUC of score | AUC of -CV |\n|---|---|---|---|---|---|\n");
+    std::printf(
+        "| file | min bids | tenders | rigged | AUC of score | AUC of -CV |\n|---|---|---|---|---|---|\n");
     for (std::uint32_t f = 0; f < testy::PlikiDanych().size(); ++f) {
-        const auto dane = testy::CzytajPlikPrzetargow(folder / testy::PlikiDanych()[f], f, {"Collusive_competitor"});
+        const auto dane =
+            testy::CzytajPlikPrzetargow(folder / testy::PlikiDanych()[f], f, {"Collusive_competitor"});
         const auto e = LiczEkranyPrzetargow(dane.Przetargi);
         for (const std::size_t minimum : {4u, 2u}) {
             std::vector<double> wynik, cv;
@@ -72,7 +74,8 @@ int main() {
             }
             std::fprintf(stderr, "%s >=%zu:", testy::PlikiDanych()[f].c_str(), minimum);
             for (int k = 0; k < kLiczbaEkranow; ++k)
-                std::fprintf(stderr, " %s %.3f", NazwaEkranu(static_cast<Ekran>(k)), ekrany_auc[static_cast<std::size_t>(k)]);
+                std::fprintf(stderr, " %s %.3f", NazwaEkranu(static_cast<Ekran>(k)),
+                             ekrany_auc[static_cast<std::size_t>(k)]);
             std::fprintf(stderr, "\n");
             std::printf("| %s | %zu | %zu | %d | %.3f | %.3f |\n", testy::PlikiDanych()[f].c_str(), minimum,
                         wynik.size(), static_cast<int>(std::count(etykieta.begin(), etykieta.end(), 1)),

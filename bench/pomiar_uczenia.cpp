@@ -5,12 +5,19 @@
 // the random-forest peer on the same tenders and folds.
 //
 //   build-bench/bin/pomiar_uczenia [--folds 5] [--seed 1] [--threads 0] --out FOLDER FEATURES.csv...
+//   build-bench/bin/pomiar_uczenia [...] [--min-bids 4] --out FOLDER --dane ../shared/dane
 //
 // A features file: a header, then one tender a line, separated by commas; the column `tender` is the
 // tender's id, `label` its label (0 or 1), every other column a feature, empty where it is missing.
+// With --dane the four files of real cartels there are read instead: each tender's features as
+// LiczCechyPrzetargow gives them, on the tenders with screens and at least --min-bids bids, labelled by
+// `Collusive_competitor`; the features files are written to FOLDER too (FOLDER/<file>.csv), for the peer.
+// FOLDER should lie outside the checkout: what is derived from those files is not kept in the project.
 
 #include "analysis/auc.hpp"
+#include "analysis/cechy_przetargow.hpp"
 #include "analysis/uczenie.hpp"
+#include "dane_przetargow.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -83,6 +90,48 @@ PlikCech WczytajCechy(const std::string& sciezka) {
     return p;
 }
 
+/// The tenders of one of the shared files with screens and at least `minimum` bids, their features and
+/// labels.
+PlikCech CzytajDaneWspolne(const std::filesystem::path& sciezka, std::uint32_t numer, std::size_t minimum) {
+    const testy::PlikPrzetargow plik = testy::CzytajPlikPrzetargow(sciezka, numer, {"Collusive_competitor"});
+    const std::vector<EkranyPrzetargu> ekrany = LiczEkranyPrzetargow(plik.Przetargi);
+    const CechyPrzetargow wszystkie = LiczCechyPrzetargow(plik.Przetargi, ekrany);
+    PlikCech p;
+    p.Nazwa = sciezka.stem().string();
+    for (const char* obciete : {"DB_Collusion_", "_processed"})
+        if (const auto gdzie = p.Nazwa.find(obciete); gdzie != std::string::npos)
+            p.Nazwa.erase(gdzie, std::strlen(obciete));
+    p.Cechy.Nazwy = wszystkie.Nazwy;
+    for (std::size_t i = 0; i < ekrany.size(); ++i) {
+        if (!ekrany[i].BrakEkranow.empty() || ekrany[i].Oferty < minimum)
+            continue;
+        p.Przetargi.push_back(ekrany[i].Przetarg);
+        p.Cechy.Etykiety.push_back(plik.Kolumny[i].at("Collusive_competitor") == 1);
+        const auto od = wszystkie.Wartosci.begin() + static_cast<std::ptrdiff_t>(i * wszystkie.Nazwy.size());
+        p.Cechy.Wartosci.insert(p.Cechy.Wartosci.end(), od,
+                                od + static_cast<std::ptrdiff_t>(wszystkie.Nazwy.size()));
+    }
+    return p;
+}
+
+void ZapiszCechy(const std::string& sciezka, const PlikCech& p) {
+    std::ofstream plik(sciezka);
+    plik << "tender,label";
+    for (const std::string& n : p.Cechy.Nazwy)
+        plik << ',' << n;
+    plik << '\n';
+    char liczba[32];
+    for (std::size_t i = 0; i < p.Przetargi.size(); ++i) {
+        plik << p.Przetargi[i] << ',' << int{p.Cechy.Etykiety[i]};
+        for (std::size_t j = 0; j < p.Cechy.Nazwy.size(); ++j) {
+            const float x = p.Cechy.Wartosc(i, j);
+            std::snprintf(liczba, sizeof liczba, "%.9g", static_cast<double>(x));
+            plik << ',' << (std::isnan(x) ? "" : liczba);
+        }
+        plik << '\n';
+    }
+}
+
 /// −CV's AUC, when the file has a CV column.
 double AucMinusCv(const CechyPrzetargow& c) {
     for (std::size_t j = 0; j < c.Nazwy.size(); ++j)
@@ -116,7 +165,8 @@ double Sekundy(std::chrono::steady_clock::time_point od) {
 
 int main(int argc, char** argv) {
     UstawieniaUczenia u;
-    std::string folder;
+    std::string folder, dane;
+    std::size_t minimum = 4;
     std::vector<std::string> sciezki;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -126,14 +176,18 @@ int main(int argc, char** argv) {
             u.Ziarno = std::strtoull(argv[++i], nullptr, 10);
         else if (a == "--threads" && i + 1 < argc)
             u.LiczbaWatkow = std::atoi(argv[++i]);
+        else if (a == "--dane" && i + 1 < argc)
+            dane = argv[++i];
+        else if (a == "--min-bids" && i + 1 < argc)
+            minimum = std::strtoull(argv[++i], nullptr, 10);
         else if (a == "--out" && i + 1 < argc)
             folder = argv[++i];
         else
             sciezki.push_back(a);
     }
-    if (folder.empty() || sciezki.empty()) {
-        std::fprintf(stderr,
-                     "usage: pomiar_uczenia [--folds K] [--seed S] [--threads T] --out FOLDER FILE...\n");
+    if (folder.empty() || sciezki.empty() == dane.empty()) {
+        std::fprintf(stderr, "usage: pomiar_uczenia [--folds K] [--seed S] [--threads T] --out FOLDER "
+                             "(FILE... | [--min-bids N] --dane FOLDER)\n");
         return 2;
     }
     try {
@@ -141,6 +195,11 @@ int main(int argc, char** argv) {
         std::vector<PlikCech> pliki;
         for (const std::string& s : sciezki)
             pliki.push_back(WczytajCechy(s));
+        for (std::uint32_t f = 0; !dane.empty() && f < testy::PlikiDanych().size(); ++f) {
+            pliki.push_back(
+                CzytajDaneWspolne(std::filesystem::path(dane) / testy::PlikiDanych()[f], f, minimum));
+            ZapiszCechy(folder + "/" + pliki.back().Nazwa + ".csv", pliki.back());
+        }
         std::printf("%d-fold cross-validation, seed %llu, %d trees (%s)\n\n", u.LiczbaFoldow,
                     static_cast<unsigned long long>(u.Ziarno), kLiczbaDrzew, kParametryDrzew);
         std::printf("%-28s %8s %8s %8s %22s %8s\n", "file", "tenders", "rigged", "-CV", "learning, CV [95 %]",

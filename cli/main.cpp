@@ -1,5 +1,6 @@
 // zmowy-cli: the window's numbers and texts on the command line.
 
+#include "cli/ekrany.hpp"
 #include "cli/polecenia.hpp"
 
 #include "numbers/liczby.hpp"
@@ -267,6 +268,32 @@ int main(int argc, char** argv) {
     analyze->add_option("--report", analiza.raport, "zapisz raport z analizy (PDF) do pliku")
         ->check(kNiepusta);
 
+    zmowy::cli::OpcjeScreen ekrany;
+    std::string foldy, ziarno_ekranow;
+    auto* screen = app.add_subcommand(
+        "screen",
+        "Ekrany cenowe przetargów z plików (CSV/TSV, jedna oferta w wierszu, z nagłówkiem): CV, SPD, "
+        "DIFFP, RD, RDNOR, RDALT, SKEW, KURT, KS i ich podzbiory, wynik podejrzenia z powodami; z "
+        "etykietami uczenie z walidacją krzyżową");
+    screen->add_option("FILE", ekrany.pliki, "pliki z ofertami (przetargi porównuje się w obrębie pliku)")
+        ->required();
+    screen
+        ->add_option("--columns", ekrany.kolumny,
+                     "kolumny pliku: klucz=nagłówek po przecinku (klucze: tender, bidder, amount, winner, "
+                     "date, estimate, currency); domyślnie rozpoznawane po nagłówkach")
+        ->check(kNiepusta);
+    screen->add_option("--label", ekrany.etykieta, "kolumna etykiet (1 zmowa, 0 konkurencja) do uczenia")
+        ->check(kNiepusta);
+    auto* opcja_foldow = screen->add_option("--folds", foldy,
+                                            "liczba foldów walidacji krzyżowej (2..100); "
+                                            "domyślnie 5");
+    auto* opcja_ziarna_ekranow =
+        screen->add_option("--seed", ziarno_ekranow, "ziarno uczenia (0..4294967295); domyślnie 1");
+    screen->add_option("--save-model", ekrany.zapisz_model, "zapisz model nauczony na etykietach do pliku")
+        ->check(kNiepusta);
+    screen->add_option("--model", ekrany.model, "zastosuj model z pliku (p_model)")->check(kNiepusta);
+    screen->add_flag("--json", json, "wynik jako obiekt JSON");
+
     try {
         app.parse(Argumenty(argc, argv));
     } catch (const CLI::CallForHelp& e) {
@@ -290,6 +317,8 @@ int main(int argc, char** argv) {
     analiza.ziarno = Podana(opcja_ziarna_analizy, ziarno_analizy);
     analiza.rozgrzewka = Podana(opcja_rozgrzewki, rozgrzewka);
     analiza.przerzedzenie = Podana(opcja_przerzedzenia, przerzedzenie);
+    ekrany.foldy = Podana(opcja_foldow, foldy);
+    ekrany.ziarno = Podana(opcja_ziarna_ekranow, ziarno_ekranow);
 
     // Only the batches can stop part way and still say something; the other commands end at a signal.
     const bool stop = simulate->parsed() || analyze->parsed();
@@ -307,6 +336,8 @@ int main(int argc, char** argv) {
         else if (test->parsed())
             zmowy::cli::PolecenieTest(wyjscie, A, F, k, t, c, Podana(opcja_losowan_testu, losowania_testu),
                                       Podana(opcja_ziarna_testu, ziarno_testu), BledyNaTerminal());
+        else if (screen->parsed())
+            zmowy::cli::PolecenieScreen(wyjscie, ekrany);
         else if (analyze->parsed())
             zmowy::cli::PolecenieAnalyze(wyjscie, analiza, isatty(STDERR_FILENO) != 0);
     } catch (const std::exception& e) {

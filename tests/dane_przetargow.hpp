@@ -42,7 +42,8 @@ inline PlikPrzetargow CzytajPlikPrzetargow(const std::filesystem::path& sciezka,
         kolumna[std::string(csv.Pola()[i])] = i;
     const auto Indeks = [&](const std::string& k) { return kolumna.count(k) ? long(kolumna[k]) : -1L; };
     const long przetarg = Indeks("Tender"), kwota = Indeks("Bid_value"), zwyciezca = Indeks("Winner"),
-               firma = Indeks("Competitors"), data = Indeks("Date"), szacunek = Indeks("Pre-Tender Estimate (PTE)");
+               firma = Indeks("Competitors"), data = Indeks("Date"),
+               szacunek = Indeks("Pre-Tender Estimate (PTE)");
     PlikPrzetargow wynik;
     std::map<std::string, std::size_t> ktory;
     while (csv.Nastepny()) {
@@ -81,9 +82,10 @@ inline std::filesystem::path FolderDanych() {
 }
 
 inline const std::vector<std::string>& PlikiDanych() {
-    static const std::vector<std::string> p = {
-        "DB_Collusion_Brazil_processed.csv", "DB_Collusion_America_processed.csv",
-        "DB_Collusion_Switzerland_GR_and_See-Gaster_processed.csv", "DB_Collusion_Switzerland_Ticino_processed.csv"};
+    static const std::vector<std::string> p = {"DB_Collusion_Brazil_processed.csv",
+                                               "DB_Collusion_America_processed.csv",
+                                               "DB_Collusion_Switzerland_GR_and_See-Gaster_processed.csv",
+                                               "DB_Collusion_Switzerland_Ticino_processed.csv"};
     return p;
 }
 

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
+#include <map>
+#include <sstream>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -975,4 +978,117 @@ TEST(cli, test_refuses_a_number_of_draws_out_of_range) {
         else
             EXPECT_FALSE(w.err.empty()) << argumenty;
     }
+}
+
+namespace {
+
+/// Tenders of a small market, Polish headers: the first ten cluster their cover bids within 1 % above the
+/// winner (labelled 1), the next twenty spread some 10-40 % (labelled 0); one tender has a single bid and
+/// one a bid without an amount.
+std::string PlikCen() {
+    std::ostringstream s;
+    s << "przetarg;oferent;kwota;zwycięzca;etykieta\n";
+    for (int t = 0; t < 30; ++t) {
+        const bool zmowa = t < 10;
+        for (int i = 0; i < 5; ++i) {
+            const double kwota = zmowa ? 1000 + 2 * i + (t % 3) + (i == 0 ? 0 : 40)
+                                       : 1000 * (1 + 0.1 * i * (1 + (t * 7 + i * 3) % 4) / 2.0);
+            s << 'P' << t << ";F" << (t + i) % 9 << ';' << kwota << ';' << (i == 0) << ';' << zmowa << '\n';
+        }
+    }
+    s << "Jedna;F1;1000;1;0\nPusta;F1;;0;0\nPusta;F2;1200;1;0\n";
+    return s.str();
+}
+
+} // namespace
+
+TEST(cli, screen_json_and_summary) {
+    const PlikDanych plik("ceny.csv", PlikCen());
+    const auto j = Json("screen '" + plik.Sciezka() + "'");
+    ASSERT_EQ(j["tenders"].size(), 32u);
+    EXPECT_EQ(j["read"][0]["bids"], 153);
+    EXPECT_EQ(j["read"][0]["bids_without_amount"], 1);
+    EXPECT_TRUE(j["learn"].is_null());
+    EXPECT_FALSE(j["warnings"].empty());
+    std::map<std::string, nlohmann::json> t;
+    for (const auto& p : j["tenders"])
+        t[p["tender"]] = p;
+    for (const char* klucz : {"tender", "bids", "winner", "CV", "SPD", "DIFFP", "RD", "RDNOR", "RDALT",
+                              "SKEW", "KURT", "KS", "winner_over_estimate", "lowest_won", "score", "reasons"})
+        EXPECT_TRUE(t["P0"].contains(klucz)) << klucz;
+    EXPECT_EQ(t["P0"]["winner"], "F0");
+    EXPECT_EQ(t["P0"]["lowest_won"], true);
+    EXPECT_TRUE(t["P0"]["winner_over_estimate"].is_null());
+    EXPECT_EQ(t["Jedna"]["no_screens"], "jedna oferta");
+    EXPECT_EQ(t["Pusta"]["no_screens"], "oferta bez kwoty");
+    for (const char* p : {"Jedna", "Pusta"}) {
+        EXPECT_TRUE(t[p]["CV"].is_null()) << p;
+        EXPECT_TRUE(t[p]["score"].is_null()) << p;
+    }
+    // The clustered tenders first.
+    std::vector<std::pair<double, std::string>> ranking;
+    for (const auto& [nazwa, p] : t)
+        if (!p["score"].is_null())
+            ranking.emplace_back(-p["score"].get<double>(), nazwa);
+    std::sort(ranking.begin(), ranking.end());
+    for (std::size_t r = 0; r < 10; ++r)
+        EXPECT_LT(std::stoi(ranking[r].second.substr(1)), 10) << r << " " << ranking[r].second;
+
+    const auto w = Uruchom("screen '" + plik.Sciezka() + "'", "pl_PL.UTF-8");
+    EXPECT_EQ(w.kod, 0) << w.err;
+    EXPECT_NE(w.out.find("Przetargi: 32, z ekranami cenowymi: 30."), std::string::npos) << w.out;
+    EXPECT_NE(w.out.find("Bez ekranów (jedna oferta): 1."), std::string::npos) << w.out;
+    EXPECT_NE(w.out.find("nie dowód zmowy"), std::string::npos);
+    EXPECT_NE(w.out.find("oferty skupione"), std::string::npos);
+}
+
+TEST(cli, screen_learns_with_labels_and_applies_the_model) {
+    const PlikDanych plik("ceny_etykiety.csv", PlikCen());
+    const std::string model = ::testing::TempDir() + std::to_string(NumerProcesu()) + "_model.json";
+    const std::string argumenty = "screen '" + plik.Sciezka() + "' --label etykieta --folds 3 --seed 2";
+#ifdef ZMOWY_CLI_UCZENIE
+    const auto j = Json(argumenty + " --save-model '" + model + "'");
+    EXPECT_EQ(j["learn"]["folds"], 3);
+    EXPECT_EQ(j["learn"]["seed"], 2);
+    EXPECT_EQ(j["learn"]["tenders"], 30);
+    EXPECT_EQ(j["learn"]["positives"], 10);
+    EXPECT_GT(j["learn"]["auc"].get<double>(), 0.9);
+    for (const auto& p : j["tenders"]) {
+        EXPECT_EQ(p["p_cv"].is_null(), p["score"].is_null()) << p["tender"];
+        EXPECT_TRUE(p.contains("label"));
+    }
+    EXPECT_EQ(Json(argumenty), j) << "the same seed, the same folds and probabilities";
+    const auto m = Json("screen '" + plik.Sciezka() + "' --model '" + model + "'");
+    EXPECT_TRUE(m["learn"].is_null());
+    EXPECT_TRUE(m["tenders"][0]["p_model"].is_number());
+    EXPECT_GT(m["tenders"][0]["p_model"].get<double>(), m["tenders"][20]["p_model"].get<double>());
+    std::remove(model.c_str());
+#else
+    const auto w = Uruchom(argumenty);
+    EXPECT_EQ(w.kod, 1);
+    EXPECT_NE(w.err.find("bez biblioteki XGBoost"), std::string::npos) << w.err;
+#endif
+}
+
+TEST(cli, screen_refusals) {
+    const PlikDanych plik("ceny_zle.csv", PlikCen());
+    struct Przypadek {
+        std::string argumenty, komunikat;
+    };
+    const std::vector<Przypadek> przypadki = {
+        {"--columns amount=Brak", "nie ma kolumny „Brak” (wiersz 1)"},
+        {"--columns cena", "nie jest parą klucz=nagłówek"},
+        {"--label brak", "nie ma kolumny „brak”"},
+        {"--label etykieta --folds 1", "od 2 do 100"},
+        {"--save-model x.json", "wymaga etykiet"},
+    };
+    for (const auto& c : przypadki) {
+        const auto w = Uruchom("screen '" + plik.Sciezka() + "' " + c.argumenty);
+        EXPECT_NE(w.kod, 0) << c.argumenty;
+        EXPECT_NE(w.err.find(c.komunikat), std::string::npos) << c.argumenty << ": " << w.err;
+    }
+    const PlikDanych zla("ceny_zla_kwota.csv", "przetarg;kwota\nA;100\nA;sto\n");
+    const auto w = Uruchom("screen '" + zla.Sciezka() + "'");
+    EXPECT_EQ(w.kod, 1);
+    EXPECT_NE(w.err.find("wiersz 3: kwota „sto” nie jest liczbą"), std::string::npos) << w.err;
 }

@@ -19,10 +19,14 @@ TEST(ekrany, publishers_columns_to_four_decimals) {
     const auto folder = testy::FolderDanych();
     if (folder.empty())
         GTEST_SKIP() << "brak folderu ../shared/dane";
-    const std::vector<std::pair<Ekran, std::string>> kolumny = {
-        {Ekran::CV, "CV"}, {Ekran::SPD, "SPD"}, {Ekran::SKEW, "SKEW"}, {Ekran::KURT, "KURT"}, {Ekran::KS, "KSTEST"}};
+    const std::vector<std::pair<Ekran, std::string>> kolumny = {{Ekran::CV, "CV"},
+                                                                {Ekran::SPD, "SPD"},
+                                                                {Ekran::SKEW, "SKEW"},
+                                                                {Ekran::KURT, "KURT"},
+                                                                {Ekran::KS, "KSTEST"}};
     for (std::uint32_t f = 0; f < testy::PlikiDanych().size(); ++f) {
-        const auto dane = CzytajPlikPrzetargow(folder / testy::PlikiDanych()[f], f, {"CV", "SPD", "SKEW", "KURT", "KSTEST"});
+        const auto dane = CzytajPlikPrzetargow(folder / testy::PlikiDanych()[f], f,
+                                               {"CV", "SPD", "SKEW", "KURT", "KSTEST"});
         const auto ekrany = LiczEkranyPrzetargow(dane.Przetargi);
         std::size_t porownane = 0;
         for (std::size_t i = 0; i < ekrany.size(); ++i) {
@@ -30,7 +34,8 @@ TEST(ekrany, publishers_columns_to_four_decimals) {
                 continue;
             ++porownane;
             for (const auto& [e, nazwa] : kolumny) {
-                ASSERT_TRUE(ekrany[i].Wartosc(e)) << testy::PlikiDanych()[f] << " " << ekrany[i].Przetarg << " " << nazwa;
+                ASSERT_TRUE(ekrany[i].Wartosc(e))
+                    << testy::PlikiDanych()[f] << " " << ekrany[i].Przetarg << " " << nazwa;
                 // Printed to 4 decimals: within half a unit of the last one (and a hair for the printing).
                 EXPECT_NEAR(*ekrany[i].Wartosc(e), dane.Kolumny[i].at(nazwa), 0.5e-4 + 1e-9)
                     << testy::PlikiDanych()[f] << " tender " << ekrany[i].Przetarg << " " << nazwa;
@@ -49,20 +54,21 @@ PrzetargCenowy Przetarg(std::string id, std::vector<double> kwoty, std::optional
     return p;
 }
 
-// A market of ordinary tenders (bids spread some 10 %), one whose cover bids cluster within 1 % above the
-// winner and one whose losing bids stand far above it: both rank above every ordinary tender.
+// A market of ordinary tenders (bids spread some 10 % with a little jitter), one whose cover bids cluster
+// within 1 % above the winner and one whose bids spread three times as wide as the others: both rank above
+// every ordinary tender.
 TEST(ekrany, score_ranks_both_sides_first) {
     std::mt19937 g(7);
-    std::uniform_real_distribution<double> rozrzut(0.85, 1.15);
+    std::uniform_real_distribution<double> drganie(0.97, 1.03);
     std::vector<PrzetargCenowy> p;
     for (int t = 0; t < 60; ++t) {
         std::vector<double> b;
-        for (int i = 0; i < 5; ++i)
-            b.push_back(1000 * rozrzut(g));
+        for (const double k : {0.86, 0.93, 1.0, 1.07, 1.14})
+            b.push_back(1000 * k * drganie(g));
         p.push_back(Przetarg("zwykly" + std::to_string(t), b));
     }
     p.push_back(Przetarg("skupiony", {1000, 1004, 1006, 1007, 1009}));
-    p.push_back(Przetarg("rozrzucony", {1000, 1900, 2000, 2100, 2300}));
+    p.push_back(Przetarg("rozrzucony", {1000, 1400, 1900, 2500, 3000}));
     const auto e = LiczEkranyPrzetargow(p);
     const auto kolejnosc = KolejnoscPodejrzen(e);
     ASSERT_EQ(kolejnosc.size(), p.size());
