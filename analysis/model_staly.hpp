@@ -128,8 +128,8 @@ private:
     std::vector<Para_> pary_s_;
     // Counted afresh: per pair only the observed s, the samples with s above it and those with s at least
     // it (12 bytes, pary_s_ is then empty; a pair sharing no area adds to neither, and one observed at 0
-    // is at least it in every sample), each offer's place in its column (as wiersze_), one row's s and the bidders it
-    // met, and the sum over pairs of k_i k_j.
+    // is at least it in every sample), each offer's place in its column (as wiersze_), one row's s and the
+    // bidders it met, and the sum over pairs of k_i k_j.
     struct PorownanaPara {
         std::uint32_t obs = 0, ponad = 0, nie_mniej = 0;
     };

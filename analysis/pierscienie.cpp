@@ -634,9 +634,10 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
         if (fi.PPary < 0.05 && najlepszy[f] != kBrak) {
             const auto& p = w.Pary[najlepszy[f]];
             const std::uint32_t drugi = p.a == f ? p.b : p.a;
-            const double e = static_cast<double>(OczekiwaneWspolne(k[p.a], k[p.b], w.A));
+            const double e = static_cast<double>(OczekiwaneWspolne(k[p.a], k[p.b], p.Rynek));
             fi.Powody.push_back("z firmą „" + tabela.Oferenci[drugi] + "” składa oferty w " +
-                                Liczba(p.Wspolne) + " przetargach, przy niezależnym wyborze oczekiwano " +
+                                Liczba(p.Wspolne) + " przetargach, przy niezależnym wyborze spośród " +
+                                Liczba(p.Rynek) + " przetargów ich rynku oczekiwano " +
                                 FloatToStr(std::round(e * 100) / 100) + " (p = " + TekstP(P(p)) +
                                 ", po poprawce na " + Liczba(partnerzy[f]) + " partnerów " +
                                 TekstP(fi.PPary) + ")");
@@ -681,6 +682,52 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
     for (std::size_t r = 0; r < kolejnosc.size(); ++r)
         w.PoKluczu[kolejnosc[r]] = static_cast<std::uint32_t>(r);
     return w;
+}
+
+std::string TekstPierscieni(const TabelaPrzetargow& tabela, const WynikPierscieni& w, std::size_t ile) {
+    std::string t =
+        "\nPierścienie firm: pary firm, które złożyły oferty razem co najmniej raz: " + Liczba(w.Pary.size());
+    std::size_t silne = 0;
+    for (const auto& p : w.Pary)
+        silne += p.QRynku < w.PoziomQ ? 1 : 0;
+    t += ", z nich częściej niż przypadkiem w swoim rynku (q < " + FloatToStr(w.PoziomQ) +
+         "): " + Liczba(silne) + ".\n";
+    if (!w.Grupy) {
+        t += std::string(kBrakGrup) + "\n";
+    } else if (w.GrupyFirm.empty()) {
+        t += "Grup firm nie znaleziono.\n";
+    } else {
+        for (const auto& g : w.GrupyFirm) {
+            t += "Grupa " + Liczba(g.Id) + ":";
+            for (std::size_t c = 0; c < g.Czlonkowie.size(); ++c)
+                t += std::string(c ? ", " : " ") + tabela.Oferenci[g.Czlonkowie[c]] + " (" +
+                     Liczba(g.Wygrane[c]) + " wygr.)";
+            t += "; przetargi z co najmniej dwoma członkami: " + Liczba(g.Przetargi.size()) +
+                 ", wygrane przez członka: " + Liczba(g.WygraneCzlonkow);
+            if (std::isfinite(g.Rotacja.PRotacji))
+                t += "; rotacja zwycięstw p = " + TekstP(g.Rotacja.PRotacji);
+            if (g.Oslona.N > 0)
+                t += "; przegrane oferty członków: mediana " + Procent(g.Oslona.Mediana) +
+                     " powyżej zwycięskiej" +
+                     (g.OslonaInnych.N > 0 ? ", innych " + Procent(g.OslonaInnych.Mediana) : std::string());
+            t += ".\n";
+        }
+    }
+    std::vector<std::uint32_t> kolejnosc(w.Firmy.size());
+    std::iota(kolejnosc.begin(), kolejnosc.end(), 0u);
+    std::stable_sort(kolejnosc.begin(), kolejnosc.end(),
+                     [&](std::uint32_t x, std::uint32_t y) { return w.Firmy[x].Wynik > w.Firmy[y].Wynik; });
+    t += "Najbardziej podejrzane firmy:\n";
+    for (std::size_t r = 0; r < std::min(ile, kolejnosc.size()); ++r) {
+        const FirmaPierscienia& f = w.Firmy[kolejnosc[r]];
+        t += "  " + tabela.Oferenci[kolejnosc[r]] + ": wynik " + FloatToStr(std::round(f.Wynik * 100) / 100) +
+             ", przetargi: " + Liczba(f.Przetargi) + ", wygrane: " + Liczba(f.Wygrane) +
+             (f.Grupa ? ", grupa " + Liczba(*f.Grupa) : std::string());
+        for (const auto& p : f.Powody)
+            t += "; " + p;
+        t += "\n";
+    }
+    return t;
 }
 
 } // namespace zmowy

@@ -176,6 +176,10 @@ struct WynikPierscieni {
     std::vector<std::uint32_t> PoKluczu; ///< the places in Pary of the pairs in (a, b) order
 };
 
+/// The rings in Polish for the command line: the groups (members, tenders, rotation, cover margin) and the
+/// `ile` firms with the highest scores with their reasons; the note when the build has no groups.
+std::string TekstPierscieni(const TabelaPrzetargow& tabela, const WynikPierscieni& w, std::size_t ile = 10);
+
 /// Pairs, groups and firms of a bids table. Bids of a consortium's further members count where bidders
 /// bid, not in prices or wins; a bidder's several bids in one tender count once, at the lowest amount.
 /// A tender's winner is the bidder of its only winning bid.

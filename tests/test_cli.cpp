@@ -1042,6 +1042,26 @@ TEST(cli, screen_json_and_summary) {
     EXPECT_NE(w.out.find("oferty skupione"), std::string::npos);
 }
 
+TEST(cli, screen_gives_the_rings_of_firms) {
+    const PlikDanych plik("ceny.csv", PlikCen());
+    const auto j = Json("screen '" + plik.Sciezka() + "'");
+    // Nine firms in 32 tenders: the pairs that met with both tails, wins and cover margins; the firms.
+    ASSERT_FALSE(j["pairs"].empty());
+    for (const char* klucz : {"a", "b", "shared", "expected", "p_high", "q_high", "p_high_market",
+                              "q_high_market", "wins_a", "wins_b", "cover_margin"})
+        EXPECT_TRUE(j["pairs"][0].contains(klucz)) << klucz;
+    ASSERT_EQ(j["firms"].size(), 9u);
+    for (const char* klucz : {"bidder", "tenders", "wins", "group", "score", "reasons"})
+        EXPECT_TRUE(j["firms"][0].contains(klucz)) << klucz;
+    EXPECT_TRUE(j["rings"]["screens"].get<bool>());
+    EXPECT_EQ(j["groups"].is_null(), !j["rings"]["groups_available"].get<bool>());
+    const auto w = Uruchom("screen '" + plik.Sciezka() + "'", "pl_PL.UTF-8");
+    EXPECT_NE(w.out.find("Pierścienie firm: pary firm, które złożyły oferty razem co najmniej raz: "),
+              std::string::npos)
+        << w.out;
+    EXPECT_NE(w.out.find("Najbardziej podejrzane firmy:"), std::string::npos);
+}
+
 TEST(cli, screen_learns_with_labels_and_applies_the_model) {
     const PlikDanych plik("ceny_etykiety.csv", PlikCen());
     const std::string model = ::testing::TempDir() + std::to_string(NumerProcesu()) + "_model.json";
