@@ -17,7 +17,7 @@ constexpr const char* kBrakWyniku = "—";
 /// The counts worth drawing: those within kProgWidocznosci of the largest probability, and those the
 /// batch met.
 WykresRozkladu Zakres(const std::vector<long double>& p, const std::vector<double>& czestosci) {
-    WykresRozkladu z{&p, &czestosci, p.size(), 0, false};
+    WykresRozkladu z{&p, &czestosci, p.size(), 0, false, std::nullopt};
     const long double prog = *std::max_element(p.begin(), p.end()) * kProgWidocznosci;
     for (std::size_t i = 0; i < p.size(); ++i) {
         if (p[i] >= prog || (i < czestosci.size() && czestosci[i] > 0.0)) {
@@ -110,12 +110,13 @@ void FormularzRozkladu::UstawRynek(std::int64_t A, std::int64_t F, std::int64_t 
     wariancja_kolizji_ = wk;
     srednia_obszarow_ = so;
     wariancja_obszarow_ = wo;
-    rozklad_ = {};
-    odmowa_.clear();
+    WyczyscRozklady();
     liczone_ = false;
-    proby_partii_ = 0;
-    czestosci_kolizji_.clear();
-    czestosci_obszarow_.clear();
+    if (nieaktualny_) {
+        // The main window's data are these until a confirmation says otherwise.
+        nieaktualny_ = false;
+        widok_.UstawNapis(NapisRozkladu::Nieaktualne, "");
+    }
 
     widok_.UstawNapis(NapisRozkladu::Parametry, "Obszary działania A = " + std::to_string(A) +
                                                     ", oferenci F = " + std::to_string(F) +
@@ -130,14 +131,22 @@ void FormularzRozkladu::UstawRynek(std::int64_t A, std::int64_t F, std::int64_t 
 }
 
 RozkladyRynku LiczRozkladyRynku(const Rynek& rynek, const LimitRozkladu& limit) {
-    RozkladyRynku wynik{rynek, {}, {}};
-    try {
-        wynik.rozklad = LiczRozklad(rynek, limit);
-    } catch (const BladDanych& blad) {
-        // A market UstawRynek accepted: what is refused here is the budget.
-        wynik.rozklad = {};
-        wynik.odmowa = blad.what();
-    }
+    RozkladyRynku wynik{rynek, {}, {}, {}, {}};
+    // A market UstawRynek accepted: what is refused here is the budget, of each programme on its own (the
+    // competitive areas' table is small where the collisions' states are far beyond it), or a stop, whose
+    // result nobody takes.
+    const auto Licz = [](auto&& licz, std::vector<long double>& cel, std::string& odmowa) {
+        try {
+            cel = licz();
+        } catch (const BladDanych& blad) {
+            cel.clear();
+            odmowa = blad.what();
+        }
+    };
+    Licz([&] { return LiczRozkladObszarowKonkurencyjnych(rynek, limit); }, wynik.rozklad.ObszaryKonkurencyjne,
+         wynik.odmowa_obszarow);
+    Licz([&] { return LiczRozkladKolizji(rynek, limit); }, wynik.rozklad.Kolizje, wynik.odmowa_kolizji);
+    wynik.odmowa = !wynik.odmowa_obszarow.empty() ? wynik.odmowa_obszarow : wynik.odmowa_kolizji;
     return wynik;
 }
 
@@ -145,13 +154,19 @@ void FormularzRozkladu::LiczRozklady() {
     UstawRozklady(LiczRozkladyRynku(rynek_, limit_));
 }
 
-void FormularzRozkladu::RozpocznijLiczenie() {
+void FormularzRozkladu::WyczyscRozklady() {
     rozklad_ = {};
     odmowa_.clear();
-    liczone_ = true;
+    odmowa_kolizji_.clear();
+    odmowa_obszarow_.clear();
     proby_partii_ = 0;
     czestosci_kolizji_.clear();
     czestosci_obszarow_.clear();
+}
+
+void FormularzRozkladu::RozpocznijLiczenie() {
+    WyczyscRozklady();
+    liczone_ = true;
     PokazOpisPartii();
     widok_.WykresyZmienione();
 }
@@ -161,6 +176,8 @@ bool FormularzRozkladu::UstawRozklady(RozkladyRynku wynik) {
         return false;
     rozklad_ = std::move(wynik.rozklad);
     odmowa_ = std::move(wynik.odmowa);
+    odmowa_kolizji_ = std::move(wynik.odmowa_kolizji);
+    odmowa_obszarow_ = std::move(wynik.odmowa_obszarow);
     liczone_ = false;
     proby_partii_ = 0;
     czestosci_kolizji_.clear();
@@ -175,16 +192,45 @@ std::string FormularzRozkladu::ZamiastWykresow() const {
                     : odmowa_;
 }
 
+const std::string& FormularzRozkladu::Odmowa(KtoryRozklad ktory) const {
+    return ktory == KtoryRozklad::Kolizje ? odmowa_kolizji_ : odmowa_obszarow_;
+}
+
+std::string FormularzRozkladu::ZamiastWykresu(KtoryRozklad ktory) const {
+    if (liczone_)
+        return ZamiastWykresow();
+    return Odmowa(ktory);
+}
+
+void FormularzRozkladu::PorownajZDanymi(std::int64_t A, std::int64_t F, std::int64_t k) {
+    // The market keeps no k without a bidder: the k given to UstawRynek is compared instead.
+    const bool zgodne = rynek_.LiczbaObszarow() == A && rynek_.LiczbaFirm() == F && k_ == k;
+    nieaktualny_ = !zgodne;
+    if (zgodne) {
+        widok_.UstawNapis(NapisRozkladu::Nieaktualne, "");
+        return;
+    }
+    widok_.UstawNapis(NapisRozkladu::Nieaktualne,
+                      "Nieaktualne: dane okna głównego to teraz A = " + std::to_string(A) +
+                          ", F = " + std::to_string(F) + ", k = " + std::to_string(k) +
+                          "; rozkłady i test poniżej dotyczą wcześniejszych danych. Aby je przeliczyć, "
+                          "wybierz ponownie „Rozkład dokładny” w oknie głównym.");
+}
+
 void FormularzRozkladu::UstawPartie(const std::optional<PartiaRozkladu>& partia) {
     proby_partii_ = 0;
     czestosci_kolizji_.clear();
     czestosci_obszarow_.clear();
     if (partia && partia->rynek == rynek_ && partia->N > 0 && partia->Kolizje &&
-        partia->ObszaryKonkurencyjne && !rozklad_.Kolizje.empty()) {
+        partia->ObszaryKonkurencyjne &&
+        !(rozklad_.Kolizje.empty() && rozklad_.ObszaryKonkurencyjne.empty())) {
         proby_partii_ = partia->N;
-        czestosci_kolizji_ = Czestosci(*partia->Kolizje, partia->N, rozklad_.Kolizje.size());
-        czestosci_obszarow_ =
-            Czestosci(*partia->ObszaryKonkurencyjne, partia->N, rozklad_.ObszaryKonkurencyjne.size());
+        // Beside each distribution that is there.
+        if (!rozklad_.Kolizje.empty())
+            czestosci_kolizji_ = Czestosci(*partia->Kolizje, partia->N, rozklad_.Kolizje.size());
+        if (!rozklad_.ObszaryKonkurencyjne.empty())
+            czestosci_obszarow_ =
+                Czestosci(*partia->ObszaryKonkurencyjne, partia->N, rozklad_.ObszaryKonkurencyjne.size());
     }
     PokazOpisPartii();
     widok_.WykresyZmienione();
@@ -195,29 +241,48 @@ WykresRozkladu FormularzRozkladu::Wykres(KtoryRozklad ktory) const {
     const auto& p = kolizje ? rozklad_.Kolizje : rozklad_.ObszaryKonkurencyjne;
     if (p.empty())
         return {};
-    return Zakres(p, kolizje ? czestosci_kolizji_ : czestosci_obszarow_);
+    WykresRozkladu z = Zakres(p, kolizje ? czestosci_kolizji_ : czestosci_obszarow_);
+    if (wynik_) {
+        const std::int64_t x = kolizje ? wynik_->t : wynik_->c;
+        z.obserwacja = x;
+        // A count the distribution can take is drawn with its chart, however far in the tail.
+        if (x >= 0 && static_cast<std::size_t>(x) < p.size()) {
+            z.od = std::min(z.od, static_cast<std::size_t>(x));
+            z.doo = std::max(z.doo, static_cast<std::size_t>(x));
+            z.przyciety = z.od > 0 || z.doo + 1 < p.size();
+        }
+    }
+    return z;
 }
 
 void FormularzRozkladu::PokazOpisPartii() {
     // Without the distributions there is nothing to set the frequencies beside.
-    if (rozklad_.Kolizje.empty()) {
+    if (rozklad_.Kolizje.empty() && rozklad_.ObszaryKonkurencyjne.empty()) {
         widok_.UstawNapis(NapisRozkladu::OpisPartii, "");
         return;
     }
     std::string opis = proby_partii_ > 0
                            ? "Częstości względne z ostatniej partii: " + FloatToStr(proby_partii_) + " prób."
                            : "Częstości względne: brak partii prób dla tych danych.";
-    if (Wykres(KtoryRozklad::Kolizje).przyciety || Wykres(KtoryRozklad::ObszaryKonkurencyjne).przyciety)
+    const auto Przyciety = [this](KtoryRozklad ktory) {
+        const WykresRozkladu z = Wykres(ktory);
+        return z.Dokladny && z.przyciety;
+    };
+    if (Przyciety(KtoryRozklad::Kolizje) || Przyciety(KtoryRozklad::ObszaryKonkurencyjne))
         opis += " Wykresy pomijają wartości o prawdopodobieństwie poniżej jednej miliardowej największego.";
     widok_.UstawNapis(NapisRozkladu::OpisPartii, opis);
 }
 
 void FormularzRozkladu::WyczyscWynikTestu() {
+    const bool byl = wynik_.has_value();
     wynik_.reset();
     widok_.UstawNapis(NapisRozkladu::POgonaKolizji, kBrakWyniku);
     widok_.UstawNapis(NapisRozkladu::POgonaObszarow, kBrakWyniku);
     widok_.UstawNapis(NapisRozkladu::TekstTestu,
                       "Wpisz zaobserwowane liczby kolizji i obszarów konkurencyjnych i naciśnij „Oblicz”.");
+    // The charts mark the observations of a test shown.
+    if (byl)
+        widok_.WykresyZmienione();
 }
 
 std::pair<std::int64_t, std::int64_t> FormularzRozkladu::CzytajObserwacje() {
@@ -237,6 +302,7 @@ void FormularzRozkladu::PokazTest(const ObliczonyTest& wynik) {
     widok_.UstawNapis(NapisRozkladu::POgonaKolizji, TekstPOgona(wynik.PKolizji, wynik.SzacunekKolizji));
     widok_.UstawNapis(NapisRozkladu::POgonaObszarow, TekstPOgona(wynik.PObszarow, wynik.SzacunekObszarow));
     widok_.UstawNapis(NapisRozkladu::TekstTestu, TekstTestuPodzialu(wynik));
+    widok_.WykresyZmienione();
 }
 
 void FormularzRozkladu::OdrzucTest() {

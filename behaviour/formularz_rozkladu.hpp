@@ -28,7 +28,9 @@ enum class NapisRozkladu {
     OpisPartii,
     POgonaKolizji,
     POgonaObszarow,
-    TekstTestu
+    TekstTestu,
+    /// Empty while the window's market is the main window's confirmed data; otherwise says that it is not.
+    Nieaktualne
 };
 /// The window's two edit boxes: the observed t and c.
 enum class PoleRozkladu { PoleKolizji, PoleObszarow };
@@ -64,6 +66,9 @@ struct WykresRozkladu {
     std::size_t doo = 0;
     /// Counts outside od .. doo were left out.
     bool przyciety = false;
+    /// The observed count of the last test (t or c), to be marked on the chart; empty without a test.
+    /// od .. doo hold it when the distribution can take it.
+    std::optional<std::int64_t> obserwacja;
 };
 
 /// How the test estimates a tail the exact programme cannot reach within the budget: N weighted draws
@@ -103,20 +108,24 @@ using PostepSzacunku = std::function<bool(std::int64_t wykonane, std::int64_t ws
 ObliczonyTest LiczTestPodzialu(const Rynek& rynek, std::int64_t t, std::int64_t c, const LimitRozkladu& limit,
                                const UstawieniaSzacunku& szacunek, const PostepSzacunku& postep = {});
 
-/// The whole distributions of one market within a budget, or the refusal in their place.
+/// One of the two distributions of a trial.
+enum class KtoryRozklad { Kolizje, ObszaryKonkurencyjne };
+
+/// The whole distributions of one market within a budget, each on its own: one beyond the budget leaves
+/// the other (its vector in `rozklad` stays empty, its refusal is kept).
 struct RozkladyRynku {
     Rynek rynek;
     RozkladDokladny rozklad;
-    /// The model's Polish refusal, or empty.
+    /// The first refusal, the competitive areas' before the collisions', or empty when both are there.
     std::string odmowa;
+    /// The model's Polish refusal of each distribution, or empty.
+    std::string odmowa_kolizji;
+    std::string odmowa_obszarow;
 };
 
 /// Computes RozkladyRynku. It reads nothing of a window, so a window may run it on another thread while
 /// it stays responsive (the budget's refusal itself can take seconds to reach).
 RozkladyRynku LiczRozkladyRynku(const Rynek& rynek, const LimitRozkladu& limit);
-
-/// One of the two distributions of a trial.
-enum class KtoryRozklad { Kolizje, ObszaryKonkurencyjne };
 
 /// The window's behaviour: the handlers and what they keep.
 class FormularzRozkladu {
@@ -168,11 +177,20 @@ public:
     std::int64_t OfertNaFirme() const { return k_; }
     /// Empty until the distributions are taken in (LiczRozklady, UstawRozklady), and when refused.
     const RozkladDokladny& Rozklad() const { return rozklad_; }
-    /// Why the whole distributions are not there (the model's Polish refusal), or empty.
+    /// Why the whole distributions are not both there (the first refusal), or empty.
     const std::string& Odmowa() const { return odmowa_; }
+    /// Why one distribution is not there, or empty.
+    const std::string& Odmowa(KtoryRozklad ktory) const;
     /// What stands in place of the charts when there are no distributions: the refusal, or the note that
     /// they are being computed.
     std::string ZamiastWykresow() const;
+    /// What stands in place of one chart when its distribution is not there; empty when it is.
+    std::string ZamiastWykresu(KtoryRozklad ktory) const;
+    /// The main window's stored A, F and k, after each confirmation: when they are not the window's market
+    /// the window says so (NapisRozkladu::Nieaktualne), naming both, until the market is theirs again.
+    void PorownajZDanymi(std::int64_t A, std::int64_t F, std::int64_t k);
+    /// True while the window's market is not the main window's data last given to PorownajZDanymi.
+    bool Nieaktualny() const { return nieaktualny_; }
     /// The exact moments of the market.
     long double SredniaKolizji() const { return srednia_kolizji_; }
     long double WariancjaKolizji() const { return wariancja_kolizji_; }
@@ -187,6 +205,7 @@ public:
 
 private:
     void WyczyscWynikTestu();
+    void WyczyscRozklady();
     void PokazOpisPartii();
 
     WidokRozkladu& widok_;
@@ -200,6 +219,9 @@ private:
     long double wariancja_obszarow_ = 0.0L;
     RozkladDokladny rozklad_;
     std::string odmowa_;
+    std::string odmowa_kolizji_;
+    std::string odmowa_obszarow_;
+    bool nieaktualny_ = false;
     bool liczone_ = false;
     std::int64_t proby_partii_ = 0;
     /// Relative frequencies of the last batch, as long as the exact distributions, or empty.

@@ -306,6 +306,23 @@ std::string TekstPostepuAnalizy(const OpcjeAnalizy& opcje, std::int64_t wykonane
            Calkowita(opcje.Proby) + ".";
 }
 
+EtapPostepu EtapAnalizy(const OpcjeAnalizy& opcje, std::int64_t wykonane, std::int64_t wszystkie) {
+    const auto Udzial = [](std::int64_t w, std::int64_t n) {
+        return n > 0 ? std::clamp(static_cast<double>(w) / static_cast<double>(n), 0.0, 1.0) : 1.0;
+    };
+    const std::string opis = TekstPostepuAnalizy(opcje, wykonane, wszystkie);
+    if (!opcje.Niezalezni)
+        return {1, 1, opis, Udzial(wykonane, opcje.Proby)};
+    const std::int64_t wazone =
+        std::max<std::int64_t>(0, wszystkie - opcje.Proby - (opcje.Staly ? opcje.Proby : 0));
+    const int etapow = 2 + (wazone > 0 ? 1 : 0) + (opcje.Staly ? 1 : 0);
+    if (wykonane < opcje.Proby)
+        return {2, etapow, opis, Udzial(wykonane, opcje.Proby)};
+    if (wykonane < opcje.Proby + wazone)
+        return {3, etapow, opis, Udzial(wykonane - opcje.Proby, wazone)};
+    return {etapow, etapow, opis, Udzial(wykonane - opcje.Proby - wazone, opcje.Staly ? opcje.Proby : 0)};
+}
+
 std::string TekstPostepuDokladnego(double udzial) {
     const auto procent = static_cast<std::int64_t>(std::clamp(udzial, 0.0, 1.0) * 100.0);
     return "Obliczenie dokładne: " + Calkowita(procent) + " %";

@@ -3,6 +3,7 @@
 // counts, the p-values with their intervals, the pair table's cells and the pairs CSV.
 
 #include "analysis/analiza.hpp"
+#include "behaviour/etap_postepu.hpp"
 #include "import/tabela_ofert.hpp"
 
 #include <array>
@@ -131,6 +132,12 @@ std::string TekstPostepuAnalizy(std::int64_t wykonane, std::int64_t wszystkie);
 /// 100000." Without `wszystkie`: no weighted draws.
 std::string TekstPostepuAnalizy(const OpcjeAnalizy& opcje, std::int64_t wykonane);
 std::string TekstPostepuAnalizy(const OpcjeAnalizy& opcje, std::int64_t wykonane, std::int64_t wszystkie);
+
+/// The stage of a run with these options that `wykonane` of `wszystkie` counted steps (as for
+/// TekstPostepuAnalizy) fall in: with the independent null, 1 the exact tails (before any count), 2 the
+/// trials, then the weighted draws if any and the chain's samples if asked for; without it, the chain alone.
+/// Its text is TekstPostepuAnalizy's, its share that of the stage's own count.
+EtapPostepu EtapAnalizy(const OpcjeAnalizy& opcje, std::int64_t wykonane, std::int64_t wszystkie);
 
 /// The progress of the exact tails, before the trials: "Obliczenie dokładne: 37 %" (whole percents, rounded
 /// down).

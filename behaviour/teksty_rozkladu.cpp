@@ -4,6 +4,8 @@
 #include "model/arytmetyka.hpp"
 #include "numbers/liczby.hpp"
 
+#include <algorithm>
+
 namespace zmowy {
 
 namespace {
@@ -66,6 +68,19 @@ std::string TekstPOgona(const std::optional<long double>& dokladne, const std::o
 
 std::string TekstPostepuSzacunku(std::int64_t wykonane, std::int64_t wszystkie) {
     return "Losowanie ważone: " + FloatToStr(wykonane) + " z " + FloatToStr(wszystkie) + ".";
+}
+
+std::string TekstPostepuEtapu(const EtapPostepu& etap, std::optional<double> calosc) {
+    const auto Procent = [](double u) {
+        return std::to_string(static_cast<int>(std::clamp(u, 0.0, 1.0) * 100.0)) + " %";
+    };
+    std::string s = "Etap " + std::to_string(etap.Numer);
+    if (etap.Etapow > 0)
+        s += " z " + std::to_string(etap.Etapow);
+    s += ". " + etap.Opis + "\nTen etap: " + Procent(etap.Udzial);
+    if (calosc)
+        return s + ", całość: " + Procent(*calosc) + " (pasek: całość).";
+    return s + " (pasek: ten etap).";
 }
 
 std::int64_t CzytajLosowania(const std::string& tekst, const char* nazwa) {

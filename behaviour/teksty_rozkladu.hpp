@@ -1,6 +1,7 @@
 #pragma once
 // Texts of the exact-distribution test and of a stopped batch, shared by the window and the command line.
 
+#include "behaviour/etap_postepu.hpp"
 #include "behaviour/formularz_rozkladu.hpp"
 #include "model/losowanie_wazone.hpp"
 
@@ -28,6 +29,12 @@ std::string TekstPOgona(const std::optional<long double>& dokladne,
 
 /// The progress of the test's weighted draws: "Losowanie ważone: 2000 z 100000."
 std::string TekstPostepuSzacunku(std::int64_t wykonane, std::int64_t wszystkie);
+
+/// A stage and both shares, for a progress dialog whose bar shows the whole run (`calosc`, 0 .. 1) or,
+/// when the whole is not known yet, the stage: "Etap 2 z 3. Próby: 66386 z 100000." and on a second line
+/// "Ten etap: 66 %, całość: 88 % (pasek: całość)."; or "Etap 1. Obliczenie dokładne." and "Ten etap: 37 %
+/// (pasek: ten etap)." Whole percents, rounded down.
+std::string TekstPostepuEtapu(const EtapPostepu& etap, std::optional<double> calosc);
 
 /// Reads a number of weighted draws as every typed number is read (StrToInt), refusing one outside
 /// 1 .. 2147483647 with BladDanych naming `nazwa` and the range.

@@ -26,7 +26,7 @@ private:
     static std::size_t Indeks(NapisRozkladu n) { return static_cast<std::size_t>(n); }
 
     std::array<std::string, 2> pola_;
-    std::array<std::string, 9> napisy_;
+    std::array<std::string, 10> napisy_;
     int rysowania_ = 0;
 };
 

@@ -262,19 +262,18 @@ void OknoAnalizy::Uruchom() {
             });
         },
         [&](QProgressDialog& dialog) {
-            // The exact tails come first, their tables numbered before their first report.
-            // The bar follows each part in turn.
+            // The exact tails come first, their tables numbered before their first report: their share
+            // of the whole run is not known, so the bar follows them alone. Then the counted stages, the
+            // trials, the weighted draws and the chain's samples, one count over the whole run.
+            const QString naglowek = Q(podpisy_analizy::kPostep);
             if (!proby && opcje->Niezalezni) {
                 const double u = std::clamp(dokladne.load(), 0.0, 1.0);
-                dialog.setLabelText(Q(podpisy_analizy::kPostep) + QLatin1Char('\n') +
-                                    Q(TekstPostepuDokladnego(u)));
-                dialog.setValue(static_cast<int>(1000.0 * u));
+                PokazEtap(dialog, naglowek, {1, 0, "Obliczenie dokładne.", u}, std::nullopt);
                 return;
             }
             const std::int64_t w = wykonane, n = std::max<std::int64_t>(1, wszystkie);
-            dialog.setLabelText(Q(podpisy_analizy::kPostep) + QLatin1Char('\n') +
-                                Q(TekstPostepuAnalizy(*opcje, w, n)));
-            dialog.setValue(static_cast<int>(1000 * w / n));
+            const EtapPostepu etap = EtapAnalizy(*opcje, w, n);
+            PokazEtap(dialog, naglowek, etap, static_cast<double>(w) / static_cast<double>(n));
         },
         przerwij_);
 

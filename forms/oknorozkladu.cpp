@@ -17,6 +17,7 @@
 #include <QLineSeries>
 #include <QPen>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QStackedWidget>
 #include <QValueAxis>
 
@@ -40,7 +41,9 @@ constexpr std::size_t kMaksSlupkow = 16;
 const QString kNazwaDokladnego = QStringLiteral("rozkład dokładny");
 const QColor kKolorDokladnego(0x20, 0x6f, 0xc0);
 const QColor kKolorCzestosci(0xe0, 0x70, 0x10);
-const QString kNazwaCzestosci = QStringLiteral("częstość względna w partii prób");
+// Short enough for the legend of a chart half the window wide at 1024 pixels.
+const QString kNazwaCzestosci = QStringLiteral("częstość w partii prób");
+const QColor kKolorObserwacji(0xb0, 0x10, 0x20);
 
 /// A step of 1, 2 or 5 times a power of ten giving about `ile` ticks over `rozpietosc`, at least 1.
 double KrokOsi(double rozpietosc, double ile) {
@@ -52,9 +55,45 @@ double KrokOsi(double rozpietosc, double ile) {
     return 10.0 * potega;
 }
 
-/// The chart of counts z.od .. z.doo of one distribution, the batch's frequencies beside the exact values.
+/// The observed count as a vertical line over the whole height of the chart, at `x` on its axes, named
+/// in the legend; outside the counts drawn (`na_wykresie` false) only its name in the legend.
+void DodajObserwacje(QChart* wykres, QAbstractAxis* os_x, QValueAxis* os_y, double x, const QString& nazwa,
+                     bool na_wykresie) {
+    auto* linia = new QLineSeries;
+    linia->setObjectName(QStringLiteral("Obserwacja"));
+    linia->setName(nazwa);
+    if (na_wykresie) {
+        linia->append(x, os_y->min());
+        linia->append(x, os_y->max());
+    }
+    wykres->addSeries(linia);
+    linia->attachAxis(os_x);
+    linia->attachAxis(os_y);
+    linia->setPen(QPen(kKolorObserwacji, 2.0, Qt::DashLine));
+}
+
+/// True when the last test's observation lies within the counts drawn.
+bool NaWykresie(const WykresRozkladu& z) {
+    return z.obserwacja && *z.obserwacja >= 0 && static_cast<std::size_t>(*z.obserwacja) >= z.od &&
+           static_cast<std::size_t>(*z.obserwacja) <= z.doo;
+}
+
+/// The observation's name in the legend, saying so when it lies outside the counts drawn (beyond every
+/// count the distribution can take); empty without a test.
+QString OpisObserwacji(const WykresRozkladu& z, const QString& symbol) {
+    if (!z.obserwacja)
+        return {};
+    const QString rownosc = QStringLiteral("%1 = %2").arg(symbol).arg(*z.obserwacja);
+    // Short, so that the legend of a narrow chart need not cut it.
+    if (!NaWykresie(z))
+        return rownosc + QStringLiteral(" (poza wykresem)");
+    return QStringLiteral("zaobserwowane ") + rownosc;
+}
+
+/// The chart of counts z.od .. z.doo of one distribution, the batch's frequencies beside the exact values
+/// and the observed count (`symbol`: t or c) of the last test marked.
 QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const WykresRozkladu& z,
-                   const QFont& czcionka) {
+                   const QString& symbol, const QFont& czcionka) {
     auto* wykres = new QChart;
     // The window's font throughout, not the chart theme's own.
     QFont tytulowa = czcionka;
@@ -86,6 +125,8 @@ QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const WykresRo
     wykres->addAxis(os_y, Qt::AlignLeft);
 
     const std::size_t ile = z.doo - z.od + 1;
+    const QString obserwacja = OpisObserwacji(z, symbol);
+    const bool w_zakresie = NaWykresie(z);
     if (ile <= kMaksSlupkow) {
         auto* dokladny = new QBarSet(kNazwaDokladnego);
         auto* partia = new QBarSet(kNazwaCzestosci);
@@ -113,6 +154,11 @@ QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const WykresRo
         wykres->addAxis(os_x, Qt::AlignBottom);
         seria->attachAxis(os_x);
         seria->attachAxis(os_y);
+        // On a category axis the categories stand at 0, 1, ...
+        if (!obserwacja.isEmpty())
+            DodajObserwacje(wykres, os_x, os_y,
+                            static_cast<double>(*z.obserwacja) - static_cast<double>(z.od), obserwacja,
+                            w_zakresie);
     } else {
         // Whole-number ticks: the range widened to multiples of a round step.
         const double krok = KrokOsi(static_cast<double>(ile - 1), 8.0);
@@ -128,31 +174,40 @@ QChart* NowyWykres(const QString& tytul, const QString& opis_osi, const WykresRo
         wykres->addAxis(os_x, Qt::AlignBottom);
 
         // One list of points per series, taken in whole: thousands of points stay quick.
-        auto dodaj = [&](const QString& nazwa, auto wartosc) -> QLineSeries* {
+        auto dodaj = [&](QXYSeries& seria, const QString& nazwa, auto wartosc) {
             QList<QPointF> punkty;
             punkty.reserve(static_cast<qsizetype>(ile));
             for (std::size_t i = z.od; i <= z.doo; ++i)
                 punkty.append(QPointF(static_cast<double>(i), wartosc(i)));
-            auto* seria = new QLineSeries;
-            seria->setName(nazwa);
-            seria->replace(punkty);
-            return seria;
+            seria.setName(nazwa);
+            seria.replace(punkty);
         };
-        QLineSeries* dokladny =
-            dodaj(kNazwaDokladnego, [&](std::size_t i) { return static_cast<double>(p[i]); });
-        QLineSeries* partia =
-            z_partia ? dodaj(kNazwaCzestosci, [&](std::size_t i) { return czestosci[i]; }) : nullptr;
-        for (QLineSeries* seria : {dokladny, partia}) {
+        auto* dokladny = new QLineSeries;
+        dodaj(*dokladny, kNazwaDokladnego, [&](std::size_t i) { return static_cast<double>(p[i]); });
+        dokladny->setPen(QPen(kKolorDokladnego, 2.0));
+        // Few values: each exact one marked on the line too.
+        dokladny->setPointsVisible(ile <= 60);
+        QScatterSeries* partia = nullptr;
+        if (z_partia) {
+            // The frequencies as squares over the exact line: where they agree both still show.
+            partia = new QScatterSeries;
+            dodaj(*partia, kNazwaCzestosci, [&](std::size_t i) { return czestosci[i]; });
+            partia->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+            partia->setMarkerSize(ile <= 60 ? 7.0 : ile <= 300 ? 5.0 : 3.0);
+            partia->setColor(kKolorCzestosci);
+            partia->setBorderColor(kKolorCzestosci.darker(130));
+        }
+        for (QXYSeries* seria : {static_cast<QXYSeries*>(dokladny), static_cast<QXYSeries*>(partia)}) {
             if (!seria)
                 continue;
             wykres->addSeries(seria);
             seria->attachAxis(os_x);
             seria->attachAxis(os_y);
         }
-        // The frequencies dashed over the exact line, so both show where they agree.
-        dokladny->setPen(QPen(kKolorDokladnego, 3.0));
-        if (partia)
-            partia->setPen(QPen(kKolorCzestosci, 1.5, Qt::DashLine));
+        if (!obserwacja.isEmpty())
+            DodajObserwacje(wykres, os_x, os_y, static_cast<double>(*z.obserwacja), obserwacja, w_zakresie);
+        // The legend shows each series' own mark: the exact line, the batch's squares, the observation.
+        wykres->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
     }
     return wykres;
 }
@@ -185,6 +240,25 @@ OknoRozkladu::OknoRozkladu(QWidget* rodzic, OknoKomunikatu komunikat)
     setAttribute(Qt::WA_DeleteOnClose, false);
     for (QChartView* widok : {ui_->WykresKolizji, ui_->WykresObszarow})
         widok->setRenderHint(QPainter::Antialiasing);
+    // In place of one chart whose distribution is beyond the budget: its refusal, as large as the chart.
+    const auto Odmowa = [this](QChartView* widok, const QString& nazwa, const QString& opis) {
+        auto* l = new QLabel(this);
+        l->setObjectName(nazwa);
+        l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignCenter);
+        l->setMinimumSize(widok->minimumSize());
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        l->setAccessibleDescription(opis);
+        l->setVisible(false);
+        ui_->UkladWykresow->insertWidget(ui_->UkladWykresow->indexOf(widok) + 1, l, 1);
+        return l;
+    };
+    odmowa_kolizji_ = Odmowa(ui_->WykresKolizji, QStringLiteral("OdmowaKolizji"),
+                             QStringLiteral("Dlaczego nie ma wykresu rozkładu liczby kolizji."));
+    odmowa_obszarow_ =
+        Odmowa(ui_->WykresObszarow, QStringLiteral("OdmowaObszarow"),
+               QStringLiteral("Dlaczego nie ma wykresu rozkładu liczby obszarów konkurencyjnych."));
     connect(ui_->PrzyciskOblicz, &QPushButton::clicked, this, &OknoRozkladu::Oblicz);
     connect(ui_->PoleKolizji, &QLineEdit::returnPressed, this, &OknoRozkladu::Oblicz);
     connect(ui_->PoleObszarow, &QLineEdit::returnPressed, this, &OknoRozkladu::Oblicz);
@@ -295,6 +369,10 @@ void OknoRozkladu::UstawNapis(NapisRozkladu napis, const std::string& tekst) {
     case NapisRozkladu::TekstTestu:
         l = ui_->TekstTestu;
         break;
+    case NapisRozkladu::Nieaktualne:
+        l = ui_->Nieaktualne;
+        l->setVisible(!tekst.empty());
+        break;
     }
     l->setText(QString::fromStdString(tekst));
 }
@@ -302,7 +380,7 @@ void OknoRozkladu::UstawNapis(NapisRozkladu napis, const std::string& tekst) {
 void OknoRozkladu::WykresyZmienione() {
     const WykresRozkladu kolizje = formularz_.Wykres(KtoryRozklad::Kolizje);
     const WykresRozkladu obszary = formularz_.Wykres(KtoryRozklad::ObszaryKonkurencyjne);
-    if (!kolizje.Dokladny || !obszary.Dokladny) {
+    if (!kolizje.Dokladny && !obszary.Dokladny) {
         ui_->OdmowaRozkladu->setText(QString::fromStdString(formularz_.ZamiastWykresow()));
         ui_->Wykresy->setCurrentWidget(ui_->StronaOdmowy);
         ZastapWykres(ui_->WykresKolizji, new QChart);
@@ -310,11 +388,34 @@ void OknoRozkladu::WykresyZmienione() {
         return;
     }
     ui_->Wykresy->setCurrentWidget(ui_->StronaWykresow);
-    ZastapWykres(ui_->WykresKolizji, NowyWykres(QStringLiteral("Rozkład liczby kolizji w jednej próbie"),
-                                                QStringLiteral("liczba kolizji"), kolizje, font()));
-    ZastapWykres(ui_->WykresObszarow,
-                 NowyWykres(QStringLiteral("Rozkład liczby obszarów konkurencyjnych w jednej próbie"),
-                            QStringLiteral("liczba obszarów konkurencyjnych"), obszary, font()));
+    // Each distribution that is there has its chart; one beyond the budget says so in the chart's place.
+    const auto Rysuj = [this](QChartView* widok, QLabel* odmowa, KtoryRozklad ktory, const WykresRozkladu& z,
+                              const QString& tytul, const QString& os, const QString& symbol) {
+        widok->setVisible(z.Dokladny != nullptr);
+        odmowa->setVisible(z.Dokladny == nullptr);
+        if (!z.Dokladny) {
+            odmowa->setText(tytul + QStringLiteral("\n\n") +
+                            QString::fromStdString(formularz_.ZamiastWykresu(ktory)));
+            ZastapWykres(widok, new QChart);
+            return;
+        }
+        odmowa->clear();
+        ZastapWykres(widok, NowyWykres(tytul, os, z, symbol, font()));
+    };
+    Rysuj(ui_->WykresKolizji, odmowa_kolizji_, KtoryRozklad::Kolizje, kolizje,
+          QStringLiteral("Rozkład liczby kolizji w jednej próbie"), QStringLiteral("liczba kolizji"),
+          QStringLiteral("t"));
+    Rysuj(ui_->WykresObszarow, odmowa_obszarow_, KtoryRozklad::ObszaryKonkurencyjne, obszary,
+          QStringLiteral("Rozkład liczby obszarów konkurencyjnych w jednej próbie"),
+          QStringLiteral("liczba obszarów konkurencyjnych"), QStringLiteral("c"));
+}
+
+QLabel* OknoRozkladu::OdmowaWykresu(KtoryRozklad ktory) const {
+    return ktory == KtoryRozklad::Kolizje ? odmowa_kolizji_ : odmowa_obszarow_;
+}
+
+QLabel* OknoRozkladu::Nieaktualne() const {
+    return ui_->Nieaktualne;
 }
 
 void OknoRozkladu::Oblicz() {
@@ -363,14 +464,18 @@ void OknoRozkladu::Oblicz() {
                                      });
         },
         [&](QProgressDialog& dialog) {
+            // First the exact tails; then, only when a tail is beyond the budget, its weighted draws, whose
+            // share of the whole run is not known before: the bar follows each stage in turn.
             const std::int64_t wykonane = losowania.load();
             if (wykonane < 0) {
-                dialog.setValue(static_cast<int>(1000.0 * udzial.load()));
+                const double u = udzial.load();
+                PokazEtap(dialog, opis.Etykieta, {1, 0, "Obliczenie dokładne.", u}, std::nullopt);
                 return;
             }
-            const std::int64_t wszystkie = wszystkie_losowania.load();
-            dialog.setLabelText(QString::fromStdString(TekstPostepuSzacunku(wykonane, wszystkie)));
-            dialog.setValue(static_cast<int>(1000 * wykonane / std::max<std::int64_t>(wszystkie, 1)));
+            const std::int64_t wszystkie = std::max<std::int64_t>(wszystkie_losowania.load(), 1);
+            const double u = static_cast<double>(wykonane) / static_cast<double>(wszystkie);
+            PokazEtap(dialog, QStringLiteral("Szacowanie ogonów poza budżetem obliczeń dokładnych…"),
+                      {2, 2, TekstPostepuSzacunku(wykonane, wszystkie), u}, std::nullopt);
         },
         przerwij_);
     for (QWidget* w : {static_cast<QWidget*>(ui_->PrzyciskOblicz), static_cast<QWidget*>(ui_->PoleKolizji),
@@ -378,6 +483,11 @@ void OknoRozkladu::Oblicz() {
         w->setEnabled(true);
     trwa_ = false;
 
+    if (!blad && !(formularz_.Rynek_() == rynek)) {
+        // The data changed while it ran: the result is of a market no longer shown.
+        formularz_.OdrzucTest();
+        return;
+    }
     if (!blad) {
         formularz_.PokazTest(*wynik);
         return;

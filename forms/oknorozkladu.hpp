@@ -45,6 +45,10 @@ public:
     QLabel* OdmowaRozkladu() const;
     /// True while the charts, not the refusal, are shown.
     bool WykresyWidoczne() const;
+    /// The refusal shown in place of one chart whose distribution alone is beyond the budget.
+    QLabel* OdmowaWykresu(KtoryRozklad ktory) const;
+    /// The warning that the window's results are not of the main window's data (hidden while they are).
+    QLabel* Nieaktualne() const;
 
     /// Computes the market's whole distributions on a thread of their own and takes them in when they
     /// come (see FormularzRozkladu::RozpocznijLiczenie); the window answers the test meanwhile.
@@ -57,6 +61,11 @@ public:
 
     /// True while "Oblicz" computes the test.
     bool TestTrwa() const { return trwa_; }
+    /// Stops the test being computed, if any, leaving no result (the data it was for are changing).
+    void PrzerwijTest() {
+        if (trwa_)
+            przerwij_ = true;
+    }
     /// The test's progress dialog once shown (after about half a second of work), or null.
     static constexpr const char* kNazwaPostepu = "PostepTestu";
 
@@ -82,6 +91,8 @@ private:
     OknoKomunikatu komunikat_;
     /// Shared with the computing threads: whether this window still takes their results.
     std::shared_ptr<Lacze> lacze_;
+    QLabel* odmowa_kolizji_ = nullptr;
+    QLabel* odmowa_obszarow_ = nullptr;
     bool trwa_ = false;
     bool przerwij_ = false;
     static constexpr int kProgPostepuMs = 500;

@@ -5,10 +5,19 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
 namespace zmowy {
+
+void PokazEtap(QProgressDialog& dialog, const QString& naglowek, const EtapPostepu& etap,
+               std::optional<double> calosc) {
+    const QString tekst = QString::fromStdString(TekstPostepuEtapu(etap, calosc));
+    dialog.setLabelText(naglowek.isEmpty() ? tekst : naglowek + QLatin1Char('\n') + tekst);
+    // The dialog's range is thousandths (PracujWTle).
+    dialog.setValue(static_cast<int>(1000.0 * std::clamp(calosc.value_or(etap.Udzial), 0.0, 1.0)));
+}
 
 std::exception_ptr PracujWTle(QWidget* rodzic, const OpisPostepu& opis,
                               const std::function<void(const std::atomic<bool>& stop)>& praca,

@@ -1,6 +1,8 @@
 #pragma once
 // Long work of a window on a thread of its own, with the window's progress dialog and its stop.
 
+#include "behaviour/teksty_rozkladu.hpp"
+
 #include <QString>
 
 #include <atomic>
@@ -21,6 +23,11 @@ struct OpisPostepu {
     int ProgMs = 500; ///< the dialog shows once the work has run this long
     int CoIleMs = 50; ///< how often the progress is looked at
 };
+
+/// Shows a stage of the work in `dialog`: `naglowek` over the stage and both shares (TekstPostepuEtapu), the
+/// bar at the whole run's share when it is known (`calosc`), else at the stage's.
+void PokazEtap(QProgressDialog& dialog, const QString& naglowek, const EtapPostepu& etap,
+               std::optional<double> calosc);
 
 /// Runs `praca` on a thread of its own while this thread takes events. Once it has run `opis.ProgMs`, a
 /// window-modal progress dialog over `rodzic` (range 0 .. 1000) shows; every `opis.CoIleMs` `odswiez` is

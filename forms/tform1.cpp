@@ -184,7 +184,34 @@ void TForm1::FormCreate(std::uint32_t ziarno) {
 }
 
 void TForm1::Button1Click() {
-    Obsluz([this] { formularz_.Button1Click(); });
+    bool potwierdzone = false;
+    Obsluz([this, &potwierdzone] {
+        formularz_.Button1Click();
+        potwierdzone = true;
+    });
+    OdswiezRozklad(potwierdzone);
+}
+
+void TForm1::OdswiezRozklad(bool potwierdzone) {
+    // The distribution window follows a confirmation while it is open; whatever it cannot follow (data it
+    // refuses, a refused confirmation that left part of the new data stored) it marks as not matching.
+    if (!okno_rozkladu_ || partia_trwa_)
+        return;
+    const ModelZmowy& m = formularz_.Model();
+    FormularzRozkladu& rozklad = okno_rozkladu_->Formularz_();
+    if (potwierdzone && okno_rozkladu_->isVisible()) {
+        try {
+            // A test still running is of the data being replaced.
+            if (!(Rynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme) == rozklad.Rynek_()))
+                okno_rozkladu_->PrzerwijTest();
+            rozklad.UstawRynek(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
+            okno_rozkladu_->LiczRozklady();
+            return;
+        } catch (const BladDanych&) {
+            // No exact computation takes these data: the old results stay, marked.
+        }
+    }
+    rozklad.PorownajZDanymi(m.LiczbaOfert, m.LiczbaFirm, m.OfertNaFirme);
 }
 
 void TForm1::Button2Click() {

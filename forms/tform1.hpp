@@ -127,6 +127,9 @@ private:
     void UlozSiatke();
     void Losuj();
     void PokazRozklad();
+    /// After a confirmation (`potwierdzone`: it succeeded): the open distribution window takes the new data,
+    /// or marks its results as not matching them.
+    void OdswiezRozklad(bool potwierdzone);
     /// The last batch for the distribution window, if one ran to a result.
     std::optional<PartiaRozkladu> OstatniaPartia() const;
     void PokazNotePrzerwania(const QString& tekst);

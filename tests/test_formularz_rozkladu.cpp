@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace zmowy;
@@ -197,8 +198,14 @@ TEST_F(formularz_rozkladu, beyond_the_budget_the_window_says_so_and_still_tests)
     EXPECT_EQ(skapy.Odmowa(), oczekiwana);
     EXPECT_TRUE(skapy.Rozklad().Kolizje.empty());
     EXPECT_EQ(skapy.Wykres(KtoryRozklad::Kolizje).Dokladny, nullptr);
-    EXPECT_EQ(skapy.Wykres(KtoryRozklad::ObszaryKonkurencyjne).Dokladny, nullptr);
-    EXPECT_EQ(w.Napis(NapisRozkladu::OpisPartii), "");
+    EXPECT_EQ(skapy.ZamiastWykresu(KtoryRozklad::Kolizje), oczekiwana);
+    // The competitive areas' table is within the same budget: that distribution stays.
+    EXPECT_EQ(skapy.Rozklad().ObszaryKonkurencyjne,
+              LiczRozkladObszarowKonkurencyjnych(Rynek(60, 10, 5), LimitRozkladu{.MaksStanow = 5000}));
+    EXPECT_NE(skapy.Wykres(KtoryRozklad::ObszaryKonkurencyjne).Dokladny, nullptr);
+    EXPECT_EQ(skapy.ZamiastWykresu(KtoryRozklad::ObszaryKonkurencyjne), "");
+    EXPECT_EQ(skapy.Odmowa(KtoryRozklad::ObszaryKonkurencyjne), "");
+    EXPECT_EQ(w.Napis(NapisRozkladu::OpisPartii).rfind("Częstości względne: brak partii prób", 0), 0u);
     EXPECT_EQ(w.Napis(NapisRozkladu::SredniaKolizji), FloatToStr(DokladnaSredniaKolizji(Rynek(60, 10, 5))));
 
     w.UstawTekst(PoleRozkladu::PoleKolizji, "0");
@@ -210,10 +217,15 @@ TEST_F(formularz_rozkladu, beyond_the_budget_the_window_says_so_and_still_tests)
     EXPECT_EQ(skapy.WynikTestu()->PObszarow.value(), pelny.PObszarow);
     EXPECT_GT(pelny.PKolizji, 0.0L);
 
-    // A batch has nothing to stand beside.
+    // A batch stands beside the distribution that is there only.
     const std::vector<std::int32_t> tally(226, 1);
     skapy.UstawPartie(PartiaRozkladu{Rynek(60, 10, 5), 226, &tally, &tally});
-    EXPECT_EQ(skapy.ProbyPartii(), 0);
+    EXPECT_EQ(skapy.ProbyPartii(), 226);
+    EXPECT_EQ(skapy.Wykres(KtoryRozklad::Kolizje).Dokladny, nullptr);
+    const WykresRozkladu obszary = skapy.Wykres(KtoryRozklad::ObszaryKonkurencyjne);
+    ASSERT_NE(obszary.Czestosci, nullptr);
+    EXPECT_EQ(obszary.Czestosci->size(), skapy.Rozklad().ObszaryKonkurencyjne.size());
+    EXPECT_EQ(obszary.Czestosci->front(), 1.0 / 226.0);
 }
 
 TEST_F(formularz_rozkladu, batch_frequencies_beside_the_exact_values) {
@@ -455,4 +467,93 @@ TEST_F(formularz_rozkladu, estimate_reports_its_draws_and_a_stop_leaves_no_resul
     ASSERT_TRUE(f.WynikTestu().has_value());
     f.OdrzucTest();
     BezWynikuTestu();
+}
+
+TEST_F(formularz_rozkladu, each_distribution_on_its_own_and_the_observations_marked) {
+    // Both refused by a budget too small for either: the first refusal is the competitive areas'.
+    const RozkladyRynku obie = LiczRozkladyRynku(Rynek(60, 10, 5), LimitRozkladu{.MaksStanow = 10});
+    EXPECT_TRUE(obie.rozklad.Kolizje.empty());
+    EXPECT_TRUE(obie.rozklad.ObszaryKonkurencyjne.empty());
+    EXPECT_NE(obie.odmowa_kolizji, "");
+    EXPECT_NE(obie.odmowa_obszarow, "");
+    EXPECT_EQ(obie.odmowa, obie.odmowa_obszarow);
+
+    // The last test's t and c go with the charts until the test is cleared.
+    f.UstawRynek(20, 5, 3);
+    f.LiczRozklady();
+    EXPECT_FALSE(f.Wykres(KtoryRozklad::Kolizje).obserwacja);
+    w.UstawTekst(PoleRozkladu::PoleKolizji, "4");
+    w.UstawTekst(PoleRozkladu::PoleObszarow, "2");
+    const int rysowania = w.Rysowania();
+    f.Oblicz();
+    EXPECT_GT(w.Rysowania(), rysowania);
+    EXPECT_EQ(f.Wykres(KtoryRozklad::Kolizje).obserwacja, std::optional<std::int64_t>(4));
+    EXPECT_EQ(f.Wykres(KtoryRozklad::ObszaryKonkurencyjne).obserwacja, std::optional<std::int64_t>(2));
+    w.UstawTekst(PoleRozkladu::PoleKolizji, "x");
+    EXPECT_ANY_THROW(f.Oblicz());
+    EXPECT_FALSE(f.Wykres(KtoryRozklad::Kolizje).obserwacja);
+}
+
+TEST_F(formularz_rozkladu, results_of_other_data_than_the_main_windows_are_marked) {
+    f.UstawRynek(20, 5, 3);
+    f.PorownajZDanymi(20, 5, 3);
+    EXPECT_FALSE(f.Nieaktualny());
+    EXPECT_EQ(Napis(NapisRozkladu::Nieaktualne), "");
+    // Any of the three differing, a market of no bidder's k included.
+    for (const auto& [A, F, k] : {std::tuple{21, 5, 3}, {20, 6, 3}, {20, 5, 2}}) {
+        f.PorownajZDanymi(A, F, k);
+        EXPECT_TRUE(f.Nieaktualny());
+        EXPECT_NE(Napis(NapisRozkladu::Nieaktualne)
+                      .find("A = " + std::to_string(A) + ", F = " + std::to_string(F) +
+                            ", k = " + std::to_string(k)),
+                  std::string::npos)
+            << Napis(NapisRozkladu::Nieaktualne);
+    }
+    f.UstawRynek(1, 0, 1);
+    f.PorownajZDanymi(1, 0, 0);
+    EXPECT_TRUE(f.Nieaktualny());
+    // Taking the main window's data in clears the mark.
+    f.UstawRynek(1, 0, 0);
+    EXPECT_FALSE(f.Nieaktualny());
+    EXPECT_EQ(Napis(NapisRozkladu::Nieaktualne), "");
+}
+
+TEST(teksty_postepu, a_stage_and_both_shares) {
+    // Whole percents rounded down; without the whole run's share the bar is said to follow the stage.
+    EXPECT_EQ(TekstPostepuEtapu({2, 3, "Próby: 66386 z 100000.", 0.66386}, 0.8799),
+              "Etap 2 z 3. Próby: 66386 z 100000.\nTen etap: 66 %, całość: 87 % (pasek: całość).");
+    EXPECT_EQ(TekstPostepuEtapu({1, 0, "Obliczenie dokładne: 37 %", 0.375}, std::nullopt),
+              "Etap 1. Obliczenie dokładne: 37 %\nTen etap: 37 % (pasek: ten etap).");
+    EXPECT_EQ(TekstPostepuEtapu({1, 1, "x", 1.5}, -0.5),
+              "Etap 1 z 1. x\nTen etap: 100 %, całość: 0 % (pasek: całość).");
+}
+
+TEST(teksty_postepu, the_analysis_stage_of_a_count) {
+    // 1000 trials, 2000 weighted draws, 1000 samples of the chain: 4000 counted steps after the exact tails.
+    OpcjeAnalizy o;
+    o.Niezalezni = true;
+    o.Staly = true;
+    o.Proby = 1000;
+    struct Przypadek {
+        std::int64_t wykonane, wszystkie;
+        int numer, etapow;
+        double udzial;
+    };
+    for (const Przypadek& p : {Przypadek{250, 4000, 2, 4, 0.25},
+                               {1000, 4000, 3, 4, 0.0},
+                               {2500, 4000, 3, 4, 0.75},
+                               {3500, 4000, 4, 4, 0.5},
+                               {500, 2000, 2, 3, 0.5},
+                               {1500, 2000, 3, 3, 0.5}}) {
+        const EtapPostepu e = EtapAnalizy(o, p.wykonane, p.wszystkie);
+        EXPECT_EQ(e.Numer, p.numer) << p.wykonane << " / " << p.wszystkie;
+        EXPECT_EQ(e.Etapow, p.etapow) << p.wykonane << " / " << p.wszystkie;
+        EXPECT_DOUBLE_EQ(e.Udzial, p.udzial) << p.wykonane << " / " << p.wszystkie;
+        EXPECT_EQ(e.Opis, TekstPostepuAnalizy(o, p.wykonane, p.wszystkie));
+    }
+    o.Niezalezni = false;
+    const EtapPostepu lancuch = EtapAnalizy(o, 300, 1000);
+    EXPECT_EQ(lancuch.Numer, 1);
+    EXPECT_EQ(lancuch.Etapow, 1);
+    EXPECT_DOUBLE_EQ(lancuch.Udzial, 0.3);
 }

@@ -35,6 +35,9 @@ pakiety=(
   # the window under a virtual X server and its pictures (tools/zrzut.sh, tools/ikona.sh,
   # tools/swieza_maszyna.sh)
   xvfb xauth xdotool imagemagick fonts-urw-base35
+  # the windows read through the accessibility bus (tests/dostepnosc): a D-Bus session bus, the AT-SPI bus
+  # and registry, and pyatspi with its GObject bindings
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 python3-gi
   # the Windows build (MinGW-w64 with posix threads, GoogleTest's source), its tests under Wine and its zip
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   googletest wine wine64 zip

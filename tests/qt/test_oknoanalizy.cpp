@@ -315,7 +315,10 @@ private slots:
         zegar.start(100);
         o.w.Uruchom();
         zegar.stop();
-        QVERIFY2(etykieta.contains(QString::fromUtf8("Obliczenie dokładne: ")), qPrintable(etykieta));
+        // The stage, its share, and that the bar follows it (its share of the whole run is not known yet).
+        QVERIFY2(etykieta.contains(QString::fromUtf8("\nEtap 1. Obliczenie dokładne.\nTen etap: ")),
+                 qPrintable(etykieta));
+        QVERIFY2(etykieta.endsWith(QString::fromUtf8(" % (pasek: ten etap).")), qPrintable(etykieta));
         QCOMPARE(o.komunikaty.size(), komunikaty);
         QVERIFY(!o.w.AnalizaTrwa());
         QVERIFY(o.ui().PrzyciskUruchom->isEnabled());

@@ -12,7 +12,9 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QLegendMarker>
 #include <QLineSeries>
+#include <QScatterSeries>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -22,7 +24,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 using zmowy::testy::OczekiwanyTytul;
@@ -54,19 +58,35 @@ void WpiszObserwacje(zmowy::OknoRozkladu& okno, const QString& t, const QString&
     QTest::mouseClick(okno.PrzyciskOblicz(), Qt::LeftButton);
 }
 
-/// The values a chart draws, exact first, then the batch's: bar sets or line series, with the value
-/// each one gives the count i (index i - first drawn count).
+/// The values a chart draws, exact first, then the batch's: bar sets or line and point series, with the
+/// value each one gives the count i (index i - first drawn count); and the observations marked on it, each
+/// as its name in the legend and the count it stands at.
 struct Serie {
     bool slupki = false;
     std::int64_t od = 0;
     std::vector<std::vector<double>> wartosci;
+    std::vector<std::pair<QString, double>> obserwacje;
 };
 
 Serie SerieWykresu(QChartView* widok) {
     Serie s;
     const QList<QAbstractSeries*> serie = widok->chart()->series();
-    if (serie.size() == 1)
-        if (auto* slupki = qobject_cast<QBarSeries*>(serie.front())) {
+    for (QAbstractSeries* seria : serie) {
+        if (seria->objectName() == QStringLiteral("Obserwacja")) {
+            auto* linia = qobject_cast<QLineSeries*>(seria);
+            if (!linia)
+                return {};
+            // No point: beyond every count drawn, named in the legend only.
+            if (linia->count() == 0) {
+                s.obserwacje.emplace_back(seria->name(), -1.0);
+                continue;
+            }
+            if (linia->count() != 2 || linia->at(0).x() != linia->at(1).x())
+                return {};
+            s.obserwacje.emplace_back(seria->name(), linia->at(0).x());
+            continue;
+        }
+        if (auto* slupki = qobject_cast<QBarSeries*>(seria)) {
             s.slupki = true;
             auto* os = qobject_cast<QBarCategoryAxis*>(widok->chart()->axes(Qt::Horizontal).front());
             s.od = os->categories().front().toLongLong();
@@ -78,14 +98,13 @@ Serie SerieWykresu(QChartView* widok) {
                     return {};
                 s.wartosci.push_back(w);
             }
-            return s;
+            continue;
         }
-    for (QAbstractSeries* seria : serie) {
-        auto* linia = qobject_cast<QLineSeries*>(seria);
-        if (!linia)
+        auto* punkty_serii = qobject_cast<QXYSeries*>(seria);
+        if (!punkty_serii || s.slupki)
             return {};
         std::vector<double> w;
-        const QList<QPointF> punkty = linia->points();
+        const QList<QPointF> punkty = punkty_serii->points();
         s.od = static_cast<std::int64_t>(punkty.front().x());
         for (qsizetype i = 0; i < punkty.size(); ++i) {
             if (punkty[i].x() != static_cast<double>(s.od + i))
@@ -94,6 +113,10 @@ Serie SerieWykresu(QChartView* widok) {
         }
         s.wartosci.push_back(w);
     }
+    // On the bars' category axis an observation stands at its category's index.
+    if (s.slupki)
+        for (auto& [nazwa, x] : s.obserwacje)
+            x += static_cast<double>(s.od);
     return s;
 }
 
@@ -143,6 +166,9 @@ private slots:
     void dlugiTestPrzerwany();
     void szacunekPozaBudzetem();
     void dostepnoscICzcionka();
+    void jedenRozkladPozaLimitem();
+    void obserwacjeNaWykresach();
+    void nadazaZaDanymiOknaGlownego();
 };
 
 void TestOknoRozkladu::rozkladMomenty() {
@@ -398,7 +424,7 @@ void TestOknoRozkladu::szacunekPozaBudzetem() {
         auto* dialog =
             okno->findChild<QProgressDialog*>(QString::fromLatin1(zmowy::OknoRozkladu::kNazwaPostepu));
         if (!dialog || !dialog->isVisible() || !etykieta.isEmpty() ||
-            !dialog->labelText().startsWith(QStringLiteral("Losowanie ważone: ")))
+            !dialog->labelText().contains(QStringLiteral("Losowanie ważone: ")))
             return;
         etykieta = dialog->labelText();
         QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
@@ -406,7 +432,10 @@ void TestOknoRozkladu::szacunekPozaBudzetem() {
     zegar.start(100);
     WpiszObserwacje(*okno, QStringLiteral("300"), QStringLiteral("5"));
     zegar.stop();
-    QVERIFY2(etykieta.endsWith(QStringLiteral(" z 100000.")), qPrintable(etykieta));
+    // The stage named, its count and its share, and what the bar shows.
+    QVERIFY2(etykieta.contains(QStringLiteral("\nEtap 2 z 2. Losowanie ważone: ")), qPrintable(etykieta));
+    QVERIFY2(etykieta.contains(QStringLiteral(" z 100000.\nTen etap: ")), qPrintable(etykieta));
+    QVERIFY2(etykieta.endsWith(QStringLiteral(" % (pasek: ten etap).")), qPrintable(etykieta));
     QVERIFY(o.komunikaty.empty());
     QVERIFY(!okno->TestTrwa());
     QVERIFY(!okno->Formularz_().WynikTestu().has_value());
@@ -537,6 +566,9 @@ void TestOknoRozkladu::dostepnoscICzcionka() {
     // Every control a screen reader reaches has a name and a description; the boxes carry their captions.
     zmowy::testy::SprawdzDostepnosc(okno, QStringLiteral("Rozkład dokładny"));
     for (QWidget* w : okno->findChildren<QWidget*>()) {
+        // A hidden control (a refusal or a warning not needed now, an empty one) is not reached.
+        if (!w->isVisibleTo(okno))
+            continue;
         if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w) ||
             qobject_cast<QChartView*>(w) || qobject_cast<QGroupBox*>(w))
             zmowy::testy::SprawdzDostepnosc(w);
@@ -545,10 +577,193 @@ void TestOknoRozkladu::dostepnoscICzcionka() {
     zmowy::testy::SprawdzDostepnosc(okno->PoleObszarow(),
                                     QStringLiteral("Zaobserwowana liczba obszarów konkurencyjnych c"));
     zmowy::testy::SprawdzDostepnosc(okno->PrzyciskOblicz(), QStringLiteral("Oblicz"));
+    // A value label is read as what it shows; what it is comes in its description, and a tail's caption
+    // labels it.
+    WpiszObserwacje(*okno, QStringLiteral("1"), QStringLiteral("1"));
+    QTRY_VERIFY(okno->Formularz_().WynikTestu().has_value());
+    for (const char* nazwa :
+         {"Parametry", "SredniaKolizji", "WariancjaKolizji", "SredniaObszarow", "WariancjaObszarow",
+          "OpisPartii", "POgonaKolizji", "POgonaObszarow", "TekstTestu"}) {
+        auto* l = okno->findChild<QLabel*>(QString::fromLatin1(nazwa));
+        QVERIFY2(l != nullptr && !l->text().isEmpty(), nazwa);
+        zmowy::testy::SprawdzDostepnosc(l, l->text());
+    }
+    for (const auto& [podpis, wartosc] :
+         {std::pair{"PodpisPOgonaKolizji", "POgonaKolizji"}, {"PodpisPOgonaObszarow", "POgonaObszarow"}}) {
+        auto* l = okno->findChild<QLabel*>(QString::fromLatin1(wartosc));
+        // Labelled by its caption (and, as every control in it, by its group box).
+        const auto podpisy = QAccessible::queryAccessibleInterface(l)->relations(QAccessible::Label);
+        QVERIFY(std::any_of(podpisy.begin(), podpisy.end(), [&](const auto& r) {
+            return r.first->object()->objectName() == QString::fromLatin1(podpis);
+        }));
+    }
     // The main window's font, not a wider one of its own.
     QCOMPARE(okno->font(), o.w.font());
     QCOMPARE(okno->PoleKolizji()->font(), o.w.LabeledEdit(1)->font());
     QCOMPARE(okno->WykresKolizji()->chart()->titleFont().family(), o.w.font().family());
+}
+
+void TestOknoRozkladu::jedenRozkladPozaLimitem() {
+    // 50 / 20 / 5: the collisions' states are far beyond the budget, the competitive areas' table is small:
+    // that chart shows, and the collisions' refusal stands in place of the other one.
+    Okno o;
+    o.Dane("50", "20", "5");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    using zmowy::KtoryRozklad;
+    const QString odmowa = zmowy::testy::Blad([] { zmowy::LiczRozkladKolizji(zmowy::Rynek(50, 20, 5)); });
+    QVERIFY(okno->WykresyWidoczne());
+    QVERIFY(!okno->WykresKolizji()->isVisible());
+    QVERIFY(okno->OdmowaWykresu(KtoryRozklad::Kolizje)->isVisible());
+    QCOMPARE(okno->OdmowaWykresu(KtoryRozklad::Kolizje)->text(),
+             QStringLiteral("Rozkład liczby kolizji w jednej próbie\n\n") + odmowa);
+    QVERIFY(okno->WykresObszarow()->isVisible());
+    QVERIFY(!okno->OdmowaWykresu(KtoryRozklad::ObszaryKonkurencyjne)->isVisible());
+    const std::vector<long double> obszary =
+        zmowy::LiczRozkladObszarowKonkurencyjnych(zmowy::Rynek(50, 20, 5));
+    const zmowy::WykresRozkladu z = okno->Formularz_().Wykres(KtoryRozklad::ObszaryKonkurencyjne);
+    SprawdzWykres(okno->WykresObszarow(), obszary, nullptr, 0, z.doo - z.od + 1 <= 16);
+    zmowy::testy::SprawdzDostepnosc(okno->OdmowaWykresu(KtoryRozklad::Kolizje),
+                                    okno->OdmowaWykresu(KtoryRozklad::Kolizje)->text());
+
+    // Both within the budget again: both charts, no refusal.
+    o.Dane("4", "2", "2");
+    o.Potwierdz();
+    QTRY_VERIFY(!okno->Formularz_().Liczone() && okno->Formularz_().Rynek_().LiczbaObszarow() == 4);
+    QVERIFY(okno->WykresKolizji()->isVisible());
+    QVERIFY(!okno->OdmowaWykresu(KtoryRozklad::Kolizje)->isVisible());
+}
+
+void TestOknoRozkladu::obserwacjeNaWykresach() {
+    // The exact values and the batch's frequencies are told apart (colour, mark, legend), and the last
+    // test's t and c stand on the charts as named lines, on bars as on lines.
+    struct Przypadek {
+        const char *A, *F, *k, *t, *c;
+    };
+    // Bars in both charts; lines for the collisions and bars for the competitive areas.
+    for (const Przypadek& p : {Przypadek{"4", "2", "2", "1", "1"}, {"30", "6", "4", "3", "6"}}) {
+        bool linie = false;
+        Okno o(7);
+        o.Dane(p.A, p.F, p.k);
+        o.Potwierdz();
+        o.Wpisz(4, "2000");
+        o.Generuj();
+        OtworzRozklad(o);
+        zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+        QVERIFY(okno != nullptr);
+        WpiszObserwacje(*okno, QString::fromLatin1(p.t), QString::fromLatin1(p.c));
+        QTRY_VERIFY(!okno->TestTrwa());
+        QVERIFY(okno->Formularz_().WynikTestu().has_value());
+        using zmowy::KtoryRozklad;
+        for (const auto& [widok, ktory, symbol, wartosc] :
+             {std::tuple{okno->WykresKolizji(), KtoryRozklad::Kolizje, "t", p.t},
+              {okno->WykresObszarow(), KtoryRozklad::ObszaryKonkurencyjne, "c", p.c}}) {
+            const Serie s = SerieWykresu(widok);
+            const zmowy::WykresRozkladu z = okno->Formularz_().Wykres(ktory);
+            const bool slupki = z.doo - z.od + 1 <= 16;
+            QCOMPARE(s.slupki, slupki);
+            QCOMPARE(static_cast<int>(s.wartosci.size()), 2);
+            QCOMPARE(static_cast<int>(s.obserwacje.size()), 1);
+            QCOMPARE(
+                s.obserwacje[0].first,
+                QStringLiteral("zaobserwowane %1 = %2").arg(QLatin1String(symbol), QLatin1String(wartosc)));
+            QCOMPARE(s.obserwacje[0].second, QByteArray(wartosc).toDouble());
+            // Every series in the legend, each drawn in its own colour.
+            QCOMPARE(widok->chart()->legend()->markers().size(), 3);
+            QSet<QRgb> kolory;
+            for (QLegendMarker* znacznik : widok->chart()->legend()->markers())
+                kolory.insert(znacznik->brush().color().rgb() ^ znacznik->pen().color().rgb());
+            QCOMPARE(kolory.size(), 3);
+            linie = linie || !slupki;
+            if (!slupki) {
+                const QList<QAbstractSeries*> serie = widok->chart()->series();
+                QVERIFY(qobject_cast<QLineSeries*>(serie[0]) != nullptr);
+                QVERIFY(qobject_cast<QScatterSeries*>(serie[1]) != nullptr);
+            }
+        }
+        // A count beyond any the distribution takes: named in the legend only. One deep in the tail: the
+        // chart reaches it.
+        const std::int64_t najwiecej =
+            static_cast<std::int64_t>(okno->Formularz_().Rozklad().ObszaryKonkurencyjne.size()) - 1;
+        WpiszObserwacje(*okno, QString::number(0), QString::number(najwiecej + 1));
+        const Serie poza = SerieWykresu(okno->WykresObszarow());
+        QCOMPARE(static_cast<int>(poza.obserwacje.size()), 1);
+        QCOMPARE(poza.obserwacje[0].first, QStringLiteral("c = %1 (poza wykresem)").arg(najwiecej + 1));
+        QCOMPARE(poza.obserwacje[0].second, -1.0);
+        const Serie zero = SerieWykresu(okno->WykresKolizji());
+        QCOMPARE(zero.od, 0);
+        QCOMPARE(zero.obserwacje[0].second, 0.0);
+
+        // A refused observation clears the test, and its marks with it.
+        WpiszObserwacje(*okno, QStringLiteral("x"), QString::fromLatin1(p.c));
+        QVERIFY(SerieWykresu(okno->WykresKolizji()).obserwacje.empty());
+        QCOMPARE(linie, QByteArray(p.A) == "30");
+    }
+}
+
+void TestOknoRozkladu::nadazaZaDanymiOknaGlownego() {
+    // The open window follows each confirmation; what it cannot follow it marks as not the main window's
+    // data, never showing it as theirs.
+    Okno o;
+    o.Dane("4", "2", "2");
+    o.Potwierdz();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    const auto Gotowe = [&](int A) {
+        return !okno->Formularz_().Liczone() && okno->Formularz_().Rynek_().LiczbaObszarow() == A;
+    };
+    o.Dane("5", "2", "2");
+    o.Potwierdz();
+    QTRY_VERIFY(Gotowe(5));
+    QVERIFY(TekstEtykiety(*okno, "Parametry").contains(QStringLiteral("A = 5")));
+    QVERIFY(!okno->Nieaktualne()->isVisible());
+    QCOMPARE(okno->Formularz_().Rozklad().Kolizje, zmowy::LiczRozkladKolizji(zmowy::Rynek(5, 2, 2)));
+
+    // Refused at F: the new A is stored with the old F and k, which the window does not take.
+    o.Dane("6", "x", "2");
+    o.Potwierdz();
+    QCOMPARE(o.Bledy(), 1);
+    QVERIFY(okno->Nieaktualne()->isVisible());
+    QVERIFY(okno->Nieaktualne()->text().contains(QStringLiteral("A = 6, F = 2, k = 2")));
+    QVERIFY(TekstEtykiety(*okno, "Parametry").contains(QStringLiteral("A = 5")));
+    zmowy::testy::SprawdzDostepnosc(okno->Nieaktualne(), okno->Nieaktualne()->text());
+
+    // A confirmation it takes clears the mark.
+    o.Dane("6", "2", "2");
+    o.Potwierdz();
+    QTRY_VERIFY(Gotowe(6));
+    QVERIFY(!okno->Nieaktualne()->isVisible());
+
+    // A test still running when other data are confirmed leaves no result (it is stopped at once).
+    o.Dane("300", "30", "10");
+    o.Potwierdz();
+    o.bledy.clear(); // the number of elementary events overflows a double; the stored data stay
+    OtworzRozklad(o);
+    QTimer::singleShot(300, &o.w, [&] {
+        QVERIFY(okno->TestTrwa());
+        o.Dane("6", "2", "2");
+        o.Potwierdz();
+    });
+    WpiszObserwacje(*okno, QStringLiteral("126"), QStringLiteral("72"));
+    QVERIFY(!okno->TestTrwa());
+    QVERIFY(!okno->Formularz_().WynikTestu().has_value());
+    QTRY_VERIFY(Gotowe(6));
+    QCOMPARE(TekstEtykiety(*okno, "POgonaKolizji"), QStringLiteral("—"));
+    QVERIFY(o.komunikaty.empty());
+
+    // Closed, it is marked rather than computed; opened from the menu it takes the data again.
+    okno->close();
+    o.Dane("7", "2", "2");
+    o.Potwierdz();
+    QCOMPARE(okno->Formularz_().Rynek_().LiczbaObszarow(), 6);
+    QVERIFY(okno->Formularz_().Nieaktualny());
+    OtworzRozklad(o);
+    QVERIFY(Gotowe(7));
+    QVERIFY(!okno->Nieaktualne()->isVisible());
+    QCOMPARE(o.Bledy(), 0);
 }
 
 int main(int argc, char* argv[]) {

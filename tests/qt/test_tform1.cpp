@@ -107,6 +107,8 @@ private slots:
     void krotkaPartiaBezPostepu();
 
     void dostepnosc();
+    void wartosciCzytaneJakNaEkranie_data();
+    void wartosciCzytaneJakNaEkranie();
     void jednaCzcionka();
 };
 
@@ -1108,8 +1110,6 @@ void TestTForm1::dostepnosc() {
     for (const auto& k : zmowy::uklad::kKontrolki) {
         auto* w = o.w.findChild<QWidget*>(Q(k.nazwa));
         SprawdzDostepnosc(w);
-        if (k.klasa == "TLabel" && !k.widoczna)
-            QVERIFY(w->accessibleName() != Q(k.tekst));
     }
     const QString naglowek = Q(zmowy::uklad::Kontrolka_("Label9").tekst);
     for (const auto& p : zmowy::uklad::kPodpisyPol) {
@@ -1118,13 +1118,71 @@ void TestTForm1::dostepnosc() {
         SprawdzDostepnosc(e, przedzial ? naglowek + " " + Q(p.tekst) : Q(p.tekst));
         QCOMPARE(e->EditLabel()->buddy(), e);
     }
-    QCOMPARE(o.w.Label(4)->accessibleName(), QStringLiteral("Prawdopodobieństwo niewystąpienia kolizji"));
-    QCOMPARE(o.w.Label(8)->accessibleName(), QStringLiteral("Liczba zdarzeń elementarnych"));
     // The visible name is part of the read name.
     QVERIFY(o.w.Button2()->accessibleName().startsWith(o.w.Button2()->text()));
     SprawdzDostepnosc(&o.w);
     SprawdzDostepnosc(o.w.MainMenu1());
     SprawdzDostepnosc(o.w.StringGrid1()->KolumnaTytulow());
+}
+
+void TestTForm1::wartosciCzytaneJakNaEkranie_data() {
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("kropka") << ".";
+    QTest::newRow("przecinek") << ",";
+}
+
+void TestTForm1::wartosciCzytaneJakNaEkranie() {
+    // A value label is read as the value it shows, after every confirmation and batch; what the value is
+    // comes in its description and from its caption label. (That it tells a screen reader of each change
+    // is checked through the accessibility bus, tests/dostepnosc: the offscreen platform sends no events.)
+    QFETCH(QString, separator);
+    zmowy::UstawSeparatorDziesietny(separator.toStdString());
+    Okno o;
+    struct Wartosc {
+        int etykieta;
+        int podpis;
+        const char* co;
+    };
+    const std::vector<Wartosc> wartosci{{8, 7, "Liczba zdarzeń elementarnych: "},
+                                        {4, 1, "Prawdopodobieństwo niewystąpienia kolizji: "},
+                                        {5, 2, "Maksymalna liczba kolizji: "},
+                                        {6, 3, "Maksymalna liczba obszarów konkurencyjnych: "}};
+    const auto Sprawdz = [&](const std::vector<QString>& oczekiwane) {
+        for (std::size_t i = 0; i < wartosci.size(); ++i) {
+            const Wartosc& v = wartosci[i];
+            QLabel* l = o.w.Label(v.etykieta);
+            QAccessibleInterface* dostep = QAccessible::queryAccessibleInterface(l);
+            QVERIFY(dostep != nullptr);
+            QCOMPARE(l->text(), oczekiwane[i]);
+            QCOMPARE(dostep->text(QAccessible::Name), oczekiwane[i]);
+            QVERIFY2(dostep->text(QAccessible::Description).startsWith(QString::fromUtf8(v.co)),
+                     qPrintable(dostep->text(QAccessible::Description)));
+            QVERIFY(!dostep->state().invisible);
+            // Linked both ways: the caption labels the value, the value is labelled by the caption.
+            const auto podpisy = dostep->relations(QAccessible::Label);
+            QCOMPARE(podpisy.size(), 1);
+            QCOMPARE(podpisy[0].first->object(), o.w.Label(v.podpis));
+            const auto opisane =
+                QAccessible::queryAccessibleInterface(o.w.Label(v.podpis))->relations(QAccessible::Labelled);
+            QCOMPARE(opisane.size(), 1);
+            QCOMPARE(opisane[0].first->object(), l);
+        }
+    };
+    // Hidden before the first confirmation: a screen reader skips them.
+    for (const Wartosc& v : wartosci)
+        QVERIFY(QAccessible::queryAccessibleInterface(o.w.Label(v.etykieta))->state().invisible);
+
+    o.Dane("4", "2", "2");
+    o.Potwierdz();
+    Sprawdz({"36", "0" + separator + "16666666666666", "2", "2"});
+    o.Dane("3", "2", "3");
+    o.Potwierdz();
+    Sprawdz({"1", "0", "3", "3"});
+    o.w.LabeledEdit(4)->setText(QStringLiteral("100"));
+    o.Generuj();
+    QCOMPARE(o.Pole(5), QStringLiteral("3"));
+    Sprawdz({"1", "0", "3", "3"});
+    QCOMPARE(o.Bledy(), 0);
 }
 
 void TestTForm1::jednaCzcionka() {
