@@ -1,5 +1,6 @@
 #include "analysis/json_analizy.hpp"
 
+#include "analysis/json_pierscieni.hpp"
 #include "analysis/json_szacunku.hpp"
 #include "generated/wersja.hpp"
 
@@ -12,6 +13,10 @@ namespace zmowy {
 namespace {
 
 using nlohmann::json;
+
+void ZapiszJson(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,
+                const std::string& plik, const TabelaPrzetargow* przetargi,
+                const WynikPierscieni* pierscienie, const OpisOdczytu* odczyt);
 
 json Liczba(const std::optional<long double>& p) {
     return p ? json(static_cast<double>(*p)) : json(nullptr);
@@ -55,6 +60,20 @@ json JsonSzacunkuWazonego(std::int64_t zamowione, std::uint32_t ziarno,
 
 void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,
                        const std::string& plik, const OpisOdczytu* odczyt) {
+    ZapiszJson(out, tabela, wynik, plik, nullptr, nullptr, odczyt);
+}
+
+void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,
+                       const std::string& plik, const TabelaPrzetargow& przetargi,
+                       const WynikPierscieni& pierscienie, const OpisOdczytu* odczyt) {
+    ZapiszJson(out, tabela, wynik, plik, &przetargi, &pierscienie, odczyt);
+}
+
+namespace {
+
+void ZapiszJson(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,
+                const std::string& plik, const TabelaPrzetargow* przetargi,
+                const WynikPierscieni* pierscienie, const OpisOdczytu* odczyt) {
     const Obserwacja& o = wynik.Dane;
     json j;
     j["version"] = kWersja;
@@ -132,6 +151,8 @@ void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const Wynik
     j["warnings"] = wynik.Ostrzezenia;
     if (odczyt)
         j["read"] = JsonOdczytu(*odczyt);
+    if (przetargi && pierscienie)
+        DodajPierscienie(j, *przetargi, *pierscienie, false);
 
     // The object without its closing brace, then the pairs one by one.
     std::string poczatek = j.dump();
@@ -147,15 +168,23 @@ void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const Wynik
                      {"shared", p.Wspolne},
                      {"expected", static_cast<double>(OczekiwaneWspolne(ka, kb, o.A))},
                      {"p_low", p.PDolny},
-                     {"q_low", p.QDolny}};
+                     {"q_low", p.QDolny},
+                     {"p_high", p.PGorny},
+                     {"q_high", p.QGorny}};
         if (wynik.Staly) {
             para["p_low_fixed"] = p.PDolnyStaly;
             para["q_low_fixed"] = p.QDolnyStaly;
+            para["p_high_fixed"] = p.PGornyStaly;
+            para["q_high_fixed"] = p.QGornyStaly;
         }
+        if (pierscienie)
+            DodajParePierscieni(para, *pierscienie, p.a, p.b);
         out << (pierwsza ? "" : ",") << para.dump();
         pierwsza = false;
     }
     out << "]}\n";
 }
+
+} // namespace
 
 } // namespace zmowy

@@ -188,6 +188,7 @@ void LancuchWymian::Zmien(std::size_t i, std::size_t l, int o) {
     const std::uint32_t s = p.s;
     // The old value held from sample od to the last one taken.
     p.b += static_cast<std::uint32_t>(s <= p.obs) * static_cast<std::uint32_t>(probki_ + 1 - p.od);
+    p.g += static_cast<std::uint32_t>(s >= p.obs) * static_cast<std::uint32_t>(probki_ + 1 - p.od);
     p.od = static_cast<std::uint32_t>(probki_ + 1);
     const std::uint32_t nowa = s + static_cast<std::uint32_t>(o);
     z_ += static_cast<std::int64_t>(nowa == 0) - static_cast<std::int64_t>(s == 0);
@@ -232,6 +233,7 @@ void LancuchWymian::Przelicz() {
             c_ += s * s - s * (k_[i] + k_[l]);
             PorownanaPara& p = pary_ob_[baza + l];
             p.ponad += sl > p.obs ? 1u : 0u;
+            p.nie_mniej += sl >= p.obs ? 1u : 0u;
         }
     }
 }
@@ -258,6 +260,22 @@ std::vector<std::uint32_t> LancuchWymian::NieWiecejWspolnych() const {
         b[r] = p.b + (p.s <= p.obs ? static_cast<std::uint32_t>(probki_ + 1 - p.od) : 0u);
     }
     return b;
+}
+
+std::vector<std::uint32_t> LancuchWymian::NieMniejWspolnych() const {
+    if (sledzenie_ == SledzeniePar::Przeliczane) {
+        // Every sample already counted; a pair observed sharing nothing shares at least that in each.
+        std::vector<std::uint32_t> g(pary_ob_.size());
+        for (std::size_t r = 0; r < g.size(); ++r)
+            g[r] = pary_ob_[r].obs == 0 ? static_cast<std::uint32_t>(probki_) : pary_ob_[r].nie_mniej;
+        return g;
+    }
+    std::vector<std::uint32_t> g(pary_s_.size());
+    for (std::size_t r = 0; r < g.size(); ++r) {
+        const Para_& p = pary_s_[r];
+        g[r] = p.g + (p.s >= p.obs ? static_cast<std::uint32_t>(probki_ + 1 - p.od) : 0u);
+    }
+    return g;
 }
 
 std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<std::uint32_t>>& obszary,
@@ -312,6 +330,15 @@ std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<
         for (std::size_t r = 0; r < pary.size(); ++r) {
             pary[r].PDolnyStaly = static_cast<double>(p[r]);
             pary[r].QDolnyStaly = static_cast<double>(q[r]);
+        }
+        const auto g = l.NieMniejWspolnych();
+        for (std::size_t r = 0; r < pary.size(); ++r)
+            p[r] = static_cast<long double>(g[l.Miejsce(pary[r].a, pary[r].b)] + std::int64_t{1}) /
+                   static_cast<long double>(n + 1);
+        const auto qg = PoprawkaBH(p);
+        for (std::size_t r = 0; r < pary.size(); ++r) {
+            pary[r].PGornyStaly = static_cast<double>(p[r]);
+            pary[r].QGornyStaly = static_cast<double>(qg[r]);
         }
     }
     return w;

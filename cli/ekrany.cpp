@@ -7,6 +7,8 @@
 #include "analysis/ekrany_cenowe.hpp"
 #include "analysis/json_ekranow.hpp"
 #include "analysis/json_odczytu.hpp"
+#include "analysis/json_pierscieni.hpp"
+#include "analysis/pierscienie.hpp"
 #include "analysis/przetargi_cenowe.hpp"
 #include "analysis/uczenie.hpp"
 #include "import/wczytywanie.hpp"
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -106,16 +109,32 @@ void PolecenieScreen(const Wyjscie& w, const OpcjeScreen& o) {
     std::vector<std::int8_t> etykiety;
     json odczyt = json::array();
     std::vector<std::string> ostrzezenia;
+    std::optional<TabelaPrzetargow> jedna; // the rings of firms are of one file's firms
     for (std::size_t f = 0; f < o.pliki.size(); ++f) {
-        const TabelaPrzetargow t = WczytajDoEkranow(o.pliki[f], o.wczytywanie, o.etykieta);
+        TabelaPrzetargow t = WczytajDoEkranow(o.pliki[f], o.wczytywanie, o.etykieta);
         odczyt.push_back(Odczyt(t, std::filesystem::path(o.pliki[f]).filename().string()));
         auto p = PrzetargiCenowe(t, static_cast<std::uint32_t>(f));
         const auto e = EtykietyPrzetargow(t);
         przetargi.insert(przetargi.end(), std::make_move_iterator(p.begin()),
                          std::make_move_iterator(p.end()));
         etykiety.insert(etykiety.end(), e.begin(), e.end());
+        if (o.pliki.size() == 1)
+            jedna = std::move(t);
     }
     const auto ekrany = LiczEkranyPrzetargow(przetargi);
+
+    // The rings of firms of a single file with firms, the screens' score as their hook.
+    std::optional<WynikPierscieni> pierscienie;
+    if (jedna && jedna->MaOferentow()) {
+        std::vector<double> wyniki(ekrany.size(), std::numeric_limits<double>::quiet_NaN());
+        for (std::size_t i = 0; i < ekrany.size(); ++i)
+            if (ekrany[i].Wynik)
+                wyniki[i] = *ekrany[i].Wynik;
+        const auto rangi = RangiPodejrzen(wyniki);
+        OpcjePierscieni op;
+        op.EkranyPrzetargow = rangi;
+        pierscienie = AnalizujPierscienie(*jedna, op);
+    }
 
     // The learning on the tenders with screens and a label.
     std::vector<std::optional<double>> p_cv(ekrany.size()), p_model(ekrany.size());
@@ -201,6 +220,8 @@ void PolecenieScreen(const Wyjscie& w, const OpcjeScreen& o) {
             przetargi_json.push_back(std::move(j));
         }
         json wynik = {{"read", odczyt}, {"tenders", przetargi_json}, {"learn", nauka}};
+        if (pierscienie)
+            DodajPierscienie(wynik, *jedna, *pierscienie, true);
         if (!uczenie)
             ostrzezenia.push_back("Bez etykiet (--label) nie ma uczenia: learn jest null.");
         wynik["warnings"] = ostrzezenia;
@@ -208,6 +229,8 @@ void PolecenieScreen(const Wyjscie& w, const OpcjeScreen& o) {
         return;
     }
     w.out << TekstEkranow(ekrany);
+    if (pierscienie)
+        w.out << TekstPierscieni(*jedna, *pierscienie);
     if (!nauka.is_null())
         w.out << "\nUczenie na etykietach z kolumny „" << o.etykieta
               << "”: " << nauka["tenders"].get<std::size_t>() << " przetargów, w tym "

@@ -730,7 +730,8 @@ TEST(cli, analyze_json_and_summary) {
     EXPECT_EQ(j["mc"]["trials"], 2000);
     EXPECT_EQ(j["mc"]["seed"], 9);
     EXPECT_EQ(j["pairs"].size(), 3u);
-    for (const char* klucz : {"a", "b", "k_a", "k_b", "shared", "expected", "p_low", "q_low"})
+    for (const char* klucz :
+         {"a", "b", "k_a", "k_b", "shared", "expected", "p_low", "q_low", "p_high", "q_high"})
         EXPECT_TRUE(j["pairs"][0].contains(klucz)) << klucz;
     EXPECT_TRUE(j["warnings"].is_array());
     // The same seed, the same numbers.
@@ -939,9 +940,11 @@ TEST(cli, analyze_null_models) {
     EXPECT_LT(f["fixed"]["p_Z"].get<double>(), 0.01);
     EXPECT_LT(f["fixed"]["p_C_score"].get<double>(), 0.01);
     EXPECT_TRUE(f["pairs"][0].contains("p_low_fixed"));
+    EXPECT_TRUE(f["pairs"][0].contains("q_high_fixed"));
     const auto n = Json(podzial + " --null independent");
     EXPECT_TRUE(n["fixed"].is_null());
     EXPECT_FALSE(n["pairs"][0].contains("q_low_fixed"));
+    EXPECT_FALSE(n["pairs"][0].contains("p_high_fixed"));
     // Both by default, the independent results as with --null independent.
     const auto o = Json(podzial);
     EXPECT_EQ(o["nulls"], nlohmann::json({"independent", "fixed"}));
@@ -1123,6 +1126,26 @@ TEST(cli, screen_json_and_summary) {
     EXPECT_NE(w.out.find("Bez ekranów (jedna oferta): 1."), std::string::npos) << w.out;
     EXPECT_NE(w.out.find("nie dowód zmowy"), std::string::npos);
     EXPECT_NE(w.out.find("oferty skupione"), std::string::npos);
+}
+
+TEST(cli, screen_gives_the_rings_of_firms) {
+    const PlikDanych plik("ceny.csv", PlikCen());
+    const auto j = Json("screen '" + plik.Sciezka() + "'");
+    // Nine firms in 32 tenders: the pairs that met with both tails, wins and cover margins; the firms.
+    ASSERT_FALSE(j["pairs"].empty());
+    for (const char* klucz : {"a", "b", "shared", "expected", "p_high", "q_high", "p_high_market",
+                              "q_high_market", "wins_a", "wins_b", "cover_margin"})
+        EXPECT_TRUE(j["pairs"][0].contains(klucz)) << klucz;
+    ASSERT_EQ(j["firms"].size(), 9u);
+    for (const char* klucz : {"bidder", "tenders", "wins", "group", "score", "reasons"})
+        EXPECT_TRUE(j["firms"][0].contains(klucz)) << klucz;
+    EXPECT_TRUE(j["rings"]["screens"].get<bool>());
+    EXPECT_EQ(j["groups"].is_null(), !j["rings"]["groups_available"].get<bool>());
+    const auto w = Uruchom("screen '" + plik.Sciezka() + "'", "pl_PL.UTF-8");
+    EXPECT_NE(w.out.find("Pierścienie firm: pary firm, które złożyły oferty razem co najmniej raz: "),
+              std::string::npos)
+        << w.out;
+    EXPECT_NE(w.out.find("Najbardziej podejrzane firmy:"), std::string::npos);
 }
 
 TEST(cli, screen_learns_with_labels_and_applies_the_model) {
