@@ -243,9 +243,9 @@ TEST(uczenie, bad_tables_are_refused_in_polish) {
     EXPECT_THROW(WalidujNaFoldach(d, foldy, Szybkie()), BladUczenia);
 }
 
+// Only a build without XGBoost (the Windows one) has this to say.
+#ifndef ZMOWY_UCZENIE
 TEST(uczenie, build_without_learning_says_so) {
-    if (JestUczenie())
-        GTEST_SKIP() << "this build has the learning";
     try {
         Naucz(Dane(30, 0.3f, 9), {});
         FAIL();
@@ -253,3 +253,4 @@ TEST(uczenie, build_without_learning_says_so) {
         EXPECT_STREQ(e.what(), kBrakUczenia);
     }
 }
+#endif
