@@ -191,3 +191,57 @@ TEST(rynki, a_stop_keeps_the_markets_finished) {
 
 } // namespace
 } // namespace zmowy
+
+#include "behaviour/formularz_rynkow.hpp"
+
+namespace zmowy {
+namespace {
+
+TEST(formularz_rynkow, refuses_boxes_out_of_range_naming_them) {
+    struct Przypadek {
+        PoleRynkow pole;
+        const char* tekst;
+        const char* w_komunikacie;
+    };
+    for (const auto& [pole, tekst, oczekiwane] : {Przypadek{PoleRynkow::Proby, "0", "od 1 do 2147483647"},
+                                                  Przypadek{PoleRynkow::Watki, "0", "od 1 do 1024"},
+                                                  Przypadek{PoleRynkow::Klucze, "cpv9", "od 1 do 8"},
+                                                  Przypadek{PoleRynkow::Klucze, "Rok", "„Rok”"}}) {
+        WidokRynkowPamieci widok;
+        FormularzRynkow f(widok);
+        EXPECT_FALSE(f.CzytajZadanie());
+        EXPECT_EQ(widok.Komunikaty().back(), "Najpierw otwórz plik z danymi przetargowymi.");
+        f.UstawDane(Kraj(), "kraj.csv");
+        widok.UstawTekst(pole, tekst);
+        EXPECT_FALSE(f.CzytajZadanie());
+        ASSERT_EQ(widok.Komunikaty().size(), 2u);
+        EXPECT_NE(widok.Komunikaty().back().find(oczekiwane), std::string::npos) << widok.Komunikaty().back();
+    }
+}
+
+TEST(formularz_rynkow, shows_the_ranking_and_marks_it_stale_after_a_change) {
+    WidokRynkowPamieci widok;
+    FormularzRynkow f(widok);
+    f.UstawDane(Kraj(), "kraj.csv");
+    EXPECT_EQ(widok.Napis(NapisRynkow::Wczytane),
+              "Oferty: " + std::to_string(Kraj().Oferty.size()) + "; przetargi: 50; oferenci: 33.");
+    widok.UstawTekst(PoleRynkow::Proby, "2000");
+    widok.UstawTekst(PoleRynkow::Ziarno, "11");
+    ASSERT_TRUE(f.Uruchom());
+    ASSERT_EQ(widok.Rynki().size(), 5u);
+    EXPECT_EQ(widok.Rynki()[0].Rynek, "podzielony");
+    EXPECT_TRUE(widok.Rynki()[0].DoSprawdzenia);
+    EXPECT_EQ(widok.Rynki()[4].Sygnal, "nie testowano");
+    EXPECT_TRUE(widok.WynikDostepny());
+    EXPECT_NE(widok.Napis(NapisRynkow::Wynik).find("Rynki: 5 (przetestowane: 4"), std::string::npos);
+    EXPECT_NE(f.Podsumowanie().find("1. podzielony"), std::string::npos);
+    EXPECT_EQ(f.Json().rfind("{\"file\":\"kraj.csv\"", 0), 0u);
+
+    f.OpcjeZmienione();
+    EXPECT_FALSE(f.WynikAktualny());
+    EXPECT_FALSE(widok.WynikDostepny());
+    EXPECT_EQ(widok.Napis(NapisRynkow::Wynik).rfind("Wynik poniżej policzono dla innych ustawień", 0), 0u);
+}
+
+} // namespace
+} // namespace zmowy
