@@ -376,7 +376,7 @@ std::string OpisTestu(std::string_view test) {
 WynikRynkow AnalizujRynki(const std::vector<RynekPrzetargow>& rynki, const OpcjeRynkow& opcje,
                           const std::function<void(const WynikRynku&)>& gotowy,
                           const std::function<void(const PostepRynkow&)>& postep,
-                          const std::atomic<int>* stop) {
+                          const std::function<bool()>& stop) {
     WynikRynkow wynik;
     wynik.Zaplanowane = static_cast<std::int64_t>(rynki.size());
     std::vector<std::optional<WynikRynku>> wyniki(rynki.size());
@@ -389,7 +389,7 @@ WynikRynkow AnalizujRynki(const std::vector<RynekPrzetargow>& rynki, const Opcje
 
     const auto praca = [&] {
         for (;;) {
-            if (stop && stop->load() != 0) {
+            if (stop && stop()) {
                 std::lock_guard l(zamek);
                 przerwane = true;
                 return;

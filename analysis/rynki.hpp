@@ -91,9 +91,9 @@ struct PostepRynkow {
 std::uint32_t ZiarnoRynku(std::uint32_t ziarno, std::string_view rynek);
 
 /// Analyses every market on a pool of threads. `gotowy` is called (under a lock, one at a time) with each
-/// market as it finishes, in the order they finish; `postep` after each. `stop` set stops the run after
-/// the markets under way: those not started are left out of the result, which keeps the finished ones in
-/// the order of `rynki`. Then the signals are adjusted across the markets analysed and the markets ranked.
+/// market as it finishes, in the order they finish; `postep` after each. `stop` returning true stops the run
+/// after the markets under way: those not started are left out of the result, which keeps the finished ones
+/// in the order of `rynki`. Then the signals are adjusted across the markets analysed and the markets ranked.
 struct WynikRynkow {
     std::vector<WynikRynku> Rynki; ///< ranked: Pozycja 1 first
     bool Przerwane = false;
@@ -103,7 +103,7 @@ struct WynikRynkow {
 WynikRynkow AnalizujRynki(const std::vector<RynekPrzetargow>& rynki, const OpcjeRynkow& opcje,
                           const std::function<void(const WynikRynku&)>& gotowy = {},
                           const std::function<void(const PostepRynkow&)>& postep = {},
-                          const std::atomic<int>* stop = nullptr);
+                          const std::function<bool()>& stop = {});
 
 /// The Polish name of a test for the reasons: "za mało kolizji (niezależni oferenci)"…
 std::string OpisTestu(std::string_view test);

@@ -145,7 +145,7 @@ void FormularzRynkow::PokazWynik(WynikRynkow wynik, std::vector<std::string> uwa
 
 bool FormularzRynkow::Uruchom(const std::function<void(const WynikRynku&)>& gotowy,
                               const std::function<void(const PostepRynkow&)>& postep,
-                              const std::atomic<int>* stop) {
+                              const std::function<bool()>& stop) {
     auto z = CzytajZadanie();
     if (!z)
         return false;

@@ -70,7 +70,7 @@ public:
     /// CzytajZadanie, AnalizujRynki and PokazWynik in one; false when refused or failed.
     bool Uruchom(const std::function<void(const WynikRynku&)>& gotowy = {},
                  const std::function<void(const PostepRynkow&)>& postep = {},
-                 const std::atomic<int>* stop = nullptr);
+                 const std::function<bool()>& stop = {});
     /// A box or the null models changed: a result shown no longer matches them, and says so.
     void OpcjeZmienione();
 

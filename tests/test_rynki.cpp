@@ -173,7 +173,7 @@ TEST(rynki, a_stop_keeps_the_markets_finished) {
             if (gotowe.size() == 2)
                 stop = 2;
         },
-        {}, &stop);
+        {}, [&] { return stop.load() != 0; });
     EXPECT_TRUE(w.Przerwane);
     ASSERT_EQ(w.Rynki.size(), 2u);
     EXPECT_EQ(gotowe, (std::vector<std::string>{"losowy1", "losowy2"}));
