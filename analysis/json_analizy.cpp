@@ -145,10 +145,14 @@ void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const Wynik
                      {"shared", p.Wspolne},
                      {"expected", static_cast<double>(OczekiwaneWspolne(ka, kb, o.A))},
                      {"p_low", p.PDolny},
-                     {"q_low", p.QDolny}};
+                     {"q_low", p.QDolny},
+                     {"p_high", p.PGorny},
+                     {"q_high", p.QGorny}};
         if (wynik.Staly) {
             para["p_low_fixed"] = p.PDolnyStaly;
             para["q_low_fixed"] = p.QDolnyStaly;
+            para["p_high_fixed"] = p.PGornyStaly;
+            para["q_high_fixed"] = p.QGornyStaly;
         }
         out << (pierwsza ? "" : ",") << para.dump();
         pierwsza = false;

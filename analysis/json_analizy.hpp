@@ -16,8 +16,9 @@ namespace zmowy {
 /// `b_competitive`} (both null without the independent null), `fixed` {`trials` (samples taken),
 /// `trials_requested`, `stopped`, `burnin`, `thin` (trades), `seed`, `generator`, `trading_bidders`, `Z`,
 /// `p_Z`, `p_Z_interval`, `b_Z`, `C_score`, `p_C_score`, `p_C_score_interval`, `b_C_score`} or null,
-/// `pairs` [{`a`, `b`, `k_a`, `k_b`, `shared`, `expected`, `p_low`, `q_low`, and with `fixed`
-/// `p_low_fixed`, `q_low_fixed`}], `pairs_skipped`, `warnings`, and `file`, `sha256` (of the bytes read;
+/// `pairs` [{`a`, `b`, `k_a`, `k_b`, `shared`, `expected`, `p_low`, `q_low`, `p_high`, `q_high` (the upper
+/// tail: meeting too often), and with `fixed` `p_low_fixed`, `q_low_fixed`, `p_high_fixed`,
+/// `q_high_fixed`}], `pairs_skipped`, `warnings`, and `file`, `sha256` (of the bytes read;
 /// null for a table made in memory), `format`, `encoding`, `separator`, `header`, `version`.
 /// Numbers are doubles that read back to themselves. The pairs are streamed one at a time, so millions of
 /// them are never held as JSON values.

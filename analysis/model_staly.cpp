@@ -173,6 +173,7 @@ void LancuchWymian::Zmien(std::size_t i, std::size_t l, int o) {
     const std::uint32_t s = p.s;
     // The old value held from sample od to the last one taken.
     p.b += static_cast<std::uint32_t>(s <= p.obs) * static_cast<std::uint32_t>(probki_ + 1 - p.od);
+    p.g += static_cast<std::uint32_t>(s >= p.obs) * static_cast<std::uint32_t>(probki_ + 1 - p.od);
     p.od = static_cast<std::uint32_t>(probki_ + 1);
     const std::uint32_t nowa = s + static_cast<std::uint32_t>(o);
     z_ += static_cast<std::int64_t>(nowa == 0) - static_cast<std::int64_t>(s == 0);
@@ -206,6 +207,7 @@ void LancuchWymian::Przelicz() {
             z_ += s == 0 ? 1 : 0;
             c_ += static_cast<__int128>((k_[i] - s) * (k_[j] - s));
             p.b += p.s <= p.obs ? 1u : 0u;
+            p.g += p.s >= p.obs ? 1u : 0u;
         }
     }
 }
@@ -227,6 +229,16 @@ std::vector<std::uint32_t> LancuchWymian::NieWiecejWspolnych() const {
         b[r] = p.b + (leniwie && p.s <= p.obs ? static_cast<std::uint32_t>(probki_ + 1 - p.od) : 0u);
     }
     return b;
+}
+
+std::vector<std::uint32_t> LancuchWymian::NieMniejWspolnych() const {
+    std::vector<std::uint32_t> g(pary_s_.size());
+    for (std::size_t r = 0; r < g.size(); ++r) {
+        const Para_& p = pary_s_[r];
+        const bool leniwie = sledzenie_ == SledzeniePar::Przyrostowe;
+        g[r] = p.g + (leniwie && p.s >= p.obs ? static_cast<std::uint32_t>(probki_ + 1 - p.od) : 0u);
+    }
+    return g;
 }
 
 std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<std::uint32_t>>& obszary,
@@ -281,6 +293,15 @@ std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<
         for (std::size_t r = 0; r < pary.size(); ++r) {
             pary[r].PDolnyStaly = static_cast<double>(p[r]);
             pary[r].QDolnyStaly = static_cast<double>(q[r]);
+        }
+        const auto g = l.NieMniejWspolnych();
+        for (std::size_t r = 0; r < pary.size(); ++r)
+            p[r] = static_cast<long double>(g[l.Miejsce(pary[r].a, pary[r].b)] + std::int64_t{1}) /
+                   static_cast<long double>(n + 1);
+        const auto qg = PoprawkaBH(p);
+        for (std::size_t r = 0; r < pary.size(); ++r) {
+            pary[r].PGornyStaly = static_cast<double>(p[r]);
+            pary[r].QGornyStaly = static_cast<double>(qg[r]);
         }
     }
     return w;

@@ -48,7 +48,7 @@ enum class SledzeniePar {
 class LancuchWymian {
 public:
     /// `obszary[i]`: bidder i's areas, distinct, below 2^31, in any order. The chain starts at this table,
-    /// which is also the observed one the samples are compared with. The pair statistics take 16 bytes
+    /// which is also the observed one the samples are compared with. The pair statistics take 20 bytes
     /// a pair.
     LancuchWymian(const std::vector<std::vector<std::uint32_t>>& obszary, std::uint64_t ziarno,
                   SledzeniePar sledzenie = SledzeniePar::Przyrostowe);
@@ -80,7 +80,7 @@ public:
     __int128 SumaCScore() const { return c_; }
 
     /// Records the current table as one sample: counts it for Z >= observed, C-score >= observed, and
-    /// (lazily) for every pair with s_ij <= observed.
+    /// (lazily) for every pair with s_ij <= observed and with s_ij >= observed.
     void Probka();
     std::int64_t Probki() const { return probki_; }
     /// Samples so far with Z >= its observed value, and with the C-score sum >= its observed value.
@@ -89,6 +89,8 @@ public:
     /// Per pair (row-major place i F - i (i + 1) / 2 + (j - i - 1), i < j), the samples so far with
     /// s_ij <= its observed value.
     std::vector<std::uint32_t> NieWiecejWspolnych() const;
+    /// Likewise the samples so far with s_ij at least its observed value (the upper tail).
+    std::vector<std::uint32_t> NieMniejWspolnych() const;
 
     /// The place of pair (i, j), i != j, in the row-major triangle.
     std::size_t Miejsce(std::size_t i, std::size_t j) const {
@@ -119,6 +121,7 @@ private:
     // sample the current value holds from.
     struct Para_ {
         std::uint32_t s = 0, obs = 0, b = 0, od = 1;
+        std::uint32_t g = 0; ///< the lazy count of samples with s >= obs
     };
     std::vector<Para_> pary_s_;
     std::vector<std::size_t> wiersz_par_; ///< i F - i (i + 1) / 2 - i - 1: pair (i, j > i) at this + j
@@ -161,8 +164,8 @@ using PostepLancucha = std::function<bool(std::int64_t wykonane, std::int64_t ws
 /// The fixed-margins null over the observed table `obszary`: `rozgrzewka` trades from it (empty: the
 /// default), then N samples `przerzedzenie` (>= 1) trades apart (empty: the default), the chain seeded with
 /// `ziarno`. Gives the upper-tail p-values of Z and of the C-score, and into each of `pary` (every pair of
-/// the table, in any order) its lower tail P(s <= observed) under this null with the Benjamini-Hochberg
-/// adjustment over all pairs. `postep` is called between pieces of about 2^18 trades (during the burn-in
+/// the table, in any order) its lower tail P(s <= observed) and upper tail P(s >= observed) under this
+/// null, each with the Benjamini-Hochberg adjustment over all pairs. `postep` is called between pieces of about 2^18 trades (during the burn-in
 /// with 0 samples); a stop reports the samples taken, or nothing when none was.
 std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<std::uint32_t>>& obszary,
                                                   std::int64_t N, std::optional<std::int64_t> rozgrzewka,

@@ -87,6 +87,33 @@ long double OgonHipergeometryczny(std::int64_t A, std::int64_t K, std::int64_t n
     return std::max(0.0L, 1.0L - p.Wartosc());
 }
 
+long double OgonHipergeometrycznyGorny(std::int64_t A, std::int64_t K, std::int64_t n, std::int64_t x) {
+    if (K > n)
+        std::swap(K, n);
+    const std::int64_t dol = std::max<std::int64_t>(0, n + K - A);
+    const std::int64_t gora = std::min(K, n);
+    if (x <= dol)
+        return 1;
+    if (x > gora)
+        return 0;
+    const auto moda = static_cast<std::int64_t>(static_cast<unsigned __int128>(n + 1) *
+                                                static_cast<unsigned __int128>(K + 1) /
+                                                static_cast<unsigned __int128>(A + 2));
+    if (x <= moda)
+        return std::max(0.0L, 1.0L - OgonHipergeometryczny(A, K, n, x - 1));
+    // Up from x: t(y + 1) / t(y) = (K - y)(n - y) / ((y + 1)(A - K - n + y + 1)) < 1 above the mode.
+    const auto ld = [](std::int64_t v) { return static_cast<long double>(v); };
+    const Skalowana t = Wyraz(A, K, n, x);
+    long double suma = 1, wyraz = 1;
+    for (std::int64_t y = x; y < gora && wyraz > 0; ++y) {
+        wyraz = wyraz * (ld(K - y) * ld(n - y)) / (ld(y + 1) * ld(A - K - n + y + 1));
+        suma += wyraz;
+    }
+    Skalowana p = t;
+    p.Razy(suma, 1);
+    return std::min(1.0L, p.Wartosc());
+}
+
 std::vector<long double> PoprawkaBH(const std::vector<long double>& p) {
     const std::size_t m = p.size();
     std::vector<std::size_t> kolejnosc(m);
@@ -136,23 +163,28 @@ std::vector<Para> LiczPary(const std::vector<std::vector<std::uint32_t>>& obszar
                 ++pary[Miejsce(lista[x], lista[y])].Wspolne;
 
     // The tail depends on (min k, max k, s) only: the law is symmetric in K and n.
-    std::unordered_map<unsigned __int128, long double> ogony;
-    std::vector<long double> p(m);
+    std::unordered_map<unsigned __int128, std::pair<long double, long double>> ogony;
+    std::vector<long double> p(m), g(m);
     for (std::size_t r = 0; r < m; ++r) {
         const std::int64_t ka = static_cast<std::int64_t>(obszary[pary[r].a].size());
         const std::int64_t kb = static_cast<std::int64_t>(obszary[pary[r].b].size());
         const auto K = static_cast<unsigned __int128>(std::min(ka, kb));
         const auto n = static_cast<unsigned __int128>(std::max(ka, kb));
         const unsigned __int128 klucz = (K << 80) | (n << 40) | pary[r].Wspolne;
-        auto [miejsce, nowy] = ogony.try_emplace(klucz, 0.0L);
+        auto [miejsce, nowy] = ogony.try_emplace(klucz, 0.0L, 0.0L);
         if (nowy)
-            miejsce->second = OgonHipergeometryczny(A, ka, kb, pary[r].Wspolne);
-        p[r] = miejsce->second;
+            miejsce->second = {OgonHipergeometryczny(A, ka, kb, pary[r].Wspolne),
+                               OgonHipergeometrycznyGorny(A, ka, kb, pary[r].Wspolne)};
+        p[r] = miejsce->second.first;
+        g[r] = miejsce->second.second;
     }
     const auto q = PoprawkaBH(p);
+    const auto qg = PoprawkaBH(g);
     for (std::size_t r = 0; r < m; ++r) {
         pary[r].PDolny = static_cast<double>(p[r]);
         pary[r].QDolny = static_cast<double>(q[r]);
+        pary[r].PGorny = static_cast<double>(g[r]);
+        pary[r].QGorny = static_cast<double>(qg[r]);
     }
     // Already in (a, b) order, so a stable sort by the tail keeps it within ties.
     std::stable_sort(pary.begin(), pary.end(),

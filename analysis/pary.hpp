@@ -18,6 +18,12 @@ namespace zmowy {
 /// the law is log-concave). Relative error about 3n units of the extended type's last place.
 long double OgonHipergeometryczny(std::int64_t A, std::int64_t K, std::int64_t n, std::int64_t x);
 
+/// P(s >= x) for the same law: the chance that the two bidders share at least x areas, the tail of a
+/// pair that meets too often. 1 at or below the bottom of the support, 0 above its top. Summed from x
+/// upwards when x lies above the mode (each term smaller than the last), 1 - P(s <= x - 1) below it, with
+/// the same precision as OgonHipergeometryczny.
+long double OgonHipergeometrycznyGorny(std::int64_t A, std::int64_t K, std::int64_t n, std::int64_t x);
+
 /// E s = K n / A, the expected shared areas of a pair, in extended precision.
 inline long double OczekiwaneWspolne(std::int64_t K, std::int64_t n, std::int64_t A) {
     return static_cast<long double>(K) * static_cast<long double>(n) / static_cast<long double>(A);
@@ -38,14 +44,21 @@ struct Para {
     /// 1 when that null did not run.
     double PDolnyStaly = 1;
     double QDolnyStaly = 1;
+    /// The upper tail P(s >= observed), meeting too often, and its adjustment over all pairs.
+    double PGorny = 1;
+    double QGorny = 1;
+    /// The upper tail under the fixed-margins null, (b + 1) / (N + 1) of its samples with s at least the
+    /// observed value, and its adjustment; 1 when that null did not run.
+    double PGornyStaly = 1;
+    double QGornyStaly = 1;
 };
 
-/// Pairs above this many are not tabled (12,497,500 is every pair of 5,000 bidders, 48 bytes each).
+/// Pairs above this many are not tabled (12,497,500 is every pair of 5,000 bidders, 80 bytes each).
 inline constexpr std::uint64_t kMaksLiczbaPar = 12'497'500;
 
 /// Every pair i < j of the bidders with their areas (`obszary[i]`: ascending distinct area indices below A),
 /// sorted by the lower tail, then by a and b. Costs one step per pair plus one per collision, with the
-/// lower tail computed once for each distinct (k_i, k_j, s).
+/// lower and upper tails computed once for each distinct (k_i, k_j, s).
 std::vector<Para> LiczPary(const std::vector<std::vector<std::uint32_t>>& obszary, std::int64_t A);
 
 } // namespace zmowy

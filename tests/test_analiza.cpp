@@ -45,6 +45,14 @@ long double OgonWprost(std::int64_t A, std::int64_t K, std::int64_t n, std::int6
     return static_cast<long double>(licznik) / static_cast<long double>(Dwumian(A, n));
 }
 
+/// P(s >= x) likewise.
+long double OgonGornyWprost(std::int64_t A, std::int64_t K, std::int64_t n, std::int64_t x) {
+    u128 licznik = 0;
+    for (std::int64_t y = x; y <= std::min(K, n); ++y)
+        licznik += Dwumian(K, y) * Dwumian(A - K, n - y);
+    return static_cast<long double>(licznik) / static_cast<long double>(Dwumian(A, n));
+}
+
 } // namespace
 
 TEST(pary, hypergeometric_tail_equals_the_direct_sum) {
@@ -67,6 +75,13 @@ TEST(pary, hypergeometric_tail_equals_the_direct_sum) {
             EXPECT_NEAR(static_cast<double>(ogon / std::max(wprost, 1e-300L)), wprost > 0 ? 1.0 : 0.0, 1e-15)
                 << "A=" << A << " K=" << K << " n=" << n << " x=" << x;
             EXPECT_EQ(OgonHipergeometryczny(A, n, K, x), ogon) << "the law is symmetric in K and n";
+            // The upper tail P(s >= x) against its own exact sum, far tails included.
+            const long double gorny_wprost = OgonGornyWprost(A, K, n, std::max<std::int64_t>(x, 0));
+            const long double gorny = OgonHipergeometrycznyGorny(A, K, n, x);
+            EXPECT_NEAR(static_cast<double>(gorny / std::max(gorny_wprost, 1e-300L)), gorny_wprost > 0 ? 1.0 : 0.0,
+                        1e-15)
+                << "upper: A=" << A << " K=" << K << " n=" << n << " x=" << x;
+            EXPECT_EQ(OgonHipergeometrycznyGorny(A, n, K, x), gorny);
         }
     }
 }
@@ -161,6 +176,16 @@ TEST(pary, shared_areas_tails_and_order) {
     const auto q = PoprawkaBH(p);
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_NEAR(pary[i].QDolny, static_cast<double>(q[i]), 1e-16);
+    // The upper tails of the same pairs, adjusted over all of them.
+    std::vector<long double> g;
+    for (const Para& para : pary) {
+        EXPECT_NEAR(para.PGorny, static_cast<double>(OgonGornyWprost(6, 3, 3, para.Wspolne)), 1e-16);
+        g.push_back(para.PGorny);
+    }
+    const auto qg = PoprawkaBH(g);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(pary[i].QGorny, static_cast<double>(qg[i]), 1e-16);
+    EXPECT_EQ(pary[0].PGorny, 1.0) << "sharing none is never too often";
     EXPECT_EQ(OczekiwaneWspolne(3, 3, 6), 1.5L);
     EXPECT_TRUE(LiczPary({{0}}, 1).empty());
 }

@@ -727,7 +727,7 @@ TEST(cli, analyze_json_and_summary) {
     EXPECT_EQ(j["mc"]["trials"], 2000);
     EXPECT_EQ(j["mc"]["seed"], 9);
     EXPECT_EQ(j["pairs"].size(), 3u);
-    for (const char* klucz : {"a", "b", "k_a", "k_b", "shared", "expected", "p_low", "q_low"})
+    for (const char* klucz : {"a", "b", "k_a", "k_b", "shared", "expected", "p_low", "q_low", "p_high", "q_high"})
         EXPECT_TRUE(j["pairs"][0].contains(klucz)) << klucz;
     EXPECT_TRUE(j["warnings"].is_array());
     // The same seed, the same numbers.
@@ -850,9 +850,11 @@ TEST(cli, analyze_null_models) {
     EXPECT_LT(f["fixed"]["p_Z"].get<double>(), 0.01);
     EXPECT_LT(f["fixed"]["p_C_score"].get<double>(), 0.01);
     EXPECT_TRUE(f["pairs"][0].contains("p_low_fixed"));
+    EXPECT_TRUE(f["pairs"][0].contains("q_high_fixed"));
     const auto n = Json(podzial + " --null independent");
     EXPECT_TRUE(n["fixed"].is_null());
     EXPECT_FALSE(n["pairs"][0].contains("q_low_fixed"));
+    EXPECT_FALSE(n["pairs"][0].contains("p_high_fixed"));
     // Both by default, the independent results as with --null independent.
     const auto o = Json(podzial);
     EXPECT_EQ(o["nulls"], nlohmann::json({"independent", "fixed"}));

@@ -97,7 +97,7 @@ TEST(model_staly, every_step_keeps_both_margins_and_the_pair_statistics) {
         const auto n = SumyKolumn(poczatek, kolumny);
         // Brute-force tallies of the samples, to compare with the chain's lazy ones.
         const StatystykiPar obs = LiczStatystykiPar(poczatek);
-        std::vector<std::uint32_t> b(F * (F - 1) / 2, 0);
+        std::vector<std::uint32_t> b(F * (F - 1) / 2, 0), gorne(F * (F - 1) / 2, 0);
         std::int64_t bz = 0, bc = 0;
         for (int krok = 1; krok <= 200; ++krok) {
             l.Krok();
@@ -125,9 +125,12 @@ TEST(model_staly, every_step_keeps_both_margins_and_the_pair_statistics) {
                 bz += st.Rozlaczne >= obs.Rozlaczne ? 1 : 0;
                 bc += st.SumaCScore >= obs.SumaCScore ? 1 : 0;
                 for (std::size_t i = 0; i < F; ++i)
-                    for (std::size_t j = i + 1; j < F; ++j)
+                    for (std::size_t j = i + 1; j < F; ++j) {
                         b[l.Miejsce(i, j)] +=
                             Wspolne(t[i], t[j]) <= Wspolne(poczatek[i], poczatek[j]) ? 1 : 0;
+                        gorne[l.Miejsce(i, j)] +=
+                            Wspolne(t[i], t[j]) >= Wspolne(poczatek[i], poczatek[j]) ? 1 : 0;
+                    }
             }
         }
         EXPECT_EQ(l.Probki(), 66);
@@ -137,6 +140,8 @@ TEST(model_staly, every_step_keeps_both_margins_and_the_pair_statistics) {
         EXPECT_EQ(od_nowa.NieMniejRozlacznych(), bz);
         EXPECT_EQ(od_nowa.NieMniejCScore(), bc);
         EXPECT_EQ(od_nowa.NieWiecejWspolnych(), b);
+        EXPECT_EQ(l.NieMniejWspolnych(), gorne);
+        EXPECT_EQ(od_nowa.NieMniejWspolnych(), gorne);
     }
 }
 
@@ -242,7 +247,7 @@ TEST(model_staly, visits_every_table_with_the_margins_equally_often) {
 
 TEST(model_staly, p_values_against_the_enumerated_tables) {
     // Each table of the margins in turn as the observed one: the chain's tails against the exact shares
-    // of all tables with Z >= observed, C-score >= observed and s_ij <= observed.
+    // of all tables with Z >= observed, C-score >= observed, s_ij <= observed and s_ij >= observed.
     for (const auto& [wiersze, kolumny] : kMaleTablice) {
         const auto wszystkie = WszystkieTablice(wiersze, kolumny);
         const std::size_t F = wiersze.size();
@@ -250,15 +255,17 @@ TEST(model_staly, p_values_against_the_enumerated_tables) {
             const Tablica& obs = wszystkie[o];
             const auto st = LiczStatystykiPar(obs);
             double pz = 0, pc = 0;
-            std::vector<double> ps(F * (F - 1) / 2, 0);
+            std::vector<double> ps(F * (F - 1) / 2, 0), pg(F * (F - 1) / 2, 0);
             for (const auto& t : wszystkie) {
                 const auto s = LiczStatystykiPar(t);
                 pz += s.Rozlaczne >= st.Rozlaczne ? 1 : 0;
                 pc += s.SumaCScore >= st.SumaCScore ? 1 : 0;
                 std::size_t r = 0;
                 for (std::size_t i = 0; i < F; ++i)
-                    for (std::size_t j = i + 1; j < F; ++j, ++r)
+                    for (std::size_t j = i + 1; j < F; ++j, ++r) {
                         ps[r] += Wspolne(t[i], t[j]) <= Wspolne(obs[i], obs[j]) ? 1 : 0;
+                        pg[r] += Wspolne(t[i], t[j]) >= Wspolne(obs[i], obs[j]) ? 1 : 0;
+                    }
             }
             const auto T = static_cast<double>(wszystkie.size());
             std::vector<Para> pary;
@@ -276,8 +283,10 @@ TEST(model_staly, p_values_against_the_enumerated_tables) {
             };
             Blisko(w->Rozlaczne.p, pz / T, "Z");
             Blisko(w->CScore.p, pc / T, "C-score");
-            for (std::size_t r = 0; r < pary.size(); ++r)
+            for (std::size_t r = 0; r < pary.size(); ++r) {
                 Blisko(pary[r].PDolnyStaly, ps[r] / T, "s");
+                Blisko(pary[r].PGornyStaly, pg[r] / T, "s, upper");
+            }
             EXPECT_EQ(w->Rozlaczne.N, N);
             EXPECT_FALSE(w->Przerwana);
         }
