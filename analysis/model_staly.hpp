@@ -165,8 +165,9 @@ using PostepLancucha = std::function<bool(std::int64_t wykonane, std::int64_t ws
 /// default), then N samples `przerzedzenie` (>= 1) trades apart (empty: the default), the chain seeded with
 /// `ziarno`. Gives the upper-tail p-values of Z and of the C-score, and into each of `pary` (every pair of
 /// the table, in any order) its lower tail P(s <= observed) and upper tail P(s >= observed) under this
-/// null, each with the Benjamini-Hochberg adjustment over all pairs. `postep` is called between pieces of about 2^18 trades (during the burn-in
-/// with 0 samples); a stop reports the samples taken, or nothing when none was.
+/// null, each with the Benjamini-Hochberg adjustment over all pairs. `postep` is called between pieces of
+/// about 2^18 trades (during the burn-in with 0 samples); a stop reports the samples taken, or nothing when
+/// none was.
 std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<std::uint32_t>>& obszary,
                                                   std::int64_t N, std::optional<std::int64_t> rozgrzewka,
                                                   std::optional<std::int64_t> przerzedzenie,

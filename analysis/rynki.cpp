@@ -127,6 +127,24 @@ std::vector<SygnalRynku> Sygnaly(const WynikAnalizy& w) {
         s.push_back({"Z_fixed", w.Staly->Rozlaczne.p, 1});
         s.push_back({"C_score_fixed", w.Staly->CScore.p, 1});
     }
+    // The pairs: the smallest of a market's Benjamini-Hochberg values over its pairs is Simes' p-value of
+    // "some pair meets too rarely (too often)", one number per market to adjust across markets.
+    if (!w.Pary.empty()) {
+        const auto najmniejsze = [&](auto pole) {
+            double q = 1;
+            for (const auto& para : w.Pary)
+                q = std::min(q, para.*pole);
+            return q;
+        };
+        if (w.Niezalezni) {
+            s.push_back({"pairs_low", najmniejsze(&Para::QDolny), 1});
+            s.push_back({"pairs_high", najmniejsze(&Para::QGorny), 1});
+        }
+        if (w.Staly) {
+            s.push_back({"pairs_low_fixed", najmniejsze(&Para::QDolnyStaly), 1});
+            s.push_back({"pairs_high_fixed", najmniejsze(&Para::QGornyStaly), 1});
+        }
+    }
     return s;
 }
 
@@ -370,6 +388,14 @@ std::string OpisTestu(std::string_view test) {
         return "za dużo par bez wspólnego przetargu przy stałych sumach";
     if (test == "C_score_fixed")
         return "za duży C-score przy stałych sumach";
+    if (test == "pairs_low")
+        return "para oferentów spotyka się za rzadko (niezależni oferenci)";
+    if (test == "pairs_low_fixed")
+        return "para oferentów spotyka się za rzadko (stałe sumy)";
+    if (test == "pairs_high")
+        return "para oferentów spotyka się za często, jak w zmowie (niezależni oferenci)";
+    if (test == "pairs_high_fixed")
+        return "para oferentów spotyka się za często, jak w zmowie (stałe sumy)";
     return std::string(test);
 }
 

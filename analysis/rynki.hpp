@@ -52,7 +52,9 @@ inline constexpr std::int64_t kMinPrzetargowRynku = 3;
 
 /// One test of one market: its p-value and, after the adjustment across markets, its q-value.
 struct SygnalRynku {
-    std::string Test; ///< "collisions", "competitive", "Z_fixed", "C_score_fixed"
+    /// "collisions", "competitive", "Z_fixed", "C_score_fixed", and over the pairs (Simes' p-value, the
+    /// smallest adjusted pair value) "pairs_low", "pairs_high", "pairs_low_fixed", "pairs_high_fixed"
+    std::string Test;
     double p = 1;
     double q = 1;
 };

@@ -78,8 +78,8 @@ TEST(pary, hypergeometric_tail_equals_the_direct_sum) {
             // The upper tail P(s >= x) against its own exact sum, far tails included.
             const long double gorny_wprost = OgonGornyWprost(A, K, n, std::max<std::int64_t>(x, 0));
             const long double gorny = OgonHipergeometrycznyGorny(A, K, n, x);
-            EXPECT_NEAR(static_cast<double>(gorny / std::max(gorny_wprost, 1e-300L)), gorny_wprost > 0 ? 1.0 : 0.0,
-                        1e-15)
+            EXPECT_NEAR(static_cast<double>(gorny / std::max(gorny_wprost, 1e-300L)),
+                        gorny_wprost > 0 ? 1.0 : 0.0, 1e-15)
                 << "upper: A=" << A << " K=" << K << " n=" << n << " x=" << x;
             EXPECT_EQ(OgonHipergeometrycznyGorny(A, n, K, x), gorny);
         }

@@ -727,7 +727,8 @@ TEST(cli, analyze_json_and_summary) {
     EXPECT_EQ(j["mc"]["trials"], 2000);
     EXPECT_EQ(j["mc"]["seed"], 9);
     EXPECT_EQ(j["pairs"].size(), 3u);
-    for (const char* klucz : {"a", "b", "k_a", "k_b", "shared", "expected", "p_low", "q_low", "p_high", "q_high"})
+    for (const char* klucz :
+         {"a", "b", "k_a", "k_b", "shared", "expected", "p_low", "q_low", "p_high", "q_high"})
         EXPECT_TRUE(j["pairs"][0].contains(klucz)) << klucz;
     EXPECT_TRUE(j["warnings"].is_array());
     // The same seed, the same numbers.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <random>
 #include <sstream>
 
@@ -147,6 +148,48 @@ TEST(rynki, planted_allocation_ranks_first_and_small_markets_last) {
         for (const auto& s : r.Sygnaly)
             EXPECT_GE(s.q, s.p);
     EXPECT_FALSE(w.Przerwane);
+}
+
+TEST(rynki, a_planted_ring_shows_as_pairs_meeting_too_often) {
+    std::mt19937 los(5);
+    BudowaPrzetargow b("pierscien.csv");
+    DodajRynek(b, "losowy", 10, 20, 5, false, los);
+    // Four firms of ten bid together in 15 of 20 tenders; the others each in 4 at random.
+    const auto r = b.Region("pierscien");
+    for (int f = 0; f < 10; ++f) {
+        const auto id = "P" + std::to_string(f);
+        const auto o = b.Oferent(id, id, 0);
+        std::vector<int> t(20);
+        std::iota(t.begin(), t.end(), 0);
+        if (f < 4)
+            t.resize(15);
+        else {
+            std::shuffle(t.begin(), t.end(), los);
+            t.resize(4);
+        }
+        for (const int i : t) {
+            Oferta of;
+            of.Przetarg = b.Przetarg("P-T" + std::to_string(i), 0);
+            of.Oferent = o;
+            of.Region = r;
+            b.Dodaj(of);
+        }
+    }
+    std::vector<std::string> uwagi;
+    const auto w = AnalizujRynki(PodzielNaRynki(b.Zakoncz(), {KluczRynku{}}, uwagi), Opcje(2));
+    ASSERT_EQ(w.Rynki.size(), 2u);
+    EXPECT_EQ(w.Rynki[0].Nazwa, "pierscien");
+    // The ring's pairs meet too often under independent bidding, adjusted over the pairs and then over
+    // the markets; the random market's do not.
+    const auto q_pary = [](const WynikRynku& rynek) {
+        for (const auto& x : rynek.Sygnaly)
+            if (x.Test == "pairs_high")
+                return x.q;
+        return 2.0;
+    };
+    EXPECT_LT(q_pary(w.Rynki[0]), 0.05);
+    EXPECT_GT(q_pary(w.Rynki[1]), 0.05);
+    EXPECT_LT(w.Rynki[0].Sygnaly[*w.Rynki[0].Najsilniejszy].q, 0.05);
 }
 
 TEST(rynki, results_are_the_same_whatever_the_threads) {
