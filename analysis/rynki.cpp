@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <unordered_map>
 
@@ -136,10 +137,11 @@ std::vector<SygnalRynku> Sygnaly(const WynikAnalizy& w) {
                 q = std::min(q, para.*pole);
             return q;
         };
-        if (w.Niezalezni) {
+        // Meeting too often under independent bidding is left out: tenders of unequal pull (many bidders
+        // in some, few in others) bring every pair together more often than that null expects, rings or
+        // not; the fixed-margins null keeps each tender's number of bidders.
+        if (w.Niezalezni)
             s.push_back({"pairs_low", najmniejsze(&Para::QDolny), 1});
-            s.push_back({"pairs_high", najmniejsze(&Para::QGorny), 1});
-        }
         if (w.Staly) {
             s.push_back({"pairs_low_fixed", najmniejsze(&Para::QDolnyStaly), 1});
             s.push_back({"pairs_high_fixed", najmniejsze(&Para::QGornyStaly), 1});
@@ -150,6 +152,8 @@ std::vector<SygnalRynku> Sygnaly(const WynikAnalizy& w) {
 
 std::string TekstQ(double q) {
     char bufor[32];
+    if (q < 1e-300)
+        return "< 1e-300";
     if (q < 1e-4)
         std::snprintf(bufor, sizeof bufor, "%.2e", q);
     else
@@ -160,19 +164,18 @@ std::string TekstQ(double q) {
 }
 
 void Uszereguj(WynikRynkow& wynik, double poziom) {
-    // Benjamini-Hochberg per test over the markets that have it.
-    std::unordered_map<std::string, std::vector<std::pair<std::size_t, std::size_t>>> miejsca;
+    // One Benjamini-Hochberg adjustment over every test of every market: across the markets, and across
+    // the few tests of each, so that a market's strongest signal is not the best of several chances.
+    std::vector<std::pair<std::size_t, std::size_t>> miejsca;
+    std::vector<long double> p;
     for (std::size_t r = 0; r < wynik.Rynki.size(); ++r)
-        for (std::size_t s = 0; s < wynik.Rynki[r].Sygnaly.size(); ++s)
-            miejsca[wynik.Rynki[r].Sygnaly[s].Test].emplace_back(r, s);
-    for (auto& [test, lista] : miejsca) {
-        std::vector<long double> p;
-        for (const auto& [r, s] : lista)
+        for (std::size_t s = 0; s < wynik.Rynki[r].Sygnaly.size(); ++s) {
+            miejsca.emplace_back(r, s);
             p.push_back(wynik.Rynki[r].Sygnaly[s].p);
-        const auto q = PoprawkaBH(p);
-        for (std::size_t i = 0; i < lista.size(); ++i)
-            wynik.Rynki[lista[i].first].Sygnaly[lista[i].second].q = static_cast<double>(q[i]);
-    }
+        }
+    const auto q = PoprawkaBH(p);
+    for (std::size_t i = 0; i < miejsca.size(); ++i)
+        wynik.Rynki[miejsca[i].first].Sygnaly[miejsca[i].second].q = static_cast<double>(q[i]);
     for (auto& r : wynik.Rynki) {
         for (std::size_t s = 0; s < r.Sygnaly.size(); ++s) {
             const auto& a = r.Sygnaly[s];
@@ -184,7 +187,8 @@ void Uszereguj(WynikRynkow& wynik, double poziom) {
             const auto& s = r.Sygnaly[*r.Najsilniejszy];
             r.Powod = (s.q < poziom ? "Do sprawdzenia: "
                                     : "Nic nie wyróżnia się na tle innych rynków; najsilniejszy sygnał: ") +
-                      OpisTestu(s.Test) + " (q = " + TekstQ(s.q) + " po poprawce na wiele rynków).";
+                      OpisTestu(s.Test) + " (q = " + TekstQ(s.q) +
+                      " po poprawce na wszystkie testy wszystkich rynków).";
         }
     }
     std::stable_sort(wynik.Rynki.begin(), wynik.Rynki.end(), [](const WynikRynku& a, const WynikRynku& b) {
@@ -392,8 +396,6 @@ std::string OpisTestu(std::string_view test) {
         return "para oferentów spotyka się za rzadko (niezależni oferenci)";
     if (test == "pairs_low_fixed")
         return "para oferentów spotyka się za rzadko (stałe sumy)";
-    if (test == "pairs_high")
-        return "para oferentów spotyka się za często, jak w zmowie (niezależni oferenci)";
     if (test == "pairs_high_fixed")
         return "para oferentów spotyka się za często, jak w zmowie (stałe sumy)";
     return std::string(test);
@@ -413,6 +415,13 @@ WynikRynkow AnalizujRynki(const std::vector<RynekPrzetargow>& rynki, const Opcje
     std::exception_ptr blad;
     bool przerwane = false;
 
+    // The largest markets first, so that no thread is left with a big one while the others idle at the
+    // end; the order of work changes nothing in the results.
+    std::vector<std::size_t> kolejnosc(rynki.size());
+    std::iota(kolejnosc.begin(), kolejnosc.end(), std::size_t{0});
+    std::stable_sort(kolejnosc.begin(), kolejnosc.end(), [&](std::size_t a, std::size_t b) {
+        return rynki[a].Tabela.Oferty.size() > rynki[b].Tabela.Oferty.size();
+    });
     const auto praca = [&] {
         for (;;) {
             if (stop && stop()) {
@@ -420,9 +429,10 @@ WynikRynkow AnalizujRynki(const std::vector<RynekPrzetargow>& rynki, const Opcje
                 przerwane = true;
                 return;
             }
-            const auto i = nastepny.fetch_add(1);
-            if (i >= rynki.size())
+            const auto nr = nastepny.fetch_add(1);
+            if (nr >= rynki.size())
                 return;
+            const auto i = kolejnosc[nr];
             {
                 std::lock_guard l(zamek);
                 if (blad)

@@ -50,10 +50,11 @@ std::vector<RynekPrzetargow> PodzielNaRynki(const TabelaPrzetargow& tabela,
 inline constexpr std::int64_t kMinOferentowRynku = 3;
 inline constexpr std::int64_t kMinPrzetargowRynku = 3;
 
-/// One test of one market: its p-value and, after the adjustment across markets, its q-value.
+/// One test of one market: its p-value and its q-value, adjusted (Benjamini-Hochberg) over every test of
+/// every market analysed.
 struct SygnalRynku {
     /// "collisions", "competitive", "Z_fixed", "C_score_fixed", and over the pairs (Simes' p-value, the
-    /// smallest adjusted pair value) "pairs_low", "pairs_high", "pairs_low_fixed", "pairs_high_fixed"
+    /// smallest adjusted pair value) "pairs_low", "pairs_low_fixed", "pairs_high_fixed"
     std::string Test;
     double p = 1;
     double q = 1;
@@ -76,7 +77,13 @@ struct WynikRynku {
     std::uint32_t Ziarno = 0; ///< the market's own seed
 };
 
+/// The exact engine's budget of steps for one market's tails: a country's thousands of markets each get
+/// about half a second of one core at most; beyond it the market's tails come from its trials (and the
+/// weighted estimate), as they do beyond the whole budget of a single analysis.
+inline constexpr std::uint64_t kMaksKrokowRynku = 200'000'000;
+
 struct OpcjeRynkow {
+    OpcjeRynkow() { Analiza.Limit.MaksKrokow = kMaksKrokowRynku; }
     OpcjeAnalizy Analiza;  ///< as for one market; its seed is the run's, each market's is derived from it
     unsigned Watki = 0;    ///< 0: every core
     double PoziomQ = 0.05; ///< a q below it calls for a closer look
@@ -92,10 +99,11 @@ struct PostepRynkow {
 /// results are the same whatever the number of threads.
 std::uint32_t ZiarnoRynku(std::uint32_t ziarno, std::string_view rynek);
 
-/// Analyses every market on a pool of threads. `gotowy` is called (under a lock, one at a time) with each
-/// market as it finishes, in the order they finish; `postep` after each. `stop` returning true stops the run
-/// after the markets under way: those not started are left out of the result, which keeps the finished ones
-/// in the order of `rynki`. Then the signals are adjusted across the markets analysed and the markets ranked.
+/// Analyses every market on a pool of threads, the largest first. `gotowy` is called (under a lock, one at a
+/// time) with each market as it finishes, in the order they finish; `postep` after each. `stop` returning
+/// true stops the run after the markets under way: those not started are left out of the result, which keeps
+/// the finished ones in the order of `rynki`. Then the signals are adjusted across the markets analysed and
+/// the markets ranked.
 struct WynikRynkow {
     std::vector<WynikRynku> Rynki; ///< ranked: Pozycja 1 first
     bool Przerwane = false;

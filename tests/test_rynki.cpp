@@ -143,7 +143,7 @@ TEST(rynki, planted_allocation_ranks_first_and_small_markets_last) {
     EXPECT_EQ(w.Rynki[4].Nazwa, "maly");
     EXPECT_TRUE(w.Rynki[4].ZaMaly);
     EXPECT_FALSE(w.Rynki[4].Analiza);
-    // q adjusts across the 4 tested markets: never below p, and the signal's q at least its p.
+    // q adjusts over the tests of the 4 tested markets: never below p.
     for (const auto& r : w.Rynki)
         for (const auto& s : r.Sygnaly)
             EXPECT_GE(s.q, s.p);
@@ -179,11 +179,11 @@ TEST(rynki, a_planted_ring_shows_as_pairs_meeting_too_often) {
     const auto w = AnalizujRynki(PodzielNaRynki(b.Zakoncz(), {KluczRynku{}}, uwagi), Opcje(2));
     ASSERT_EQ(w.Rynki.size(), 2u);
     EXPECT_EQ(w.Rynki[0].Nazwa, "pierscien");
-    // The ring's pairs meet too often under independent bidding, adjusted over the pairs and then over
-    // the markets; the random market's do not.
+    // The ring's pairs meet too often under the fixed margins, adjusted over the pairs and then over the
+    // markets' tests; the random market's do not.
     const auto q_pary = [](const WynikRynku& rynek) {
         for (const auto& x : rynek.Sygnaly)
-            if (x.Test == "pairs_high")
+            if (x.Test == "pairs_high_fixed")
                 return x.q;
         return 2.0;
     };
@@ -219,6 +219,7 @@ TEST(rynki, a_stop_keeps_the_markets_finished) {
         {}, [&] { return stop.load() != 0; });
     EXPECT_TRUE(w.Przerwane);
     ASSERT_EQ(w.Rynki.size(), 2u);
+    // The largest markets are taken first: the two random ones of 40 bids each.
     EXPECT_EQ(gotowe, (std::vector<std::string>{"losowy1", "losowy2"}));
     // The ones that finished carry the same result as in a whole run.
     const auto caly = AnalizujRynki(rynki, Opcje(1));
