@@ -1,5 +1,6 @@
 // zmowy-cli: the window's numbers and texts on the command line.
 
+#include "cli/opcje_czytnika.hpp"
 #include "cli/polecenia.hpp"
 
 #include "numbers/liczby.hpp"
@@ -232,24 +233,19 @@ int main(int argc, char** argv) {
         "ziarno losowania ważonego, od 0 do 4294967295 czytane jak A, F, k i N; domyślnie 5489, jak w oknie");
 
     zmowy::cli::OpcjeAnalyze analiza;
-    std::string format, klucz, obszary, ziarno_analizy, rozgrzewka, przerzedzenie;
+    zmowy::cli::OpcjeCzytnika czytnik;
+    std::string obszary, ziarno_analizy, rozgrzewka, przerzedzenie;
     auto* analyze = app.add_subcommand(
         "analyze",
-        "Analiza danych przetargowych z pliku (CSV/TSV w postaci długiej lub macierzy, OCDS JSON): "
+        "Analiza danych przetargowych z pliku (tabela ofert CSV/TSV lub .xlsx, CSV/TSV w postaci długiej lub "
+        "macierzy, OCDS JSON): "
         "obserwowane kolizje i obszary konkurencyjne, dokładne i Monte Carlo P(liczba <= "
         "obserwowana) przy niezależnym wyborze obszarów, pary oferentów; model o stałych brzegach "
         "(łańcuch wymian): pary bez wspólnych obszarów, C-score i pary");
     analyze->add_option("FILE", analiza.plik, "plik z ofertami")->required();
-    auto* opcja_formatu =
-        analyze->add_option("--format", format, "postać pliku: long, matrix albo ocds; domyślnie wykrywana");
+    zmowy::cli::DodajOpcjeCzytnika(*analyze, czytnik);
     auto* opcja_obszarow = analyze->add_option(
         "--areas", obszary, "liczba obszarów rynku A; domyślnie obszary widziane w danych");
-    auto* opcja_klucza = analyze->add_option(
-        "--area-key", klucz,
-        "obszar oferty OCDS: lot (część lub przetarg), region (region zamawiającego) albo cpv");
-    analyze
-        ->add_option("--cpv-digits", analiza.cyfry_cpv, "pierwsze N cyfr kodu CPV (1..8); domyślnie cały kod")
-        ->check(kNiepusta);
     analyze->add_option("--trials", analiza.N, "liczba prób Monte Carlo N; domyślnie 100000");
     auto* opcja_ziarna_analizy = analyze->add_option("--seed", ziarno_analizy, opis_ziarna);
     analyze
@@ -284,8 +280,6 @@ int main(int argc, char** argv) {
     const auto Podana = [](const CLI::Option* opcja, const std::string& wartosc) {
         return opcja->count() ? std::optional<std::string>(wartosc) : std::nullopt;
     };
-    analiza.format = Podana(opcja_formatu, format);
-    analiza.klucz = Podana(opcja_klucza, klucz);
     analiza.A = Podana(opcja_obszarow, obszary);
     analiza.ziarno = Podana(opcja_ziarna_analizy, ziarno_analizy);
     analiza.rozgrzewka = Podana(opcja_rozgrzewki, rozgrzewka);
@@ -307,8 +301,10 @@ int main(int argc, char** argv) {
         else if (test->parsed())
             zmowy::cli::PolecenieTest(wyjscie, A, F, k, t, c, Podana(opcja_losowan_testu, losowania_testu),
                                       Podana(opcja_ziarna_testu, ziarno_testu), BledyNaTerminal());
-        else if (analyze->parsed())
+        else if (analyze->parsed()) {
+            analiza.wczytywanie = zmowy::cli::CzytajOpcjeCzytnika(czytnik);
             zmowy::cli::PolecenieAnalyze(wyjscie, analiza, isatty(STDERR_FILENO) != 0);
+        }
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << e.what() << '\n';
