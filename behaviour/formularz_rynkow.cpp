@@ -5,6 +5,7 @@
 #include "model/generator.hpp"
 #include "numbers/liczby.hpp"
 
+#include <filesystem>
 #include <sstream>
 
 namespace zmowy {
@@ -73,6 +74,17 @@ std::string TekstWynikuRynkow(const WynikRynkow& wynik, double poziom) {
         t += "\nPrzerwano: gotowe rynki: " + Liczba(static_cast<std::int64_t>(wynik.Rynki.size())) + " z " +
              Liczba(wynik.Zaplanowane) + "; pozostałych nie analizowano.";
     return t;
+}
+
+bool FormularzRynkow::Otworz(const std::string& sciezka, const OpcjeWczytywania& opcje) {
+    try {
+        auto tabela = WczytajPlikPrzetargow(sciezka, opcje);
+        UstawDane(std::move(tabela), std::filesystem::path(sciezka).filename().string());
+        return true;
+    } catch (const std::exception& e) {
+        PokazBlad(e);
+        return false;
+    }
 }
 
 void FormularzRynkow::UstawDane(TabelaPrzetargow tabela, const std::string& nazwa) {

@@ -58,6 +58,9 @@ class FormularzRynkow {
 public:
     explicit FormularzRynkow(WidokRynkow& widok) : widok_(widok) {}
 
+    /// Reads a data file into the bids table; on success shows what was read and drops the last result.
+    /// A file that cannot be read leaves everything as it was and shows why. Returns whether it was read.
+    bool Otworz(const std::string& sciezka, const OpcjeWczytywania& opcje = {});
     /// Takes a table read elsewhere (the same steps as a file read).
     void UstawDane(TabelaPrzetargow tabela, const std::string& nazwa);
 

@@ -12,7 +12,8 @@
 
 namespace zmowy {
 class FormularzAnalizy;
-}
+struct OpcjeWczytywania;
+} // namespace zmowy
 
 namespace zmowy::cli {
 
@@ -65,6 +66,18 @@ struct OpcjeAnalyze {
     std::string raport;
 };
 void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep);
+
+/// analyze --market: the file's bids split into markets by `klucze` (as --market spells them), every market
+/// analysed on `watki` threads (none: every core) with the trials, seed and null models of `o`, ranked.
+/// Prints the markets window's summary, or with `json` one object, or with `linie` one JSON line per
+/// market as it finishes and then a summary line. A signal stops it after the markets under way.
+struct OpcjeRynkowCli {
+    std::string klucze;
+    std::optional<std::string> watki;
+    bool linie = false;
+};
+void PolecenieRynki(const Wyjscie& w, const OpcjeAnalyze& o, const OpcjeWczytywania& wczytywanie,
+                    const OpcjeRynkowCli& r, bool postep);
 
 /// Whether this build writes PDF reports (it has Qt).
 bool RaportDostepny();
