@@ -150,6 +150,7 @@ OknoRynkow::OknoRynkow(QWidget* rodzic)
     ui_->ObrazRynkow->setRenderHint(QPainter::Antialiasing);
     ui_->ObrazRynkow->setFocusPolicy(Qt::NoFocus);
 
+    connect(ui_->PrzyciskOtworz, &QPushButton::clicked, this, &OknoRynkow::Otworz);
     connect(ui_->PrzyciskUruchom, &QPushButton::clicked, this, &OknoRynkow::Uruchom);
     connect(ui_->PrzyciskZapisz, &QPushButton::clicked, this, &OknoRynkow::ZapiszJson);
     connect(ui_->PrzyciskRynku, &QPushButton::clicked, this, &OknoRynkow::PokazRynek);
@@ -265,6 +266,22 @@ void OknoRynkow::RysujWykres(const std::vector<WierszRynku>& wiersze) {
     auto* stary = ui_->ObrazRynkow->chart();
     ui_->ObrazRynkow->setChart(wykres);
     delete stary;
+}
+
+bool OknoRynkow::OtworzPlik(const QString& sciezka) {
+    OpcjeWczytywania opcje;
+    opcje.Kolumny = ui_->PoleKolumn->text().toStdString();
+    return formularz_.Otworz(sciezka.toStdString(), opcje);
+}
+
+void OknoRynkow::Otworz() {
+    const auto sciezka =
+        wybor_pliku_(this, QStringLiteral("Otwórz plik z ofertami"),
+                     QStringLiteral("Dane przetargowe (*.csv *.tsv *.txt *.xlsx *.json *.jsonl);;"
+                                    "Wszystkie pliki (*)"),
+                     false);
+    if (!sciezka.isEmpty())
+        OtworzPlik(sciezka);
 }
 
 int OknoRynkow::WierszZaznaczony() const {

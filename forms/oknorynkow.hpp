@@ -76,7 +76,11 @@ public:
     void UstawWynikDostepny(bool dostepny) override;
     void PokazKomunikat(const std::string& tekst) override;
 
+    /// Reads a file with the columns typed.
+    bool OtworzPlik(const QString& sciezka);
+
 public slots:
+    void Otworz();
     void Uruchom();
     void ZapiszJson();
     /// Opens the selected market's analysis (its who-bid-where and result) in the analysis window.

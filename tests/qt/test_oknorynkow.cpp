@@ -10,6 +10,8 @@
 #include <QChart>
 #include <QScatterSeries>
 #include <QSortFilterProxyModel>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <random>
@@ -104,6 +106,32 @@ private slots:
         QVERIFY(o.OknoRynku()->Formularz().Wynik());
         QCOMPARE(o.OknoRynku()->Formularz().Tabela()->Oferenci.size(), std::size_t{8});
         QVERIFY(Q(o.OknoRynku()->Formularz().NazwaPliku()).endsWith(QStringLiteral("rynek Śląsk")));
+    }
+
+    void opens_a_file_with_the_columns_typed() {
+        QTemporaryDir katalog;
+        const auto sciezka = katalog.filePath(QStringLiteral("kraj.csv"));
+        QFile plik(sciezka);
+        QVERIFY(plik.open(QIODevice::WriteOnly));
+        plik.write("Nr;Firma;Kraina\nT1;A;Północ\nT1;B;Północ\nT2;A;Południe\n");
+        plik.close();
+        OknoRynkow o;
+        std::vector<QString> komunikaty;
+        o.UstawOknoKomunikatu([&](QWidget*, const QString&, const QString& t) { komunikaty.push_back(t); });
+        o.UstawWyborPliku([&](QWidget*, const QString&, const QString&, bool zapis) {
+            return zapis ? QString() : sciezka;
+        });
+        o.Ui_().PoleKolumn->setText(QStringLiteral("tender=Nr,bidder=Firma,region=Kraina"));
+        QTest::mouseClick(o.Ui_().PrzyciskOtworz, Qt::LeftButton);
+        QVERIFY2(komunikaty.empty(), komunikaty.empty() ? "" : qPrintable(komunikaty.front()));
+        QCOMPARE(o.Ui_().NapisWczytane->text(), QStringLiteral("Oferty: 3; przetargi: 2; oferenci: 2."));
+        QCOMPARE(o.Formularz().Tabela()->Regiony.size(), std::size_t{2});
+        // A column that is not there: the file is refused naming it, the table read before kept.
+        o.Ui_().PoleKolumn->setText(QStringLiteral("tender=Nr,bidder=Wykonawca"));
+        QTest::mouseClick(o.Ui_().PrzyciskOtworz, Qt::LeftButton);
+        QCOMPARE(komunikaty.size(), std::size_t{1});
+        QVERIFY(komunikaty[0].contains(QStringLiteral("Wykonawca")));
+        QCOMPARE(o.Formularz().Tabela()->Regiony.size(), std::size_t{2});
     }
 
     void a_change_marks_the_result_stale_and_refuses_to_save_it() {
