@@ -1,7 +1,9 @@
 #include "behaviour/formularz_rynkow.hpp"
 
 #include "analysis/json_rynkow.hpp"
+#include "behaviour/raport_rynkow.hpp"
 #include "behaviour/teksty_analizy.hpp"
+#include "generated/wersja.hpp"
 #include "model/generator.hpp"
 #include "numbers/liczby.hpp"
 
@@ -68,8 +70,9 @@ std::string TekstWynikuRynkow(const WynikRynkow& wynik, double poziom) {
     std::string t = "Rynki: " + Liczba(static_cast<std::int64_t>(wynik.Rynki.size())) +
                     " (przetestowane: " + Liczba(testowane) + "; za małe lub bez oferentów: " +
                     Liczba(static_cast<std::int64_t>(wynik.Rynki.size()) - testowane) +
-                    "); do sprawdzenia (q < " + TekstP(poziom) +
-                    " po poprawce Benjaminiego-Hochberga na wiele rynków): " + Liczba(do_sprawdzenia) + ".";
+                    "); do sprawdzenia (q < " + ZPrzecinkiem(TekstP(poziom)) +
+                    " po poprawce Benjaminiego-Hochberga na wszystkie testy wszystkich rynków): " +
+                    Liczba(do_sprawdzenia) + ".";
     if (wynik.Przerwane)
         t += "\nPrzerwano: gotowe rynki: " + Liczba(static_cast<std::int64_t>(wynik.Rynki.size())) + " z " +
              Liczba(wynik.Zaplanowane) + "; pozostałych nie analizowano.";
@@ -201,6 +204,12 @@ std::string FormularzRynkow::Podsumowanie() const {
     for (const auto& o : wynik_->Ostrzezenia)
         t += "Uwaga: " + o + "\n";
     return t + kZastrzezenie + "\n";
+}
+
+std::optional<TrescRaportu> FormularzRynkow::Raport(const std::string& data) const {
+    if (!wynik_)
+        return std::nullopt;
+    return ZbudujRaportRynkow(*wynik_, MetryczkaRaportu{plik_, data, kWersja});
 }
 
 const WynikRynku* FormularzRynkow::Rynek(std::size_t wiersz) const {

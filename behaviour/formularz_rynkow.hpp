@@ -5,6 +5,7 @@
 
 #include "analysis/rynki.hpp"
 #include "behaviour/formularz_analizy.hpp"
+#include "behaviour/raport.hpp"
 #include "import/tabela_przetargow.hpp"
 #include "import/wczytywanie.hpp"
 
@@ -88,6 +89,8 @@ public:
     std::string Json() const;
     /// The ranking as the readable summary zmowy-cli prints; "" without a result.
     std::string Podsumowanie() const;
+    /// The report of the last ranking, dated `data`; nothing without a result.
+    std::optional<TrescRaportu> Raport(const std::string& data) const;
     /// The ranked market in row `wiersz` (0 the first), or nothing.
     const WynikRynku* Rynek(std::size_t wiersz) const;
 

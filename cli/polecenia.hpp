@@ -12,6 +12,7 @@
 
 namespace zmowy {
 class FormularzAnalizy;
+class FormularzRynkow;
 struct OpcjeWczytywania;
 } // namespace zmowy
 
@@ -89,5 +90,7 @@ inline constexpr const char* kBrakRaportu =
 /// Writes the case report of the analysis window's last result (cli/raport.cpp, only where Qt is); a
 /// failure is an exception with the window's message.
 void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& sciezka);
+/// The same for the markets window's last ranking (analyze --market --report).
+void ZapiszRaportRynkow(const FormularzRynkow& formularz, const std::string& sciezka);
 
 } // namespace zmowy::cli

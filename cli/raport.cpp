@@ -3,6 +3,7 @@
 
 #include "cli/polecenia.hpp"
 
+#include "behaviour/formularz_rynkow.hpp"
 #include "behaviour/teksty_analizy.hpp"
 #include "report/raport_pdf.hpp"
 
@@ -15,8 +16,10 @@
 
 namespace zmowy::cli {
 
-void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& sciezka) {
-    // Fonts need an application object; a terminal without a display needs the offscreen platform.
+namespace {
+
+/// Fonts need an application object; a terminal without a display needs the offscreen platform.
+std::unique_ptr<QGuiApplication> AplikacjaRaportu() {
     static int argc = 1;
     static char nazwa[] = "zmowy-cli";
     static char* argv[] = {nazwa, nullptr};
@@ -26,9 +29,26 @@ void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& s
             qputenv("QT_QPA_PLATFORM", "offscreen");
         aplikacja = std::make_unique<QGuiApplication>(argc, argv);
     }
+    return aplikacja;
+}
+
+} // namespace
+
+void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& sciezka) {
+    const auto aplikacja = AplikacjaRaportu();
     QString powod;
     const QString plik = QString::fromStdString(sciezka);
     if (!ZapiszRaport(formularz, plik, powod))
+        throw std::runtime_error(
+            TekstBleduZapisu(QFileInfo(plik).fileName().toStdString(), powod.toStdString()));
+}
+
+void ZapiszRaportRynkow(const FormularzRynkow& formularz, const std::string& sciezka) {
+    const auto aplikacja = AplikacjaRaportu();
+    QString powod;
+    const QString plik = QString::fromStdString(sciezka);
+    const auto tresc = formularz.Raport(DataRaportu());
+    if (!tresc || !ZapiszRaportPdf(*tresc, plik, powod))
         throw std::runtime_error(
             TekstBleduZapisu(QFileInfo(plik).fileName().toStdString(), powod.toStdString()));
 }

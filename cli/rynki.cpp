@@ -13,6 +13,9 @@ namespace zmowy::cli {
 
 void PolecenieRynki(const Wyjscie& w, const OpcjeAnalyze& o, const OpcjeWczytywania& wczytywanie,
                     const OpcjeRynkowCli& r, bool postep) {
+    // Refused before the file is read, not after a long run.
+    if (!o.raport.empty() && !RaportDostepny())
+        throw std::runtime_error(kBrakRaportu);
     WidokRynkowPamieci widok;
     FormularzRynkow formularz(widok);
     const auto Blad = [&] { return std::runtime_error(widok.Komunikaty().back()); };
@@ -50,6 +53,8 @@ void PolecenieRynki(const Wyjscie& w, const OpcjeAnalyze& o, const OpcjeWczytywa
         w.err << '\n';
     if (!gotowe)
         throw Blad();
+    if (!o.raport.empty())
+        ZapiszRaportRynkow(formularz, o.raport);
     if (r.linie)
         ZapiszPodsumowanieRynkow(w.out, *formularz.Wynik());
     else

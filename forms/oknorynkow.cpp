@@ -2,11 +2,15 @@
 
 #include "forms/oknoanalizy.hpp"
 #include "forms/praca_w_tle.hpp"
+
+#include "behaviour/teksty_analizy.hpp"
+#include "report/raport_pdf.hpp"
 #include "ui_OknoRynkow.h"
 
 #include <QChart>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLogValueAxis>
 #include <QMessageBox>
@@ -153,6 +157,7 @@ OknoRynkow::OknoRynkow(QWidget* rodzic)
     connect(ui_->PrzyciskOtworz, &QPushButton::clicked, this, &OknoRynkow::Otworz);
     connect(ui_->PrzyciskUruchom, &QPushButton::clicked, this, &OknoRynkow::Uruchom);
     connect(ui_->PrzyciskZapisz, &QPushButton::clicked, this, &OknoRynkow::ZapiszJson);
+    connect(ui_->PrzyciskRaportu, &QPushButton::clicked, this, &OknoRynkow::ZapiszRaport);
     connect(ui_->PrzyciskRynku, &QPushButton::clicked, this, &OknoRynkow::PokazRynek);
     connect(ui_->TabelaRynkow, &QTableView::activated, this, [this] { PokazRynek(); });
     connect(ui_->PoleFiltra, &QLineEdit::textChanged, filtr_, &QSortFilterProxyModel::setFilterFixedString);
@@ -221,6 +226,7 @@ void OknoRynkow::UstawRynki(const std::vector<WierszRynku>& wiersze) {
 
 void OknoRynkow::UstawWynikDostepny(bool dostepny) {
     ui_->PrzyciskZapisz->setEnabled(dostepny);
+    ui_->PrzyciskRaportu->setEnabled(dostepny);
     ui_->PrzyciskRynku->setEnabled(dostepny && WierszZaznaczony() >= 0);
 }
 
@@ -373,6 +379,22 @@ void OknoRynkow::ZapiszJson() {
     if (!sciezka.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
         sciezka += QStringLiteral(".json");
     Zapisz(sciezka, formularz_.Json());
+}
+
+void OknoRynkow::ZapiszRaport() {
+    if (!formularz_.WynikAktualny()) {
+        PokazKomunikat("Wynik nie odpowiada już ustawieniom; uruchom analizę ponownie, zanim go zapiszesz.");
+        return;
+    }
+    auto sciezka = wybor_pliku_(this, QStringLiteral("Zapisz raport"), QStringLiteral("PDF (*.pdf)"), true);
+    if (sciezka.isEmpty())
+        return;
+    if (!sciezka.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        sciezka += QStringLiteral(".pdf");
+    QString powod;
+    const auto tresc = formularz_.Raport(DataRaportu());
+    if (!tresc || !ZapiszRaportPdf(*tresc, sciezka, powod))
+        PokazKomunikat(TekstBleduZapisu(QFileInfo(sciezka).fileName().toStdString(), powod.toStdString()));
 }
 
 void OknoRynkow::PokazRynek() {

@@ -83,6 +83,7 @@ public slots:
     void Otworz();
     void Uruchom();
     void ZapiszJson();
+    void ZapiszRaport();
     /// Opens the selected market's analysis (its who-bid-where and result) in the analysis window.
     void PokazRynek();
 

@@ -1049,6 +1049,15 @@ TEST(cli, analyze_market_ranks_every_market_the_same_on_any_threads) {
     EXPECT_NE(tekst.out.find("1. Śląsk (oferenci: 8, przetargi: 16, oferty: 16) [do sprawdzenia]"),
               std::string::npos)
         << tekst.out;
+
+#ifdef ZMOWY_CLI_RAPORT
+    const std::string raport = ::testing::TempDir() + std::to_string(NumerProcesu()) + "_rynki.pdf";
+    std::remove(raport.c_str());
+    const auto r = Uruchom(polecenie + " --report '" + raport + "'");
+    EXPECT_EQ(r.kod, 0) << r.err;
+    EXPECT_EQ(Czytaj(raport).substr(0, 5), "%PDF-");
+    std::remove(raport.c_str());
+#endif
 }
 
 TEST(cli, analyze_market_refusals) {

@@ -106,6 +106,15 @@ private slots:
         QVERIFY(o.OknoRynku()->Formularz().Wynik());
         QCOMPARE(o.OknoRynku()->Formularz().Tabela()->Oferenci.size(), std::size_t{8});
         QVERIFY(Q(o.OknoRynku()->Formularz().NazwaPliku()).endsWith(QStringLiteral("rynek Śląsk")));
+
+        // The report, with ".pdf" added to the name chosen.
+        QTemporaryDir katalog;
+        o.UstawWyborPliku(
+            [&](QWidget*, const QString&, const QString&, bool) { return katalog.filePath("rynki"); });
+        QTest::mouseClick(o.Ui_().PrzyciskRaportu, Qt::LeftButton);
+        QFile pdf(katalog.filePath("rynki.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
     }
 
     void opens_a_file_with_the_columns_typed() {
@@ -152,8 +161,9 @@ private slots:
         QVERIFY(o.Ui_().NapisWynik->text().startsWith(
             QStringLiteral("Wynik poniżej policzono dla innych ustawień")));
         o.ZapiszJson();
+        o.ZapiszRaport();
         QVERIFY(!zapytano);
-        QCOMPARE(komunikaty.size(), std::size_t{1});
+        QCOMPARE(komunikaty.size(), std::size_t{2});
     }
 
     void every_control_is_named_as_it_reads() {
