@@ -39,13 +39,13 @@ struct Kraj {
 };
 
 /// About `oferty` bids in markets of 2 .. 10^4 tenders (lognormal around 60), 6 + 2 % of the tenders'
-/// bidders per market (heavy-tailed activity: a firm's weight ~ 1/rank), 2 + Poisson(6) bids a tender.
+/// bidders per market (heavy-tailed activity: a firm's weight ~ 1/rank), 2 + Poisson(8) bids a tender (10^7 bids in about 10^6 tenders).
 Kraj ZbudujKraj(std::uint64_t oferty, std::uint32_t ziarno) {
     std::mt19937_64 los(ziarno);
     BudowaPrzetargow b("kraj");
     Kraj k;
     std::lognormal_distribution<double> wielkosc(std::log(60.0), 1.2);
-    std::poisson_distribution<int> dodatkowe(6);
+    std::poisson_distribution<int> dodatkowe(8);
     std::uniform_real_distribution<double> u(0, 1);
     std::vector<int> wolne;
     int rynek = 0;
