@@ -263,6 +263,21 @@ int main(int argc, char** argv) {
     analyze->add_flag("--json", json, "wynik jako obiekt JSON");
     analyze->add_option("--report", analiza.raport, "zapisz raport z analizy (PDF) do pliku")
         ->check(kNiepusta);
+    zmowy::cli::OpcjeRynkowCli rynki;
+    std::string watki;
+    auto* opcja_rynkow =
+        analyze->add_option("--market", rynki.klucze,
+                            "podziel oferty na rynki i zbadaj każdy: klucze po przecinku (region, buyer, "
+                            "year, quarter, cpv, cpvN, "
+                            "nazwa kolumny) i uszereguj rynki według najsilniejszego sygnału");
+    auto* opcja_watkow = analyze->add_option(
+        "--threads", watki, "wątki badające rynki (z --market); domyślnie wszystkie rdzenie");
+    auto* opcja_linii =
+        analyze->add_flag("--json-lines", rynki.linie,
+                          "z --market: każdy rynek jako wiersz JSON, gdy tylko jest gotowy, na końcu "
+                          "wiersz podsumowania");
+    opcja_linii->needs(opcja_rynkow);
+    opcja_watkow->needs(opcja_rynkow);
 
     zmowy::cli::OpcjeScreen ekrany;
     std::string foldy, ziarno_ekranow;
@@ -334,7 +349,13 @@ int main(int argc, char** argv) {
             zmowy::cli::PolecenieScreen(wyjscie, ekrany);
         } else if (analyze->parsed()) {
             analiza.wczytywanie = zmowy::cli::CzytajOpcjeCzytnika(czytnik);
-            zmowy::cli::PolecenieAnalyze(wyjscie, analiza, isatty(STDERR_FILENO) != 0);
+            if (opcja_rynkow->count()) {
+                rynki.watki = Podana(opcja_watkow, watki);
+                zmowy::cli::PolecenieRynki(wyjscie, analiza, analiza.wczytywanie, rynki,
+                                           isatty(STDERR_FILENO) != 0);
+            } else {
+                zmowy::cli::PolecenieAnalyze(wyjscie, analiza, isatty(STDERR_FILENO) != 0);
+            }
         }
     } catch (const std::exception& e) {
         std::cout.flush();

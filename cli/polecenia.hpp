@@ -12,7 +12,9 @@
 
 namespace zmowy {
 class FormularzAnalizy;
-}
+class FormularzRynkow;
+struct OpcjeWczytywania;
+} // namespace zmowy
 
 namespace zmowy::cli {
 
@@ -67,6 +69,18 @@ struct OpcjeAnalyze {
 };
 void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep);
 
+/// analyze --market: the file's bids split into markets by `klucze` (as --market spells them), every market
+/// analysed on `watki` threads (none: every core) with the trials, seed and null models of `o`, ranked.
+/// Prints the markets window's summary, or with `json` one object, or with `linie` one JSON line per
+/// market as it finishes and then a summary line. A signal stops it after the markets under way.
+struct OpcjeRynkowCli {
+    std::string klucze;
+    std::optional<std::string> watki;
+    bool linie = false;
+};
+void PolecenieRynki(const Wyjscie& w, const OpcjeAnalyze& o, const OpcjeWczytywania& wczytywanie,
+                    const OpcjeRynkowCli& r, bool postep);
+
 /// Whether this build writes PDF reports (it has Qt).
 bool RaportDostepny();
 /// The refusal of --report by a build without Qt.
@@ -77,5 +91,7 @@ inline constexpr const char* kBrakRaportu =
 /// Writes the case report of the analysis window's last result (cli/raport.cpp, only where Qt is); a
 /// failure is an exception with the window's message.
 void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& sciezka);
+/// The same for the markets window's last ranking (analyze --market --report).
+void ZapiszRaportRynkow(const FormularzRynkow& formularz, const std::string& sciezka);
 
 } // namespace zmowy::cli

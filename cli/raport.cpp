@@ -4,6 +4,7 @@
 #include "cli/ekrany.hpp"
 #include "cli/polecenia.hpp"
 
+#include "behaviour/formularz_rynkow.hpp"
 #include "behaviour/teksty_analizy.hpp"
 #include "generated/wersja.hpp"
 #include "report/raport_pdf.hpp"
@@ -52,6 +53,16 @@ void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& s
     QString powod;
     const QString plik = QString::fromStdString(sciezka);
     if (!ZapiszRaport(formularz, plik, powod))
+        throw std::runtime_error(
+            TekstBleduZapisu(QFileInfo(plik).fileName().toStdString(), powod.toStdString()));
+}
+
+void ZapiszRaportRynkow(const FormularzRynkow& formularz, const std::string& sciezka) {
+    const auto aplikacja = Aplikacja();
+    QString powod;
+    const QString plik = QString::fromStdString(sciezka);
+    const auto tresc = formularz.Raport(DataRaportu());
+    if (!tresc || !ZapiszRaportPdf(*tresc, plik, powod))
         throw std::runtime_error(
             TekstBleduZapisu(QFileInfo(plik).fileName().toStdString(), powod.toStdString()));
 }

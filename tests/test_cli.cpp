@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -1084,6 +1086,31 @@ std::string PlikCen() {
     }
     s << "Jedna;F1;1000;1;0\nPusta;F1;;0;0\nPusta;F2;1200;1;0\n";
     return s.str();
+// Four regions: "Śląsk" split among its bidders (each keeps to its own two tenders), the others random,
+// and "Lubusz" too small to be tested.
+std::string KrajCsv() {
+    std::string csv = "Numer postępowania;Wykonawca;Województwo\n";
+    std::mt19937 los(4);
+    const auto rynek = [&](const std::string& region, int firmy, int przetargi, bool podzial) {
+        for (int f = 0; f < firmy; ++f) {
+            std::vector<int> t(static_cast<std::size_t>(przetargi));
+            std::iota(t.begin(), t.end(), 0);
+            if (podzial)
+                t = {2 * f, 2 * f + 1};
+            else {
+                std::shuffle(t.begin(), t.end(), los);
+                t.resize(4);
+            }
+            for (const int i : t)
+                csv += region + "-" + std::to_string(i) + ";" + region + " firma " + std::to_string(f) + ";" +
+                       region + "\n";
+        }
+    };
+    rynek("Mazowsze", 8, 10, false);
+    rynek("Śląsk", 8, 16, true);
+    rynek("Pomorze", 7, 9, false);
+    rynek("Lubusz", 2, 4, false);
+    return csv;
 }
 
 } // namespace
@@ -1216,4 +1243,78 @@ TEST(cli, screen_refusals) {
     const auto w = Uruchom("screen '" + zla.Sciezka() + "'");
     EXPECT_EQ(w.kod, 1);
     EXPECT_NE(w.err.find("sto"), std::string::npos) << w.err;
+TEST(cli, analyze_market_ranks_every_market_the_same_on_any_threads) {
+    const PlikDanych plik("kraj.csv", KrajCsv());
+    const std::string polecenie = "analyze '" + plik.Sciezka() + "' --market region --trials 500 --seed 3";
+    const auto j = Json(polecenie + " --threads 1");
+    ASSERT_EQ(j["markets"].size(), 4u) << j.dump();
+    EXPECT_EQ(j["markets"][0]["market"], "Śląsk");
+    EXPECT_EQ(j["markets"][0]["rank"], 1);
+    EXPECT_LT(j["markets"][0]["q"].get<double>(), 0.05);
+    EXPECT_EQ(j["markets"][0]["analysis"]["F"], 8);
+    EXPECT_EQ(j["markets"][3]["market"], "Lubusz");
+    EXPECT_EQ(j["markets"][3]["tested"], false);
+    EXPECT_TRUE(j["markets"][3]["analysis"].is_null());
+    EXPECT_EQ(j["stopped"], false);
+    EXPECT_EQ(Json(polecenie + " --threads 4"), j);
+
+    // One line a market as it finishes, then the summary.
+    const auto w = Uruchom(polecenie + " --json-lines");
+    ASSERT_EQ(w.kod, 0) << w.err;
+    std::vector<nlohmann::json> linie;
+    std::size_t poczatek = 0;
+    for (auto koniec = w.out.find('\n'); koniec != std::string::npos; koniec = w.out.find('\n', poczatek)) {
+        linie.push_back(nlohmann::json::parse(w.out.substr(poczatek, koniec - poczatek)));
+        poczatek = koniec + 1;
+    }
+    ASSERT_EQ(linie.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(linie[i].contains("analysis"));
+    EXPECT_EQ(linie[4]["summary"], true);
+    EXPECT_EQ(linie[4]["markets_done"], 4);
+    EXPECT_EQ(linie[4]["ranking"][0]["market"], "Śląsk");
+
+    const auto tekst = Uruchom(polecenie, "pl_PL.UTF-8");
+    EXPECT_EQ(tekst.kod, 0) << tekst.err;
+    EXPECT_NE(tekst.out.find("Rynki: 4 (przetestowane: 3; za małe lub bez oferentów: 1)"), std::string::npos)
+        << tekst.out;
+    EXPECT_NE(tekst.out.find("1. Śląsk (oferenci: 8, przetargi: 16, oferty: 16) [do sprawdzenia]"),
+              std::string::npos)
+        << tekst.out;
+
+#ifdef ZMOWY_CLI_RAPORT
+    const std::string raport = ::testing::TempDir() + std::to_string(NumerProcesu()) + "_rynki.pdf";
+    std::remove(raport.c_str());
+    const auto r = Uruchom(polecenie + " --report '" + raport + "'");
+    EXPECT_EQ(r.kod, 0) << r.err;
+    EXPECT_EQ(Czytaj(raport).substr(0, 5), "%PDF-");
+    std::remove(raport.c_str());
+#endif
+}
+
+TEST(cli, analyze_market_refusals) {
+    const PlikDanych plik("kraj.csv", KrajCsv());
+    const std::string polecenie = "analyze '" + plik.Sciezka() + "' --trials 100 ";
+    struct Przypadek {
+        const char* argumenty;
+        int kod;
+        const char* err;
+    };
+    const Przypadek tabela[] = {
+        {"--market region --threads 0", 1,
+         "Liczba wątków musi należeć do przedziału od 1 do 1024; podano 0.\n"},
+        {"--market cpv9", 1,
+         "Liczba cyfr kodu CPV w kluczu rynku „cpv9” musi należeć do przedziału od 1 do 8.\n"},
+        {"--market Rok", 1, "W pliku nie ma kolumny „Rok”, która miała wyznaczać rynki.\n"},
+        {"--json-lines", 2, nullptr},
+        {"--threads 2", 2, nullptr},
+    };
+    for (const auto& p : tabela) {
+        const auto w = Uruchom(polecenie + p.argumenty);
+        EXPECT_EQ(w.kod, p.kod) << p.argumenty << ": " << w.err;
+        EXPECT_EQ(w.out, "") << p.argumenty;
+        if (p.err) {
+            EXPECT_EQ(w.err, p.err) << p.argumenty;
+        }
+    }
 }

@@ -1,0 +1,291 @@
+#include "analysis/json_rynkow.hpp"
+#include "analysis/rynki.hpp"
+#include "import/wczytywanie.hpp"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <random>
+#include <sstream>
+
+namespace zmowy {
+namespace {
+
+TEST(rynki, market_keys_are_read_as_written) {
+    const auto k = CzytajKluczeRynku("region, cpv3,year,quarter,buyer,Województwo,column:year,cpv:8,cpv");
+    ASSERT_EQ(k.size(), 9u);
+    EXPECT_EQ(k[0].Co, KluczRynku::Rodzaj::Region);
+    EXPECT_EQ(k[1].Co, KluczRynku::Rodzaj::Cpv);
+    EXPECT_EQ(k[1].CyfryCpv, 3);
+    EXPECT_EQ(k[2].Co, KluczRynku::Rodzaj::Rok);
+    EXPECT_EQ(k[3].Co, KluczRynku::Rodzaj::Kwartal);
+    EXPECT_EQ(k[4].Co, KluczRynku::Rodzaj::Zamawiajacy);
+    EXPECT_EQ(k[5].Co, KluczRynku::Rodzaj::Kolumna);
+    EXPECT_EQ(k[5].Kolumna, "Województwo");
+    EXPECT_EQ(k[6].Kolumna, "year");
+    EXPECT_EQ(k[7].CyfryCpv, 8);
+    EXPECT_EQ(k[8].CyfryCpv, 0);
+    for (const char* zly : {"", "region,", "cpv9", "cpv:0", "cpv12"})
+        EXPECT_THROW(CzytajKluczeRynku(zly), BladWczytywania) << zly;
+}
+
+// A market of `oferenci` bidders over `przetargi` tenders: with `podzial` each bidder bids only in its own
+// tenders (market allocation), else each bids in a random `k` of them.
+void DodajRynek(BudowaPrzetargow& b, const std::string& region, int oferenci, int przetargi, int k,
+                bool podzial, std::mt19937& los, std::int64_t data = 0) {
+    const auto r = b.Region(region);
+    for (int t = 0; t < przetargi; ++t)
+        b.Przetarg(region + "-T" + std::to_string(t), 0);
+    for (int f = 0; f < oferenci; ++f) {
+        const auto id = region + "-F" + std::to_string(f);
+        const auto o = b.Oferent(id, id, 0);
+        std::vector<int> wybrane(static_cast<std::size_t>(przetargi));
+        for (int t = 0; t < przetargi; ++t)
+            wybrane[static_cast<std::size_t>(t)] = t;
+        if (podzial)
+            wybrane = {f * przetargi / oferenci, (f * przetargi / oferenci + 1) % przetargi};
+        else {
+            std::shuffle(wybrane.begin(), wybrane.end(), los);
+            wybrane.resize(static_cast<std::size_t>(k));
+        }
+        for (const int t : wybrane) {
+            Oferta of;
+            of.Przetarg = b.Przetarg(region + "-T" + std::to_string(t), 0);
+            of.Oferent = o;
+            of.Region = r;
+            of.Data = data;
+            b.Dodaj(of);
+        }
+    }
+}
+
+TabelaPrzetargow Kraj() {
+    std::mt19937 los(7);
+    BudowaPrzetargow b("kraj.csv");
+    DodajRynek(b, "losowy1", 8, 10, 5, false, los);
+    DodajRynek(b, "losowy2", 8, 10, 5, false, los, 86400 * 400);
+    DodajRynek(b, "podzielony", 8, 16, 2, true, los);
+    DodajRynek(b, "losowy3", 7, 9, 4, false, los);
+    DodajRynek(b, "maly", 2, 5, 2, false, los);
+    return b.Zakoncz();
+}
+
+OpcjeRynkow Opcje(unsigned watki) {
+    OpcjeRynkow o;
+    o.Analiza.Proby = 3000;
+    o.Watki = watki;
+    return o;
+}
+
+TEST(rynki, split_keeps_each_tender_whole_and_renumbers_bidders) {
+    std::vector<std::string> uwagi;
+    const auto t = Kraj();
+    const auto rynki = PodzielNaRynki(t, {KluczRynku{}}, uwagi);
+    ASSERT_EQ(rynki.size(), 5u);
+    EXPECT_EQ(rynki[2].Nazwa, "podzielony");
+    EXPECT_EQ(rynki[2].Tabela.Przetargi.size(), 16u);
+    EXPECT_EQ(rynki[2].Tabela.Oferenci.size(), 8u);
+    EXPECT_EQ(rynki[2].Tabela.Oferenci[0], "podzielony-F0");
+    std::size_t oferty = 0;
+    for (const auto& r : rynki) {
+        oferty += r.Tabela.Oferty.size();
+        for (const auto& o : r.Tabela.Oferty)
+            ASSERT_LT(o.Oferent, r.Tabela.Oferenci.size());
+    }
+    EXPECT_EQ(oferty, t.Oferty.size());
+    EXPECT_TRUE(uwagi.empty());
+
+    // Region and year: the second random market's bids are a year later.
+    const auto lata = PodzielNaRynki(t, CzytajKluczeRynku("region,year"), uwagi);
+    EXPECT_EQ(lata[1].Nazwa, "losowy2 / 1971");
+    EXPECT_EQ(lata[0].Nazwa, "losowy1 / 1970");
+}
+
+TEST(rynki, tenders_without_a_key_or_disagreeing_bids_are_noted) {
+    BudowaPrzetargow b("x.csv");
+    const auto t = b.Przetarg("T", 0);
+    const auto a = b.Oferent("a", "a", 0), c = b.Oferent("c", "c", 0);
+    Oferta o;
+    o.Przetarg = t, o.Oferent = a, o.Region = b.Region("R1");
+    b.Dodaj(o);
+    o.Oferent = c, o.Region = b.Region("R2");
+    b.Dodaj(o);
+    o.Przetarg = b.Przetarg("U", 0), o.Region = kBrak;
+    b.Dodaj(o);
+    std::vector<std::string> uwagi;
+    const auto rynki = PodzielNaRynki(b.Zakoncz(), {KluczRynku{}}, uwagi);
+    ASSERT_EQ(rynki.size(), 2u);
+    EXPECT_EQ(rynki[0].Nazwa, "R1");
+    EXPECT_EQ(rynki[0].Tabela.Oferty.size(), 2u);
+    EXPECT_EQ(rynki[1].Nazwa, "(brak)");
+    ASSERT_EQ(uwagi.size(), 2u);
+    EXPECT_NE(uwagi[0].find("różnią się kluczem rynku"), std::string::npos);
+    EXPECT_NE(uwagi[1].find("(brak)"), std::string::npos);
+    std::vector<std::string> u;
+    EXPECT_THROW(PodzielNaRynki(b.Zakoncz(), CzytajKluczeRynku("Rok"), u), BladWczytywania);
+}
+
+std::string Json(const WynikRynkow& w) {
+    std::ostringstream s;
+    ZapiszJsonRynkow(s, w, "kraj.csv");
+    return s.str();
+}
+
+TEST(rynki, planted_allocation_ranks_first_and_small_markets_last) {
+    std::vector<std::string> uwagi;
+    const auto w = AnalizujRynki(PodzielNaRynki(Kraj(), {KluczRynku{}}, uwagi), Opcje(2));
+    ASSERT_EQ(w.Rynki.size(), 5u);
+    EXPECT_EQ(w.Rynki[0].Nazwa, "podzielony");
+    EXPECT_EQ(w.Rynki[0].Pozycja, 1);
+    ASSERT_TRUE(w.Rynki[0].Najsilniejszy);
+    EXPECT_LT(w.Rynki[0].Sygnaly[*w.Rynki[0].Najsilniejszy].q, 0.05);
+    EXPECT_EQ(w.Rynki[0].Powod.rfind("Do sprawdzenia: ", 0), 0u);
+    EXPECT_EQ(w.Rynki[4].Nazwa, "maly");
+    EXPECT_TRUE(w.Rynki[4].ZaMaly);
+    EXPECT_FALSE(w.Rynki[4].Analiza);
+    // q adjusts over the tests of the 4 tested markets: never below p.
+    for (const auto& r : w.Rynki)
+        for (const auto& s : r.Sygnaly)
+            EXPECT_GE(s.q, s.p);
+    EXPECT_FALSE(w.Przerwane);
+}
+
+TEST(rynki, a_planted_ring_shows_as_pairs_meeting_too_often) {
+    std::mt19937 los(5);
+    BudowaPrzetargow b("pierscien.csv");
+    DodajRynek(b, "losowy", 10, 20, 5, false, los);
+    // Four firms of ten bid together in 15 of 20 tenders; the others each in 4 at random.
+    const auto r = b.Region("pierscien");
+    for (int f = 0; f < 10; ++f) {
+        const auto id = "P" + std::to_string(f);
+        const auto o = b.Oferent(id, id, 0);
+        std::vector<int> t(20);
+        std::iota(t.begin(), t.end(), 0);
+        if (f < 4)
+            t.resize(15);
+        else {
+            std::shuffle(t.begin(), t.end(), los);
+            t.resize(4);
+        }
+        for (const int i : t) {
+            Oferta of;
+            of.Przetarg = b.Przetarg("P-T" + std::to_string(i), 0);
+            of.Oferent = o;
+            of.Region = r;
+            b.Dodaj(of);
+        }
+    }
+    std::vector<std::string> uwagi;
+    const auto w = AnalizujRynki(PodzielNaRynki(b.Zakoncz(), {KluczRynku{}}, uwagi), Opcje(2));
+    ASSERT_EQ(w.Rynki.size(), 2u);
+    EXPECT_EQ(w.Rynki[0].Nazwa, "pierscien");
+    // The ring's pairs meet too often under the fixed margins, adjusted over the pairs and then over the
+    // markets' tests; the random market's do not.
+    const auto q_pary = [](const WynikRynku& rynek) {
+        for (const auto& x : rynek.Sygnaly)
+            if (x.Test == "pairs_high_fixed")
+                return x.q;
+        return 2.0;
+    };
+    EXPECT_LT(q_pary(w.Rynki[0]), 0.05);
+    EXPECT_GT(q_pary(w.Rynki[1]), 0.05);
+    EXPECT_LT(w.Rynki[0].Sygnaly[*w.Rynki[0].Najsilniejszy].q, 0.05);
+}
+
+TEST(rynki, results_are_the_same_whatever_the_threads) {
+    std::vector<std::string> uwagi;
+    const auto rynki = PodzielNaRynki(Kraj(), {KluczRynku{}}, uwagi);
+    const auto jeden = Json(AnalizujRynki(rynki, Opcje(1)));
+    EXPECT_EQ(Json(AnalizujRynki(rynki, Opcje(3))), jeden);
+    EXPECT_EQ(Json(AnalizujRynki(rynki, Opcje(8))), jeden);
+    // A market's seed comes from its name, not from where it stands.
+    EXPECT_EQ(ZiarnoRynku(5489, "losowy1"), ZiarnoRynku(5489, "losowy1"));
+    EXPECT_NE(ZiarnoRynku(5489, "losowy1"), ZiarnoRynku(5489, "losowy2"));
+    EXPECT_NE(ZiarnoRynku(5489, "losowy1"), ZiarnoRynku(5490, "losowy1"));
+}
+
+TEST(rynki, a_stop_keeps_the_markets_finished) {
+    std::vector<std::string> uwagi;
+    const auto rynki = PodzielNaRynki(Kraj(), {KluczRynku{}}, uwagi);
+    std::atomic<int> stop{0};
+    std::vector<std::string> gotowe;
+    const auto w = AnalizujRynki(
+        rynki, Opcje(1),
+        [&](const WynikRynku& r) {
+            gotowe.push_back(r.Nazwa);
+            if (gotowe.size() == 2)
+                stop = 2;
+        },
+        {}, [&] { return stop.load() != 0; });
+    EXPECT_TRUE(w.Przerwane);
+    ASSERT_EQ(w.Rynki.size(), 2u);
+    // The largest markets are taken first: the two random ones of 40 bids each.
+    EXPECT_EQ(gotowe, (std::vector<std::string>{"losowy1", "losowy2"}));
+    // The ones that finished carry the same result as in a whole run.
+    const auto caly = AnalizujRynki(rynki, Opcje(1));
+    for (const auto& r : caly.Rynki) {
+        if (r.Nazwa != "losowy1")
+            continue;
+        for (const auto& s : w.Rynki)
+            if (s.Nazwa == "losowy1") {
+                EXPECT_EQ(s.Sygnaly.front().p, r.Sygnaly.front().p);
+            }
+    }
+}
+
+} // namespace
+} // namespace zmowy
+
+#include "behaviour/formularz_rynkow.hpp"
+
+namespace zmowy {
+namespace {
+
+TEST(formularz_rynkow, refuses_boxes_out_of_range_naming_them) {
+    struct Przypadek {
+        PoleRynkow pole;
+        const char* tekst;
+        const char* w_komunikacie;
+    };
+    for (const auto& [pole, tekst, oczekiwane] : {Przypadek{PoleRynkow::Proby, "0", "od 1 do 2147483647"},
+                                                  Przypadek{PoleRynkow::Watki, "0", "od 1 do 1024"},
+                                                  Przypadek{PoleRynkow::Klucze, "cpv9", "od 1 do 8"},
+                                                  Przypadek{PoleRynkow::Klucze, "Rok", "„Rok”"}}) {
+        WidokRynkowPamieci widok;
+        FormularzRynkow f(widok);
+        EXPECT_FALSE(f.CzytajZadanie());
+        EXPECT_EQ(widok.Komunikaty().back(), "Najpierw otwórz plik z danymi przetargowymi.");
+        f.UstawDane(Kraj(), "kraj.csv");
+        widok.UstawTekst(pole, tekst);
+        EXPECT_FALSE(f.CzytajZadanie());
+        ASSERT_EQ(widok.Komunikaty().size(), 2u);
+        EXPECT_NE(widok.Komunikaty().back().find(oczekiwane), std::string::npos) << widok.Komunikaty().back();
+    }
+}
+
+TEST(formularz_rynkow, shows_the_ranking_and_marks_it_stale_after_a_change) {
+    WidokRynkowPamieci widok;
+    FormularzRynkow f(widok);
+    f.UstawDane(Kraj(), "kraj.csv");
+    EXPECT_EQ(widok.Napis(NapisRynkow::Wczytane),
+              "Oferty: " + std::to_string(Kraj().Oferty.size()) + "; przetargi: 50; oferenci: 33.");
+    widok.UstawTekst(PoleRynkow::Proby, "2000");
+    widok.UstawTekst(PoleRynkow::Ziarno, "11");
+    ASSERT_TRUE(f.Uruchom());
+    ASSERT_EQ(widok.Rynki().size(), 5u);
+    EXPECT_EQ(widok.Rynki()[0].Rynek, "podzielony");
+    EXPECT_TRUE(widok.Rynki()[0].DoSprawdzenia);
+    EXPECT_EQ(widok.Rynki()[4].Sygnal, "nie testowano");
+    EXPECT_TRUE(widok.WynikDostepny());
+    EXPECT_NE(widok.Napis(NapisRynkow::Wynik).find("Rynki: 5 (przetestowane: 4"), std::string::npos);
+    EXPECT_NE(f.Podsumowanie().find("1. podzielony"), std::string::npos);
+    EXPECT_EQ(f.Json().rfind("{\"file\":\"kraj.csv\"", 0), 0u);
+
+    f.OpcjeZmienione();
+    EXPECT_FALSE(f.WynikAktualny());
+    EXPECT_FALSE(widok.WynikDostepny());
+    EXPECT_EQ(widok.Napis(NapisRynkow::Wynik).rfind("Wynik poniżej policzono dla innych ustawień", 0), 0u);
+}
+
+} // namespace
+} // namespace zmowy
