@@ -1086,31 +1086,6 @@ std::string PlikCen() {
     }
     s << "Jedna;F1;1000;1;0\nPusta;F1;;0;0\nPusta;F2;1200;1;0\n";
     return s.str();
-// Four regions: "Śląsk" split among its bidders (each keeps to its own two tenders), the others random,
-// and "Lubusz" too small to be tested.
-std::string KrajCsv() {
-    std::string csv = "Numer postępowania;Wykonawca;Województwo\n";
-    std::mt19937 los(4);
-    const auto rynek = [&](const std::string& region, int firmy, int przetargi, bool podzial) {
-        for (int f = 0; f < firmy; ++f) {
-            std::vector<int> t(static_cast<std::size_t>(przetargi));
-            std::iota(t.begin(), t.end(), 0);
-            if (podzial)
-                t = {2 * f, 2 * f + 1};
-            else {
-                std::shuffle(t.begin(), t.end(), los);
-                t.resize(4);
-            }
-            for (const int i : t)
-                csv += region + "-" + std::to_string(i) + ";" + region + " firma " + std::to_string(f) + ";" +
-                       region + "\n";
-        }
-    };
-    rynek("Mazowsze", 8, 10, false);
-    rynek("Śląsk", 8, 16, true);
-    rynek("Pomorze", 7, 9, false);
-    rynek("Lubusz", 2, 4, false);
-    return csv;
 }
 
 } // namespace
@@ -1243,6 +1218,39 @@ TEST(cli, screen_refusals) {
     const auto w = Uruchom("screen '" + zla.Sciezka() + "'");
     EXPECT_EQ(w.kod, 1);
     EXPECT_NE(w.err.find("sto"), std::string::npos) << w.err;
+}
+
+namespace {
+
+// Four regions: "Śląsk" split among its bidders (each keeps to its own two tenders), the others random,
+// and "Lubusz" too small to be tested.
+std::string KrajCsv() {
+    std::string csv = "Numer postępowania;Wykonawca;Województwo\n";
+    std::mt19937 los(4);
+    const auto rynek = [&](const std::string& region, int firmy, int przetargi, bool podzial) {
+        for (int f = 0; f < firmy; ++f) {
+            std::vector<int> t(static_cast<std::size_t>(przetargi));
+            std::iota(t.begin(), t.end(), 0);
+            if (podzial)
+                t = {2 * f, 2 * f + 1};
+            else {
+                std::shuffle(t.begin(), t.end(), los);
+                t.resize(4);
+            }
+            for (const int i : t)
+                csv += region + "-" + std::to_string(i) + ";" + region + " firma " + std::to_string(f) + ";" +
+                       region + "\n";
+        }
+    };
+    rynek("Mazowsze", 8, 10, false);
+    rynek("Śląsk", 8, 16, true);
+    rynek("Pomorze", 7, 9, false);
+    rynek("Lubusz", 2, 4, false);
+    return csv;
+}
+
+} // namespace
+
 TEST(cli, analyze_market_ranks_every_market_the_same_on_any_threads) {
     const PlikDanych plik("kraj.csv", KrajCsv());
     const std::string polecenie = "analyze '" + plik.Sciezka() + "' --market region --trials 500 --seed 3";
