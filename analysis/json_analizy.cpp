@@ -54,7 +54,7 @@ json JsonSzacunkuWazonego(std::int64_t zamowione, std::uint32_t ziarno,
 }
 
 void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,
-                       const std::string& plik) {
+                       const std::string& plik, const OpisOdczytu* odczyt) {
     const Obserwacja& o = wynik.Dane;
     json j;
     j["version"] = kWersja;
@@ -130,6 +130,8 @@ void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const Wynik
     }
     j["pairs_skipped"] = wynik.ParyPominiete;
     j["warnings"] = wynik.Ostrzezenia;
+    if (odczyt)
+        j["read"] = JsonOdczytu(*odczyt);
 
     // The object without its closing brace, then the pairs one by one.
     std::string poczatek = j.dump();

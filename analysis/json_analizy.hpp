@@ -2,6 +2,7 @@
 // The analysis as one JSON object: what the command line prints and the window saves.
 
 #include "analysis/analiza.hpp"
+#include "analysis/json_odczytu.hpp"
 
 #include <iosfwd>
 #include <string>
@@ -19,9 +20,10 @@ namespace zmowy {
 /// `pairs` [{`a`, `b`, `k_a`, `k_b`, `shared`, `expected`, `p_low`, `q_low`, and with `fixed`
 /// `p_low_fixed`, `q_low_fixed`}], `pairs_skipped`, `warnings`, and `file`, `sha256` (of the bytes read;
 /// null for a table made in memory), `format`, `encoding`, `separator`, `header`, `version`.
-/// Numbers are doubles that read back to themselves. The pairs are streamed one at a time, so millions of
+/// With `odczyt`, also `read` (JsonOdczytu): what the file held. Numbers are doubles that read back to
+/// themselves. The pairs are streamed one at a time, so millions of
 /// them are never held as JSON values.
 void ZapiszJsonAnalizy(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy& wynik,
-                       const std::string& plik);
+                       const std::string& plik, const OpisOdczytu* odczyt = nullptr);
 
 } // namespace zmowy

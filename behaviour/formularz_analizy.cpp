@@ -11,12 +11,17 @@
 
 namespace zmowy {
 
-void FormularzAnalizy::UstawDane(TabelaOfert tabela, const std::string& nazwa) {
+void FormularzAnalizy::UstawDane(TabelaOfert tabela, const std::string& nazwa,
+                                 std::optional<OpisOdczytu> odczyt) {
     tabela_ = std::move(tabela);
+    odczyt_ = std::move(odczyt);
     plik_ = nazwa;
     wynik_.reset();
     widok_.UstawNapis(NapisAnalizy::Plik, TekstPliku(plik_, tabela_->Sha256));
-    widok_.UstawNapis(NapisAnalizy::Wczytane, TekstWczytanych(*tabela_));
+    std::string wczytane = TekstWczytanych(*tabela_);
+    if (odczyt_)
+        wczytane.append("\n").append(TekstOdczytu(*odczyt_));
+    widok_.UstawNapis(NapisAnalizy::Wczytane, wczytane);
     std::vector<WierszOferenta> wiersze;
     wiersze.reserve(tabela_->Oferenci.size());
     for (std::size_t i = 0; i < tabela_->Oferenci.size(); ++i)
@@ -100,7 +105,7 @@ std::string FormularzAnalizy::Json() const {
     if (!wynik_)
         return {};
     std::ostringstream out;
-    ZapiszJsonAnalizy(out, *tabela_, *wynik_, plik_);
+    ZapiszJsonAnalizy(out, *tabela_, *wynik_, plik_, Odczyt());
     return out.str();
 }
 
@@ -109,7 +114,7 @@ std::string FormularzAnalizy::Csv() const {
 }
 
 std::string FormularzAnalizy::Podsumowanie() const {
-    return wynik_ ? TekstPodsumowania(*tabela_, *wynik_, plik_) : std::string();
+    return wynik_ ? TekstPodsumowania(*tabela_, *wynik_, plik_, Odczyt()) : std::string();
 }
 
 } // namespace zmowy

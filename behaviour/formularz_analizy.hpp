@@ -4,6 +4,7 @@
 // save. The Qt window and the command line's analyze both drive it.
 
 #include "analysis/analiza.hpp"
+#include "analysis/json_odczytu.hpp"
 #include "behaviour/raport.hpp"
 #include "import/tabela_ofert.hpp"
 #include "import/wczytywanie.hpp"
@@ -58,8 +59,9 @@ public:
     /// last result. A file that cannot be read leaves everything as it was and shows why. Returns whether
     /// it was read.
     bool Otworz(const std::string& sciezka, const OpcjeWczytywania& opcje = {});
-    /// Takes a table read elsewhere (tests; the same steps as a file read).
-    void UstawDane(TabelaOfert tabela, const std::string& nazwa);
+    /// Takes a table read elsewhere (tests; the same steps as a file read), with what the file held when
+    /// known (shown after what was read, and in the JSON's `read`).
+    void UstawDane(TabelaOfert tabela, const std::string& nazwa, std::optional<OpisOdczytu> odczyt = {});
 
     /// Runs the analysis with the A, N, seed, burn-in and thinning boxes and the null models chosen: an
     /// empty A means the areas seen, an empty seed the millisecond tick count (written back into the box),
@@ -80,6 +82,8 @@ public:
     bool MaDane() const { return tabela_.has_value(); }
     const TabelaOfert* Tabela() const { return tabela_ ? &*tabela_ : nullptr; }
     const WynikAnalizy* Wynik() const { return wynik_ ? &*wynik_ : nullptr; }
+    /// What the file held; none for a table made in memory.
+    const OpisOdczytu* Odczyt() const { return odczyt_ ? &*odczyt_ : nullptr; }
     const std::string& NazwaPliku() const { return plik_; }
 
     /// The result as one JSON object (what zmowy-cli analyze --json prints); "" without a result.
@@ -94,6 +98,7 @@ public:
 private:
     WidokAnalizy& widok_;
     std::optional<TabelaOfert> tabela_;
+    std::optional<OpisOdczytu> odczyt_;
     std::string plik_;
     std::optional<WynikAnalizy> wynik_;
 };

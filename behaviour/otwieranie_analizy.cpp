@@ -10,15 +10,19 @@ namespace zmowy {
 bool FormularzAnalizy::Otworz(const std::string& sciezka, const OpcjeWczytywania& opcje) {
     // The path is UTF-8, as every text of the window.
     const std::filesystem::path p(std::u8string(sciezka.begin(), sciezka.end()));
+    const std::u8string u8nazwa = p.filename().u8string();
+    const std::string nazwa(u8nazwa.begin(), u8nazwa.end());
     TabelaOfert tabela;
+    OpisOdczytu odczyt;
     try {
-        tabela = WczytajPlik(p, opcje);
+        const auto przetargi = WczytajPlikPrzetargow(p, opcje);
+        odczyt = OpiszOdczyt(przetargi);
+        tabela = WidokDanych(przetargi, opcje, nazwa);
     } catch (const std::exception& e) {
         widok_.PokazKomunikat(e.what());
         return false;
     }
-    const std::u8string nazwa = p.filename().u8string();
-    UstawDane(std::move(tabela), std::string(nazwa.begin(), nazwa.end()));
+    UstawDane(std::move(tabela), nazwa, std::move(odczyt));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "behaviour/teksty_analizy.hpp"
 
 #include "behaviour/teksty_rozkladu.hpp"
+#include "import/wartosci.hpp"
 #include "model/arytmetyka.hpp"
 #include "numbers/liczby.hpp"
 
@@ -23,6 +24,8 @@ std::string NazwaFormatu(const std::string& f) {
         return "macierz obecności";
     if (f == "ocds")
         return "OCDS";
+    if (f == "table")
+        return "tabela ofert";
     return f;
 }
 
@@ -84,6 +87,55 @@ std::string TekstWczytanych(const TabelaOfert& t) {
     if (t.Format != "ocds")
         s += std::string(", wiersz nagłówka: ") + (t.Naglowek ? "rozpoznany" : "brak");
     return s + ".";
+}
+
+std::string TekstOdczytu(const OpisOdczytu& o) {
+    const auto Ile = [](std::uint64_t n) { return Calkowita(static_cast<std::int64_t>(n)); };
+    const auto& l = o.Liczby;
+    std::string s = "Odczytane oferty: " + Ile(l.Oferty) + "; przetargi: " + Ile(l.Przetargi) +
+                    "; oferenci: " + Ile(l.Oferenci) +
+                    "; przetargi z jedną ofertą: " + Ile(l.PrzetargiJednejOferty) +
+                    "; oferty bez kwoty: " + Ile(l.BezKwoty) + ".";
+    if (o.MaZwyciezcow)
+        s += "\nZwycięskie oferty: " + Ile(l.Zwyciezcy) +
+             "; przetargi bez zwycięzcy: " + Ile(l.BezZwyciezcy) +
+             "; przetargi z kilkoma zwycięzcami: " + Ile(l.WieluZwyciezcow) + ".";
+    else
+        s += "\nPlik nie mówi, które oferty wygrały.";
+    if (!o.MaOferentow)
+        s += "\nPlik nie wymienia oferentów: są przetargi i kwoty, ale analiza tego, kto gdzie składał "
+             "oferty, "
+             "wymaga oferentów.";
+    if (l.DataOd != kBrakDaty) {
+        char od[32], do_[32];
+        s += "\nDaty: od " + std::string(TekstDaty(l.DataOd, od)) + " do " +
+             std::string(TekstDaty(l.DataDo, do_)) + ".";
+    }
+    if (!o.Waluty.empty()) {
+        s += "\nWaluty:";
+        for (std::size_t i = 0; i < o.Waluty.size(); ++i)
+            s += (i ? ", " : " ") + o.Waluty[i];
+        s += ".";
+    }
+    if (o.SeparatorDziesietny)
+        s += std::string("\nSeparator dziesiętny kwot: „") + o.SeparatorDziesietny + "”.";
+    if (l.Powtorzone)
+        s += "\nKolejne oferty tego samego oferenta w jednym przetargu (wariant, konsorcjum): " +
+             Ile(l.Powtorzone) +
+             "; każda zostaje ofertą, w tym, kto gdzie składał oferty, oferent liczy się raz.";
+    if (!o.Kolumny.empty()) {
+        s += "\nKolumny:";
+        for (std::size_t i = 0; i < o.Kolumny.size(); ++i) {
+            const auto& k = o.Kolumny[i];
+            s += (i ? "; " : " ") + k.Klucz + " — kolumna " + Ile(k.Numer) +
+                 (k.Naglowek.empty() ? "" : " „" + k.Naglowek + "”") +
+                 (k.Powod == "--columns"  ? " (opcja --columns)"
+                  : k.Powod == "nagłówek" ? " (rozpoznana po nagłówku)"
+                                          : " (" + k.Powod + ")");
+        }
+        s += ".";
+    }
+    return s;
 }
 
 std::string TekstObserwacji(const Obserwacja& o) {
@@ -253,9 +305,12 @@ std::string TekstParyNaMapie(const TabelaOfert& t, const WynikAnalizy& w, const 
            "; q = " + Komorka(KolumnaPary::QDolny) + (Podejrzana(p) ? "; para podejrzana" : "");
 }
 
-std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const std::string& plik) {
-    std::string s = TekstPliku(plik, t.Sha256) + "\n" + TekstWczytanych(t) + "\n" + TekstObserwacji(w.Dane) +
-                    "\n" + TekstTestuKolizji(w) + "\n";
+std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const std::string& plik,
+                              const OpisOdczytu* odczyt) {
+    std::string s = TekstPliku(plik, t.Sha256) + "\n" + TekstWczytanych(t) + "\n";
+    if (odczyt)
+        s.append(TekstOdczytu(*odczyt)).append("\n");
+    s.append(TekstObserwacji(w.Dane)).append("\n").append(TekstTestuKolizji(w)).append("\n");
     if (const auto obszary = TekstTestuObszarow(w); !obszary.empty())
         s += obszary + "\n";
     s += TekstTestuStalego(w) + "\n" + TekstPar(w) + "\n";

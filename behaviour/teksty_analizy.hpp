@@ -3,6 +3,7 @@
 // counts, the p-values with their intervals, the pair table's cells and the pairs CSV.
 
 #include "analysis/analiza.hpp"
+#include "analysis/json_odczytu.hpp"
 #include "import/tabela_ofert.hpp"
 
 #include <array>
@@ -39,6 +40,11 @@ std::string TekstPliku(const std::string& plik, const std::string& sha256);
 /// What the reader found: bids, bidders, areas, folded duplicates, format, encoding and the header
 /// decision.
 std::string TekstWczytanych(const TabelaOfert& tabela);
+
+/// What the file held, in Polish: bids, tenders, bidders, tenders with one bid, bids without an amount,
+/// winners (and tenders with none or several), dates, currencies, the decimal separator, a bidder's
+/// further bids in a tender, and each column used with why.
+std::string TekstOdczytu(const OpisOdczytu& odczyt);
 
 /// "A = 30, F = 12; kolizje: 14; obszary konkurencyjne: 9; pary bez wspólnych obszarów (Z): 20; C-score:
 /// 11,5." (the last two when the pairs were counted)
@@ -121,7 +127,9 @@ std::string CsvPar(const TabelaOfert& t, const WynikAnalizy& w);
 std::string TekstParyNaMapie(const TabelaOfert& t, const WynikAnalizy& w, const Para& p);
 
 /// The command line's summary: the lines of the window's labels and the suspicious pairs.
-std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const std::string& plik);
+/// With `odczyt`, TekstOdczytu follows what was read.
+std::string TekstPodsumowania(const TabelaOfert& t, const WynikAnalizy& w, const std::string& plik,
+                              const OpisOdczytu* odczyt = nullptr);
 
 /// The progress of the trials: "Próby: 8192 z 100000."
 std::string TekstPostepuAnalizy(std::int64_t wykonane, std::int64_t wszystkie);

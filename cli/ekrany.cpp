@@ -6,9 +6,9 @@
 #include "analysis/cechy_przetargow.hpp"
 #include "analysis/ekrany_cenowe.hpp"
 #include "analysis/json_ekranow.hpp"
+#include "analysis/json_odczytu.hpp"
 #include "analysis/przetargi_cenowe.hpp"
 #include "analysis/uczenie.hpp"
-#include "import/csv.hpp"
 #include "import/wczytywanie.hpp"
 #include "numbers/liczby.hpp"
 
@@ -30,191 +30,33 @@ namespace {
 
 using nlohmann::json;
 
-/// ASCII letters to lower case, for comparing headers.
-std::string Male(std::string_view s) {
-    std::string m(s);
-    for (char& c : m)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return m;
-}
-
-/// The keys a column can serve and the headers recognised for each (lower case) when --columns does not
-/// name it.
-const std::vector<std::pair<std::string, std::vector<std::string>>>& ZnaneNaglowki() {
-    static const std::vector<std::pair<std::string, std::vector<std::string>>> k = {
-        {"tender", {"tender", "przetarg", "postępowanie", "postepowanie", "tender_id"}},
-        {"bidder", {"competitors", "bidder", "oferent", "wykonawca", "firma"}},
-        {"amount", {"bid_value", "amount", "kwota", "cena", "cena oferty", "wartość oferty"}},
-        {"winner", {"winner", "zwycięzca", "zwyciezca", "wygrana"}},
-        {"date", {"date", "data"}},
-        {"estimate", {"pre-tender estimate (pte)", "estimate", "szacunek", "wartość szacunkowa"}},
-        {"currency", {"currency", "waluta"}},
-    };
-    return k;
-}
-
-/// --columns "key=Header,key=Header": the keys as ZnaneNaglowki names them.
-std::map<std::string, std::string> CzytajKolumny(const std::string& tekst) {
-    std::map<std::string, std::string> k;
-    std::stringstream s(tekst);
-    std::string para;
-    while (std::getline(s, para, ',')) {
-        const auto rowne = para.find('=');
-        const std::string klucz = rowne == std::string::npos ? para : para.substr(0, rowne);
-        const bool znany = std::any_of(ZnaneNaglowki().begin(), ZnaneNaglowki().end(),
-                                       [&](const auto& z) { return z.first == klucz; });
-        if (rowne == std::string::npos || !znany || rowne + 1 == para.size())
-            throw BladWczytywania("Opcja --columns: „" + para +
-                                  "” nie jest parą klucz=nagłówek; klucze: tender, bidder, amount, winner, "
-                                  "date, estimate, currency.");
-        k[klucz] = para.substr(rowne + 1);
-    }
-    return k;
-}
-
-double Liczba(std::string_view pole, bool& dobra) {
-    std::string t(Przytnij(pole));
-    std::replace(t.begin(), t.end(), ',', '.');
-    char* koniec = nullptr;
-    const double v = std::strtod(t.c_str(), &koniec);
-    dobra = !t.empty() && koniec == t.c_str() + t.size() && std::isfinite(v);
-    return v;
-}
-
 } // namespace
 
-TabelaPrzetargow CzytajTabeleCen(const std::string& sciezka, const std::string& kolumny,
-                                 const std::string& etykieta) {
-    std::ifstream f(sciezka, std::ios::binary);
-    const std::string nazwa = std::filesystem::path(sciezka).filename().string();
-    if (!f)
-        throw BladWczytywania("Nie można otworzyć pliku " + nazwa + ".");
-    std::stringstream bufor;
-    bufor << f.rdbuf();
-    std::string surowe = bufor.str();
-    if (surowe.size() >= 3 && surowe.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        surowe.erase(0, 3);
-    const char separator = WykryjSeparator(surowe, nazwa);
-    CzytnikCsv csv(surowe, separator, nazwa);
-    if (!csv.Nastepny())
-        throw BladWczytywania("Plik " + nazwa + " jest pusty.");
-    std::vector<std::string> naglowki;
-    for (const auto p : csv.Pola())
-        naglowki.emplace_back(Przytnij(p));
-    const auto podane = CzytajKolumny(kolumny);
-    BudowaPrzetargow budowa(nazwa);
-    auto& tabela = budowa.Tabela();
-    tabela.Format = "table";
-    tabela.Separator = separator;
-    tabela.Naglowek = true;
-    tabela.Kodowanie = "UTF-8";
-    std::map<std::string, long> numer;
-    const auto Uzyj = [&](const std::string& klucz, std::size_t i, std::string powod) {
-        numer[klucz] = static_cast<long>(i);
-        tabela.Kolumny.push_back({klucz, naglowki[i], i + 1, std::move(powod)});
-    };
-    for (const auto& [klucz, znane] : ZnaneNaglowki()) {
-        if (const auto p = podane.find(klucz); p != podane.end()) {
-            const auto it = std::find(naglowki.begin(), naglowki.end(), p->second);
-            if (it == naglowki.end())
-                throw BladWczytywania("Opcja --columns: plik " + nazwa + " nie ma kolumny „" + p->second +
-                                      "” (wiersz 1).");
-            Uzyj(klucz, static_cast<std::size_t>(it - naglowki.begin()), "--columns");
-            continue;
-        }
-        for (std::size_t i = 0; i < naglowki.size(); ++i)
-            if (std::find(znane.begin(), znane.end(), Male(naglowki[i])) != znane.end()) {
-                Uzyj(klucz, i, "nagłówek „" + naglowki[i] + "”");
-                break;
-            }
+TabelaPrzetargow WczytajDoEkranow(const std::string& sciezka, const OpcjeWczytywania& opcje,
+                                  const std::string& etykieta) {
+    if (etykieta.empty())
+        return WczytajPlikPrzetargow(sciezka, opcje);
+    OpcjeWczytywania z_etykieta = opcje;
+    if (z_etykieta.Kolumny.empty()) {
+        // The columns the headers give, by number, and the label column named.
+        const TabelaPrzetargow t = WczytajPlikPrzetargow(sciezka, opcje);
+        for (const auto& k : t.Kolumny)
+            if (k.Klucz != "label")
+                z_etykieta.Kolumny += k.Klucz + "=" + std::to_string(k.Numer) + ",";
+    } else {
+        z_etykieta.Kolumny += ",";
     }
-    if (!etykieta.empty()) {
-        const auto it = std::find(naglowki.begin(), naglowki.end(), etykieta);
-        if (it == naglowki.end())
-            throw BladWczytywania("Opcja --label: plik " + nazwa + " nie ma kolumny „" + etykieta +
-                                  "” (wiersz 1).");
-        Uzyj("label", static_cast<std::size_t>(it - naglowki.begin()), "--label");
-    }
-    for (const char* klucz : {"tender", "amount"})
-        if (!numer.count(klucz))
-            throw BladWczytywania("Plik " + nazwa + ": nie znaleziono kolumny „" + klucz +
-                                  "” (wiersz 1); podaj ją opcją --columns " + klucz + "=NAGŁÓWEK.");
-    const auto Pole = [&](const char* klucz) -> std::optional<std::string_view> {
-        const auto it = numer.find(klucz);
-        if (it == numer.end() || static_cast<std::size_t>(it->second) >= csv.Pola().size())
-            return std::nullopt;
-        return Przytnij(csv.Pola()[static_cast<std::size_t>(it->second)]);
-    };
-    while (csv.Nastepny()) {
-        if (csv.Pusty())
-            continue;
-        const std::size_t wiersz = csv.Wiersz();
-        Oferta o;
-        o.Wiersz = static_cast<std::uint32_t>(wiersz);
-        const std::string_view przetarg = Pole("tender").value_or("");
-        if (przetarg.empty())
-            throw BladWczytywania("Plik " + nazwa + ", wiersz " + std::to_string(wiersz) +
-                                  ": pusta kolumna przetargu „" +
-                                  naglowki[static_cast<std::size_t>(numer["tender"])] + "”.");
-        o.Przetarg = budowa.Przetarg(przetarg, wiersz);
-        if (const auto b = Pole("bidder"); b && !b->empty())
-            o.Oferent = budowa.Oferent(*b, *b, wiersz);
-        bool dobra = false;
-        if (const auto k = Pole("amount"); k && !k->empty()) {
-            const double v = Liczba(*k, dobra);
-            if (!dobra)
-                throw BladWczytywania("Plik " + nazwa + ", wiersz " + std::to_string(wiersz) + ": kwota „" +
-                                      std::string(*k) + "” nie jest liczbą.");
-            o.Kwota = v;
-        }
-        if (const auto z = Pole("winner"); z && !z->empty()) {
-            const double v = Liczba(*z, dobra);
-            o.Zwyciezca = dobra ? static_cast<std::int8_t>(v == 1 ? 1 : 0) : std::int8_t{-1};
-        }
-        if (const auto d = Pole("date"); d && !d->empty()) {
-            const double v = Liczba(*d, dobra);
-            if (dobra)
-                o.Data = static_cast<std::int64_t>(v);
-        }
-        if (const auto s = Pole("estimate"); s && !s->empty()) {
-            const double v = Liczba(*s, dobra);
-            if (dobra)
-                o.Szacunek = v;
-        }
-        if (const auto w = Pole("currency"))
-            o.Waluta = budowa.Waluta(*w);
-        if (const auto e = Pole("label"); e && !e->empty()) {
-            const double v = Liczba(*e, dobra);
-            if (!dobra || (v != 0 && v != 1))
-                throw BladWczytywania("Plik " + nazwa + ", wiersz " + std::to_string(wiersz) +
-                                      ": etykieta „" + std::string(*e) + "” w kolumnie „" + etykieta +
-                                      "” nie jest 0 ani 1.");
-            o.Etykieta = static_cast<std::int8_t>(v);
-        }
-        budowa.Dodaj(o);
-    }
-    return budowa.Zakoncz();
+    z_etykieta.Kolumny += "label=" + etykieta;
+    return WczytajPlikPrzetargow(sciezka, z_etykieta);
 }
 
 namespace {
 
 json Odczyt(const TabelaPrzetargow& t, const std::string& plik) {
-    const PodsumowanieOdczytu p = PodsumujOdczyt(t);
-    json kolumny = json::array();
-    for (const auto& k : t.Kolumny)
-        kolumny.push_back(
-            {{"key", k.Klucz}, {"header", k.Naglowek}, {"number", k.Numer}, {"reason", k.Powod}});
-    return {{"file", plik},
-            {"format", t.Format},
-            {"bids", p.Oferty},
-            {"tenders", p.Przetargi},
-            {"bidders", p.Oferenci},
-            {"single_bid_tenders", p.PrzetargiJednejOferty},
-            {"bids_without_amount", p.BezKwoty},
-            {"winning_bids", p.Zwyciezcy},
-            {"columns", kolumny},
-            {"warnings", t.Ostrzezenia}};
+    json j = JsonOdczytu(OpiszOdczyt(t));
+    j["file"] = plik;
+    j["warnings"] = t.Ostrzezenia;
+    return j;
 }
 
 std::string Ulamek(double v) {
@@ -265,7 +107,7 @@ void PolecenieScreen(const Wyjscie& w, const OpcjeScreen& o) {
     json odczyt = json::array();
     std::vector<std::string> ostrzezenia;
     for (std::size_t f = 0; f < o.pliki.size(); ++f) {
-        const TabelaPrzetargow t = CzytajTabeleCen(o.pliki[f], o.kolumny, o.etykieta);
+        const TabelaPrzetargow t = WczytajDoEkranow(o.pliki[f], o.wczytywanie, o.etykieta);
         odczyt.push_back(Odczyt(t, std::filesystem::path(o.pliki[f]).filename().string()));
         auto p = PrzetargiCenowe(t, static_cast<std::uint32_t>(f));
         const auto e = EtykietyPrzetargow(t);

@@ -5,6 +5,7 @@
 #include "cli/polecenia.hpp"
 #include "behaviour/raport_ekranow.hpp"
 #include "import/tabela_przetargow.hpp"
+#include "import/wczytywanie.hpp"
 
 #include <optional>
 #include <string>
@@ -12,18 +13,15 @@
 
 namespace zmowy::cli {
 
-/// A CSV/TSV with a header row, one bid a row, into the bids table: the columns named by `kolumny`
-/// ("tender=Header,amount=Header,…"; keys tender, bidder, amount, winner, date, estimate, currency) or
-/// recognised by their headers (Tender, Bid_value, Winner, Competitors, Date, Pre-Tender Estimate (PTE),
-/// przetarg, kwota, zwycięzca, oferent, data, szacunek, waluta…), and `etykieta`, the header of the label
-/// column (0 or 1), when not empty. A tender and an amount column are required; a bid with an empty
-/// amount has none. A refusal names the file, the line and the column.
-TabelaPrzetargow CzytajTabeleCen(const std::string& sciezka, const std::string& kolumny,
-                                 const std::string& etykieta);
+/// A file as the bids table's reader reads it with `opcje` (--format, --columns, …); with `etykieta` (the
+/// header of the label column, --label) that column is read as the labels, beside the columns --columns
+/// names or, without it, those the headers give.
+TabelaPrzetargow WczytajDoEkranow(const std::string& sciezka, const OpcjeWczytywania& opcje,
+                                  const std::string& etykieta);
 
 struct OpcjeScreen {
     std::vector<std::string> pliki;
-    std::string kolumny;                      ///< --columns
+    OpcjeWczytywania wczytywanie;             ///< the reader's options
     std::string etykieta;                     ///< --label COLUMN
     std::string zapisz_model;                 ///< --save-model F
     std::string model;                        ///< --model F

@@ -1,6 +1,7 @@
 // zmowy-cli: the window's numbers and texts on the command line.
 
 #include "cli/ekrany.hpp"
+#include "cli/opcje_czytnika.hpp"
 #include "cli/polecenia.hpp"
 
 #include "numbers/liczby.hpp"
@@ -233,24 +234,19 @@ int main(int argc, char** argv) {
         "ziarno losowania ważonego, od 0 do 4294967295 czytane jak A, F, k i N; domyślnie 5489, jak w oknie");
 
     zmowy::cli::OpcjeAnalyze analiza;
-    std::string format, klucz, obszary, ziarno_analizy, rozgrzewka, przerzedzenie;
+    zmowy::cli::OpcjeCzytnika czytnik;
+    std::string obszary, ziarno_analizy, rozgrzewka, przerzedzenie;
     auto* analyze = app.add_subcommand(
         "analyze",
-        "Analiza danych przetargowych z pliku (CSV/TSV w postaci długiej lub macierzy, OCDS JSON): "
+        "Analiza danych przetargowych z pliku (tabela ofert CSV/TSV lub .xlsx, CSV/TSV w postaci długiej lub "
+        "macierzy, OCDS JSON): "
         "obserwowane kolizje i obszary konkurencyjne, dokładne i Monte Carlo P(liczba <= "
         "obserwowana) przy niezależnym wyborze obszarów, pary oferentów; model o stałych brzegach "
         "(łańcuch wymian): pary bez wspólnych obszarów, C-score i pary");
     analyze->add_option("FILE", analiza.plik, "plik z ofertami")->required();
-    auto* opcja_formatu =
-        analyze->add_option("--format", format, "postać pliku: long, matrix albo ocds; domyślnie wykrywana");
+    zmowy::cli::DodajOpcjeCzytnika(*analyze, czytnik);
     auto* opcja_obszarow = analyze->add_option(
         "--areas", obszary, "liczba obszarów rynku A; domyślnie obszary widziane w danych");
-    auto* opcja_klucza = analyze->add_option(
-        "--area-key", klucz,
-        "obszar oferty OCDS: lot (część lub przetarg), region (region zamawiającego) albo cpv");
-    analyze
-        ->add_option("--cpv-digits", analiza.cyfry_cpv, "pierwsze N cyfr kodu CPV (1..8); domyślnie cały kod")
-        ->check(kNiepusta);
     analyze->add_option("--trials", analiza.N, "liczba prób Monte Carlo N; domyślnie 100000");
     auto* opcja_ziarna_analizy = analyze->add_option("--seed", ziarno_analizy, opis_ziarna);
     analyze
@@ -277,11 +273,8 @@ int main(int argc, char** argv) {
         "etykietami uczenie z walidacją krzyżową");
     screen->add_option("FILE", ekrany.pliki, "pliki z ofertami (przetargi porównuje się w obrębie pliku)")
         ->required();
-    screen
-        ->add_option("--columns", ekrany.kolumny,
-                     "kolumny pliku: klucz=nagłówek po przecinku (klucze: tender, bidder, amount, winner, "
-                     "date, estimate, currency); domyślnie rozpoznawane po nagłówkach")
-        ->check(kNiepusta);
+    zmowy::cli::OpcjeCzytnika czytnik_ekranow;
+    zmowy::cli::DodajOpcjeCzytnika(*screen, czytnik_ekranow);
     screen->add_option("--label", ekrany.etykieta, "kolumna etykiet (1 zmowa, 0 konkurencja) do uczenia")
         ->check(kNiepusta);
     auto* opcja_foldow = screen->add_option("--folds", foldy,
@@ -313,8 +306,6 @@ int main(int argc, char** argv) {
     const auto Podana = [](const CLI::Option* opcja, const std::string& wartosc) {
         return opcja->count() ? std::optional<std::string>(wartosc) : std::nullopt;
     };
-    analiza.format = Podana(opcja_formatu, format);
-    analiza.klucz = Podana(opcja_klucza, klucz);
     analiza.A = Podana(opcja_obszarow, obszary);
     analiza.ziarno = Podana(opcja_ziarna_analizy, ziarno_analizy);
     analiza.rozgrzewka = Podana(opcja_rozgrzewki, rozgrzewka);
@@ -338,10 +329,13 @@ int main(int argc, char** argv) {
         else if (test->parsed())
             zmowy::cli::PolecenieTest(wyjscie, A, F, k, t, c, Podana(opcja_losowan_testu, losowania_testu),
                                       Podana(opcja_ziarna_testu, ziarno_testu), BledyNaTerminal());
-        else if (screen->parsed())
+        else if (screen->parsed()) {
+            ekrany.wczytywanie = zmowy::cli::CzytajOpcjeCzytnika(czytnik_ekranow);
             zmowy::cli::PolecenieScreen(wyjscie, ekrany);
-        else if (analyze->parsed())
+        } else if (analyze->parsed()) {
+            analiza.wczytywanie = zmowy::cli::CzytajOpcjeCzytnika(czytnik);
             zmowy::cli::PolecenieAnalyze(wyjscie, analiza, isatty(STDERR_FILENO) != 0);
+        }
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << e.what() << '\n';

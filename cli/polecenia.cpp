@@ -335,18 +335,10 @@ void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
     // Refused before the file is read, not after a long run.
     if (!o.raport.empty() && !RaportDostepny())
         throw std::runtime_error(kBrakRaportu);
-    OpcjeWczytywania wczytywanie;
-    if (o.format)
-        wczytywanie.Format = CzytajFormatDanych(*o.format);
-    if (o.klucz)
-        wczytywanie.Klucz = CzytajKluczObszaru(*o.klucz);
-    wczytywanie.CyfryCpv = o.cyfry_cpv;
-    SprawdzOpcje(wczytywanie);
-
     WidokAnalizyPamieci widok;
     FormularzAnalizy formularz(widok);
     const auto Blad = [&] { return std::runtime_error(widok.Komunikaty().back()); };
-    if (!formularz.Otworz(o.plik, wczytywanie))
+    if (!formularz.Otworz(o.plik, o.wczytywanie))
         throw Blad();
     // A value given goes into its box as typed, but an empty box is the window's default: a value that
     // is no number, "" included, is refused here as the box's reader refuses it (the range is left to it).

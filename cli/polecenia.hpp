@@ -2,6 +2,8 @@
 // The command line's commands: each runs the window's core as a fresh window would and prints what the
 // window would show.
 
+#include "import/wczytywanie.hpp"
+
 #include <atomic>
 #include <cstdint>
 #include <iosfwd>
@@ -47,8 +49,8 @@ void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F,
                    const std::string& t, const std::string& c, const std::optional<std::string>& losowania,
                    const std::optional<std::string>& ziarno, bool postep);
 
-/// The analysis of a data file, as the analysis window runs it: `format` and `klucz` as --format and
-/// --area-key spell them (none: detected, and the lots), A, N, the seed, the burn-in and the thinning as
+/// The analysis of a data file, as the analysis window runs it: the reader's options (CzytajOpcjeCzytnika),
+/// A, N, the seed, the burn-in and the thinning as
 /// typed into the window's boxes (none: the areas seen, the tick count and the chain's defaults; a value
 /// given must be a number, "" included, where the window takes an empty box for the default), `modele` as
 /// --null spells it ("independent", "fixed" or "both"). Prints the window's summary, or with `json` the
@@ -57,9 +59,9 @@ void PolecenieTest(const Wyjscie& w, const std::string& A, const std::string& F,
 /// message.
 struct OpcjeAnalyze {
     std::string plik;
-    std::optional<std::string> format, klucz, A, ziarno, rozgrzewka, przerzedzenie;
+    OpcjeWczytywania wczytywanie;
+    std::optional<std::string> A, ziarno, rozgrzewka, przerzedzenie;
     std::string N = "100000", modele = "both";
-    int cyfry_cpv = 0;
     std::string raport;
 };
 void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep);

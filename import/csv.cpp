@@ -3,6 +3,7 @@
 #include "import/kodowanie.hpp"
 #include "import/wczytywanie.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -12,27 +13,6 @@ namespace {
 
 bool Odstep(char c, char sep) {
     return c == ' ' || (c == '\t' && sep != '\t');
-}
-
-/// ASCII and the Polish capitals to lower case; other text as it is.
-std::string MaleLitery(std::string_view s) {
-    std::string m(s);
-    for (std::size_t i = 0; i < m.size(); ++i) {
-        const auto c = static_cast<unsigned char>(m[i]);
-        if (c >= 'A' && c <= 'Z') {
-            m[i] = static_cast<char>(c + 32);
-        } else if (i + 1 < m.size()) {
-            const auto d = static_cast<unsigned char>(m[i + 1]);
-            // Ą Ć Ę (C4 84, 86, 98), Ł Ń Ś Ź Ż (C5 81, 83, 9A, B9, BB): the small letter follows each.
-            const bool c4 = c == 0xC4 && (d == 0x84 || d == 0x86 || d == 0x98);
-            const bool c5 = c == 0xC5 && (d == 0x81 || d == 0x83 || d == 0x9A || d == 0xB9 || d == 0xBB);
-            if (c4 || c5)
-                m[i + 1] = static_cast<char>(d + 1);
-            else if (c == 0xC3 && d == 0x93) // Ó
-                m[i + 1] = static_cast<char>(0xB3);
-        }
-    }
-    return m;
 }
 
 constexpr std::array<std::string_view, 22> kTytulyOferenta = {
@@ -66,6 +46,26 @@ std::string Para(std::string_view a, std::string_view b) {
 }
 
 } // namespace
+
+std::string MaleLitery(std::string_view s) {
+    std::string m(s);
+    for (std::size_t i = 0; i < m.size(); ++i) {
+        const auto c = static_cast<unsigned char>(m[i]);
+        if (c >= 'A' && c <= 'Z') {
+            m[i] = static_cast<char>(c + 32);
+        } else if (i + 1 < m.size()) {
+            const auto d = static_cast<unsigned char>(m[i + 1]);
+            // Ą Ć Ę (C4 84, 86, 98), Ł Ń Ś Ź Ż (C5 81, 83, 9A, B9, BB): the small letter follows each.
+            const bool c4 = c == 0xC4 && (d == 0x84 || d == 0x86 || d == 0x98);
+            const bool c5 = c == 0xC5 && (d == 0x81 || d == 0x83 || d == 0x9A || d == 0xB9 || d == 0xBB);
+            if (c4 || c5)
+                m[i + 1] = static_cast<char>(d + 1);
+            else if (c == 0xC3 && d == 0x93) // Ó
+                m[i + 1] = static_cast<char>(0xB3);
+        }
+    }
+    return m;
+}
 
 std::string_view Przytnij(std::string_view s) {
     for (;;) {
@@ -271,10 +271,11 @@ bool WygladaNaMacierz(std::string_view tekst, char separator, const std::string&
     return false;
 }
 
-void CzytajDlugi(std::string_view tekst, char separator, const std::string& nazwa, BudowaTabeli& budowa) {
+void CzytajDlugi(std::string_view tekst, char separator, const std::string& nazwa, BudowaPrzetargow& budowa) {
     auto& t = budowa.Tabela();
+    budowa.NazwijPrzetargi("różnych obszarów");
     CzytnikCsv cz(tekst, separator, nazwa);
-    std::uint64_t puste = 0, wiersze_obszaru0 = 0;
+    std::uint64_t puste = 0, wiersze_obszaru0 = 0, oferty_oferenta0 = 0;
     bool pierwszy = true, niepewny = false;
     std::string pierwszy_oferent, pierwszy_obszar;
     while (cz.Nastepny()) {
@@ -308,18 +309,21 @@ void CzytajDlugi(std::string_view tekst, char separator, const std::string& nazw
             pierwszy_obszar = pola[1];
             budowa.DopuscJedenWiecej(true);
         }
-        const auto b = budowa.Oferent(pola[0], pola[0], w);
-        const auto a = budowa.Obszar(pola[1], w);
-        wiersze_obszaru0 += niepewny && a == 0;
-        budowa.Oferta(b, a, w);
+        Oferta o;
+        o.Oferent = budowa.Oferent(pola[0], pola[0], w);
+        o.Przetarg = budowa.Przetarg(pola[1], w);
+        o.Wiersz = static_cast<std::uint32_t>(w);
+        wiersze_obszaru0 += niepewny && o.Przetarg == 0;
+        oferty_oferenta0 += niepewny && o.Oferent == 0;
+        budowa.Dodaj(o);
     }
     if (niepewny) {
         // The first row's values, met nowhere below, in data where a bidder or an area comes up twice on
         // average: a header with titles not in the lists.
-        const auto reszta = budowa.Oferty() - 1;
-        const bool naglowek = budowa.OfertyOferenta(0) == 1 && wiersze_obszaru0 == 1 && reszta > 0 &&
+        const auto reszta = budowa.LiczbaOfert() - 1;
+        const bool naglowek = oferty_oferenta0 == 1 && wiersze_obszaru0 == 1 && reszta > 0 &&
                               reszta >= 2 * (budowa.LiczbaOferentow() - 1) &&
-                              reszta >= 2 * (budowa.LiczbaObszarow() - 1);
+                              reszta >= 2 * (budowa.LiczbaPrzetargow() - 1);
         if (naglowek) {
             budowa.UsunPierwszyWiersz();
             t.Naglowek = true;
@@ -337,10 +341,11 @@ void CzytajDlugi(std::string_view tekst, char separator, const std::string& nazw
         t.Ostrzezenia.push_back("Pominięte puste wiersze: " + TekstLiczby(puste) + ".");
 }
 
-void CzytajMacierz(std::string_view tekst, char separator, const std::string& nazwa, BudowaTabeli& budowa,
+void CzytajMacierz(std::string_view tekst, char separator, const std::string& nazwa, BudowaPrzetargow& budowa,
                    bool wykryta) {
     auto& t = budowa.Tabela();
     t.Naglowek = true;
+    budowa.NazwijPrzetargi("różnych obszarów");
     CzytnikCsv cz(tekst, separator, nazwa);
     std::uint64_t puste = 0, powtorzeni = 0, powtorzone_obszary = 0;
     std::vector<std::uint32_t> kolumny; // area of each column from the second on
@@ -364,10 +369,10 @@ void CzytajMacierz(std::string_view tekst, char separator, const std::string& na
                 if (pola[c].empty())
                     throw BladWczytywania(Miejsce(nazwa, w) + "kolumna " + TekstLiczby(c + 1) +
                                           ": pusta nazwa obszaru w nagłówku.");
-                const auto przed = budowa.LiczbaObszarow();
-                kolumny.push_back(budowa.Obszar(pola[c], w));
+                const auto przed = budowa.LiczbaPrzetargow();
+                kolumny.push_back(budowa.Przetarg(pola[c], w));
                 nazwy_kolumn.emplace_back(pola[c]);
-                powtorzone_obszary += budowa.LiczbaObszarow() == przed;
+                powtorzone_obszary += budowa.LiczbaPrzetargow() == przed;
             }
             continue;
         }
@@ -394,15 +399,22 @@ void CzytajMacierz(std::string_view tekst, char separator, const std::string& na
                                       (wykryta ? " Plik uznano za macierz, bo jego pierwszy wiersz ma więcej "
                                                  "niż dwie kolumny; w postaci długiej są dokładnie dwie."
                                                : ""));
-            if (k == Komorka::Jest)
-                budowa.Oferta(b, kolumny[c - 1], w);
+            if (k == Komorka::Jest) {
+                Oferta o;
+                o.Oferent = b;
+                o.Przetarg = kolumny[c - 1];
+                o.Wiersz = static_cast<std::uint32_t>(w);
+                budowa.Dodaj(o);
+            }
         }
     }
     if (!naglowek)
         throw BladWczytywania(Miejsce(nazwa, 0) + "brak wiersza z nazwami obszarów.");
-    std::uint64_t bez_obszaru = 0;
-    for (std::uint32_t i = 0; i < budowa.LiczbaOferentow(); ++i)
-        bez_obszaru += budowa.OfertyOferenta(i) == 0;
+    std::vector<bool> ma_oferte(budowa.LiczbaOferentow(), false);
+    for (const auto& o : t.Oferty)
+        ma_oferte[o.Oferent] = true;
+    const auto bez_obszaru =
+        static_cast<std::uint64_t>(std::count(ma_oferte.begin(), ma_oferte.end(), false));
     if (powtorzone_obszary)
         t.Ostrzezenia.push_back("Obszary powtórzone w nagłówku (ich kolumny połączono): " +
                                 TekstLiczby(powtorzone_obszary) + ".");

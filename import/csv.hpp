@@ -2,7 +2,7 @@
 // CSV and TSV as spreadsheets write them: fields split by one separator, RFC 4180 quoting ("" for a quote
 // inside; separators and line breaks allowed inside quotes), "\n", "\r\n" or "\r" ending a record.
 
-#include "import/budowa_tabeli.hpp"
+#include "import/tabela_przetargow.hpp"
 
 #include <cstddef>
 #include <deque>
@@ -41,6 +41,9 @@ private:
     std::size_t uzyte_zapasy_ = 0;
 };
 
+/// ASCII and the Polish capitals to lower case; other text as it is.
+std::string MaleLitery(std::string_view s);
+
 /// Spaces, tabs and no-break spaces cut from both ends.
 std::string_view Przytnij(std::string_view s);
 
@@ -59,12 +62,14 @@ Komorka CzytajKomorke(std::string_view pole);
 /// not is named by the matrix reader, not mistaken for a long row with a third column).
 bool WygladaNaMacierz(std::string_view tekst, char separator, const std::string& nazwa);
 
-/// The long form: one bid a row, bidder then area; a header row is recognised (see the README).
-void CzytajDlugi(std::string_view tekst, char separator, const std::string& nazwa, BudowaTabeli& budowa);
+/// The long form: one bid a row, bidder then area (a tender of the bids table); a header row is
+/// recognised (see the README).
+void CzytajDlugi(std::string_view tekst, char separator, const std::string& nazwa, BudowaPrzetargow& budowa);
 
-/// The matrix: area names in the first row, a bidder's name and its cells in each next row. `wykryta`: the
-/// form was found from the content, so a bad cell's message says why the file was taken for a matrix.
-void CzytajMacierz(std::string_view tekst, char separator, const std::string& nazwa, BudowaTabeli& budowa,
+/// The matrix: area names (tenders of the bids table) in the first row, a bidder's name and its cells in
+/// each next row, a bid for each cell present. `wykryta`: the form was found from the content, so a bad
+/// cell's message says why the file was taken for a matrix.
+void CzytajMacierz(std::string_view tekst, char separator, const std::string& nazwa, BudowaPrzetargow& budowa,
                    bool wykryta);
 
 } // namespace zmowy

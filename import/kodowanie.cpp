@@ -110,6 +110,53 @@ std::size_t PierwszyBladUtf8(std::string_view s) {
     return std::string_view::npos;
 }
 
+/// UTF-16 after its BOM into UTF-8; an unpaired surrogate, an odd byte at the end or a zero character is
+/// refused naming its line.
+void DekodujUtf16(std::string_view dane, bool le, const std::string& nazwa, std::string& wynik) {
+    const auto* p = reinterpret_cast<const unsigned char*>(dane.data());
+    const std::size_t n = dane.size();
+    const auto jednostka = [&](std::size_t i) -> unsigned {
+        return le ? p[i] | (p[i + 1] << 8) : (p[i] << 8) | p[i + 1];
+    };
+    const auto blad = [&](const char* co) {
+        throw BladWczytywania(Miejsce(nazwa, NumerWiersza(wynik, wynik.size())) + co);
+    };
+    wynik.reserve(n / 2 + n / 8);
+    std::size_t i = 2;
+    for (; i + 1 < n; i += 2) {
+        unsigned k = jednostka(i);
+        if (k < 0x80) {
+            if (k == 0)
+                blad("znak zerowy w pliku UTF-16.");
+            wynik.push_back(static_cast<char>(k));
+            continue;
+        }
+        if (k >= 0xD800 && k <= 0xDBFF) {
+            const unsigned d = i + 3 < n ? jednostka(i + 2) : 0;
+            if (d < 0xDC00 || d > 0xDFFF)
+                blad("niesparowany surogat UTF-16; plik jest uszkodzony.");
+            k = 0x10000 + ((k - 0xD800) << 10) + (d - 0xDC00);
+            i += 2;
+        } else if (k >= 0xDC00 && k <= 0xDFFF) {
+            blad("niesparowany surogat UTF-16; plik jest uszkodzony.");
+        }
+        if (k < 0x800) {
+            wynik.push_back(static_cast<char>(0xC0 | (k >> 6)));
+        } else if (k < 0x10000) {
+            wynik.push_back(static_cast<char>(0xE0 | (k >> 12)));
+            wynik.push_back(static_cast<char>(0x80 | ((k >> 6) & 0x3F)));
+        } else {
+            wynik.push_back(static_cast<char>(0xF0 | (k >> 18)));
+            wynik.push_back(static_cast<char>(0x80 | ((k >> 12) & 0x3F)));
+            wynik.push_back(static_cast<char>(0x80 | ((k >> 6) & 0x3F)));
+        }
+        if (k >= 0x80)
+            wynik.push_back(static_cast<char>(0x80 | (k & 0x3F)));
+    }
+    if (i != n)
+        blad("nieparzysta liczba bajtów w pliku UTF-16; plik jest ucięty.");
+}
+
 } // namespace
 
 std::string_view Znak1250(unsigned char bajt) {
@@ -121,6 +168,13 @@ std::string_view Znak1250(unsigned char bajt) {
 
 TekstPliku Dekoduj(std::string_view dane, const std::string& nazwa) {
     TekstPliku wynik;
+    if (dane.substr(0, 2) == "\xFF\xFE" || dane.substr(0, 2) == "\xFE\xFF") {
+        const bool le = dane[0] == '\xFF';
+        DekodujUtf16(dane, le, nazwa, wynik.Bufor);
+        wynik.Tekst = wynik.Bufor;
+        wynik.Kodowanie = le ? "UTF-16 LE (BOM)" : "UTF-16 BE (BOM)";
+        return wynik;
+    }
     if (dane.substr(0, 3) == "\xEF\xBB\xBF") {
         wynik.Tekst = dane.substr(3);
         wynik.Kodowanie = "UTF-8 (BOM)";

@@ -8,19 +8,20 @@
 namespace zmowy {
 
 /// A file's text in UTF-8: `Tekst` views either the input itself (UTF-8, its BOM cut off) or `Bufor`
-/// (decoded from Windows-1250).
+/// (decoded from Windows-1250 or UTF-16).
 struct TekstPliku {
     std::string_view Tekst;
     std::string Bufor;
-    /// "UTF-8", "UTF-8 (BOM)" or "Windows-1250".
+    /// "UTF-8", "UTF-8 (BOM)", "UTF-16 LE (BOM)", "UTF-16 BE (BOM)" or "Windows-1250".
     std::string Kodowanie;
     /// Why the file was read as Windows-1250 (the first line that is not UTF-8); empty otherwise.
     std::string Uwaga;
 };
 
+/// UTF-16 (little or big endian) when a BOM says so, as a spreadsheet's "Unicode text" is saved; else
 /// UTF-8 when the bytes are valid UTF-8 (a BOM says so, and then they must be), else Windows-1250 when
 /// they are valid in it; otherwise a BladWczytywania naming the line of the first byte valid in neither.
-/// A zero byte is refused in either (a binary or UTF-16 file).
+/// A zero byte is refused in UTF-8 and Windows-1250 (a binary or UTF-16 file without a BOM).
 TekstPliku Dekoduj(std::string_view dane, const std::string& nazwa);
 
 /// The UTF-8 text of one Windows-1250 byte; empty for the five bytes the code page leaves undefined.

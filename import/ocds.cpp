@@ -348,6 +348,10 @@ void CzytnikOcds::Wydanie(const json& w, std::size_t wiersz) {
             wspolne.push_back(postepowanie);
         break;
     }
+    case KluczObszaru::Przetarg:
+    case KluczObszaru::Zamawiajacy:
+    case KluczObszaru::Kolumna:
+        break; // refused before this reader is called
     }
     if (wspolne.empty()) {
         ++bez_obszaru_;

@@ -88,6 +88,8 @@ const char* NazwaKlucza(const KluczObszaruTabeli& klucz) {
         return "zamawiającego";
     case RodzajObszaru::Kolumna:
         return "kolumny";
+    case RodzajObszaru::Postepowanie:
+        return "postępowania";
     }
     return "";
 }
@@ -145,6 +147,11 @@ TabelaOfert WidokObszarow(const TabelaPrzetargow& tabela, const KluczObszaruTabe
         case RodzajObszaru::Zamawiajacy:
             dodaj(o.Zamawiajacy, tabela.Zamawiajacy);
             break;
+        case RodzajObszaru::Postepowanie: {
+            const auto& p = tabela.Przetargi[o.Przetarg];
+            obszary.push_back(budowa.Obszar(p.Postepowanie.empty() ? p.Nazwa : p.Postepowanie, o.Wiersz));
+            break;
+        }
         case RodzajObszaru::Kolumna:
             dodaj(kolumna->Indeksy[i], kolumna->Wartosci);
             break;
@@ -187,9 +194,9 @@ std::uint32_t BudowaPrzetargow::Przetarg(std::string_view nazwa, std::string_vie
                                          std::string_view czesc, std::size_t wiersz) {
     if (auto it = przetargi_.find(nazwa); it != przetargi_.end())
         return it->second;
-    if (t_.Przetargi.size() >= kMaksObszarow)
-        throw BladWczytywania(Miejsce(nazwa_, wiersz) + "więcej niż " + TekstLiczby(kMaksObszarow) +
-                              " różnych przetargów; tyle wynosi limit.");
+    if (t_.Przetargi.size() >= kMaksObszarow + zapas_)
+        throw BladWczytywania(Miejsce(nazwa_, wiersz) + "więcej niż " + TekstLiczby(kMaksObszarow) + " " +
+                              slowo_przetargow_ + "; tyle wynosi limit.");
     const auto i = static_cast<std::uint32_t>(t_.Przetargi.size());
     przetargi_.emplace(std::string(nazwa), i);
     t_.Przetargi.push_back({std::string(nazwa), std::string(postepowanie), std::string(czesc), {}});
@@ -199,7 +206,7 @@ std::uint32_t BudowaPrzetargow::Przetarg(std::string_view nazwa, std::string_vie
 std::uint32_t BudowaPrzetargow::Oferent(std::string_view id, std::string_view nazwa, std::size_t wiersz) {
     if (auto it = oferenci_.find(id); it != oferenci_.end())
         return it->second;
-    if (t_.Oferenci.size() >= kMaksOferentow)
+    if (t_.Oferenci.size() >= kMaksOferentow + zapas_)
         throw BladWczytywania(Miejsce(nazwa_, wiersz) + "więcej niż " + TekstLiczby(kMaksOferentow) +
                               " różnych oferentów; tyle wynosi limit.");
     const auto i = static_cast<std::uint32_t>(t_.Oferenci.size());
@@ -221,10 +228,46 @@ std::uint32_t BudowaPrzetargow::Wpisz(Indeks& indeks, std::vector<std::string>& 
 }
 
 void BudowaPrzetargow::Dodaj(const Oferta& oferta) {
-    if (t_.Oferty.size() >= kMaksOfert)
+    if (t_.Oferty.size() >= kMaksOfert + zapas_)
         throw BladWczytywania(Miejsce(nazwa_, oferta.Wiersz) + "więcej niż " + TekstLiczby(kMaksOfert) +
                               " ofert; tyle wynosi limit.");
     t_.Oferty.push_back(oferta);
+}
+
+void BudowaPrzetargow::DopuscJedenWiecej(bool tak) {
+    zapas_ = tak ? 1 : 0;
+    if (tak)
+        return;
+    const bool oferenci = t_.Oferenci.size() > kMaksOferentow,
+               przetargi = t_.Przetargi.size() > kMaksObszarow;
+    if (oferenci || przetargi || t_.Oferty.size() > kMaksOfert) {
+        const auto limit = oferenci ? kMaksOferentow : przetargi ? kMaksObszarow : kMaksOfert;
+        const std::string co = oferenci ? "różnych oferentów" : przetargi ? slowo_przetargow_ : "ofert";
+        throw BladWczytywania(Miejsce(nazwa_, 0) + "więcej niż " + TekstLiczby(limit) + " " + co +
+                              "; tyle wynosi limit.");
+    }
+}
+
+void BudowaPrzetargow::UsunPierwszyWiersz() {
+    t_.Oferenci.erase(t_.Oferenci.begin());
+    t_.Identyfikatory.erase(t_.Identyfikatory.begin());
+    t_.Przetargi.erase(t_.Przetargi.begin());
+    t_.Oferty.erase(t_.Oferty.begin());
+    for (auto& k : t_.Dodatkowe)
+        k.Indeksy.erase(k.Indeksy.begin());
+    // Bidder 0 and tender 0 were the first bid's alone, so every other index is at least 1.
+    for (auto& o : t_.Oferty) {
+        --o.Przetarg;
+        if (o.Oferent != kBrak)
+            --o.Oferent;
+    }
+    for (auto* indeks : {&przetargi_, &oferenci_}) {
+        Indeks nowy;
+        for (auto& [nazwa, i] : *indeks)
+            if (i)
+                nowy.emplace(nazwa, i - 1);
+        *indeks = std::move(nowy);
+    }
 }
 
 TabelaPrzetargow BudowaPrzetargow::Zakoncz() {

@@ -64,7 +64,7 @@ struct KolumnaDodatkowa {
 };
 
 /// How one column of the file was taken: the key it serves (tender, bidder, amount…), its header and
-/// 1-based number, and why ("--columns", "nagłówek „Cena oferty”"…).
+/// 1-based number, and why: "--columns" (chosen by the user) or "nagłówek" (found from its header).
 struct KolumnaUzyta {
     std::string Klucz;
     std::string Naglowek;
@@ -126,7 +126,8 @@ struct PodsumowanieOdczytu {
 PodsumowanieOdczytu PodsumujOdczyt(const TabelaPrzetargow& tabela);
 
 /// What makes an area of who bid where.
-enum class RodzajObszaru { Przetarg, Region, Cpv, Zamawiajacy, Kolumna };
+/// Postepowanie: the procedure, its lots together (Przetarg::Postepowanie).
+enum class RodzajObszaru { Przetarg, Region, Cpv, Zamawiajacy, Kolumna, Postepowanie };
 struct KluczObszaruTabeli {
     RodzajObszaru Rodzaj = RodzajObszaru::Przetarg;
     /// RodzajObszaru::Cpv: 0 the whole code as written, N in 1..8 its first N digits.
@@ -169,6 +170,18 @@ public:
     void Dodaj(const Oferta& oferta);
 
     std::size_t LiczbaOfert() const { return t_.Oferty.size(); }
+    std::size_t LiczbaOferentow() const { return t_.Oferenci.size(); }
+    std::size_t LiczbaPrzetargow() const { return t_.Przetargi.size(); }
+    /// What the tenders are called in the limit's refusal ("różnych przetargów" unless told otherwise: the
+    /// two-column forms call them areas).
+    void NazwijPrzetargi(std::string slowo) { slowo_przetargow_ = std::move(slowo); }
+
+    /// Lets the next rows pass each limit by one, for a first row that may still turn out a header; taking
+    /// the allowance back refuses a table that used it.
+    void DopuscJedenWiecej(bool tak);
+    /// Takes back bidder 0, tender 0 and bid 0, which must occur in that bid alone: a first row found to
+    /// be a header only after the rest was read.
+    void UsunPierwszyWiersz();
     /// The table being built, for the readers' notes and format fields.
     TabelaPrzetargow& Tabela() { return t_; }
     /// Hands the table over.
@@ -183,6 +196,8 @@ private:
     std::uint32_t Wpisz(Indeks& indeks, std::vector<std::string>& lista, std::string_view s);
 
     std::string nazwa_;
+    std::string slowo_przetargow_ = "różnych przetargów";
+    std::size_t zapas_ = 0;
     TabelaPrzetargow t_;
     Indeks przetargi_, oferenci_, waluty_, zamawiajacy_, regiony_, cpv_;
 };
