@@ -1,0 +1,121 @@
+#include "behaviour/formularz_cen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace zmowy {
+namespace {
+
+TEST(formularz_cen, roc_curve_passes_tied_scores_together) {
+    struct Przypadek {
+        std::vector<double> wyniki;
+        std::vector<std::uint8_t> etykiety;
+        std::vector<std::pair<double, double>> krzywa;
+    };
+    const Przypadek tabela[] = {
+        // Perfect ranking: up the left edge, then along the top.
+        {{0.9, 0.8, 0.2, 0.1}, {1, 1, 0, 0}, {{0, 0}, {0, 0.5}, {0, 1}, {0.5, 1}, {1, 1}}},
+        // A tie between a positive and a negative: one diagonal step.
+        {{0.5, 0.5}, {1, 0}, {{0, 0}, {1, 1}}},
+        // NaN scores are left out; one class only gives no curve.
+        {{0.7, std::nan(""), 0.1}, {1, 0, 0}, {{0, 0}, {0, 1}, {1, 1}}},
+        {{0.7, 0.1}, {1, 1}, {}},
+    };
+    for (const auto& p : tabela)
+        EXPECT_EQ(KrzywaRoc(p.wyniki, p.etykiety), p.krzywa);
+}
+
+class WidokTestowy : public WidokCen {
+public:
+    void UstawNapis(NapisCen n, const std::string& t) override { napisy[static_cast<int>(n)] = t; }
+    void WierszeZmienione() override { ++zmiany; }
+    void PokazKomunikat(const std::string& t) override { komunikaty.push_back(t); }
+    std::string napisy[kLiczbaNapisowCen];
+    int zmiany = 0;
+    std::vector<std::string> komunikaty;
+};
+
+std::string Nazwa(char litera, int numer) {
+    std::string s(1, litera);
+    s += std::to_string(numer);
+    return s;
+}
+
+// 60 tenders of 5 bids: 20 rigged ones (labelled 1) with cover bids 1-3 % above the winner, 40
+// competitive ones spread by 10-40 %; a year apart each month.
+TabelaPrzetargow Przetargi(bool z_etykietami) {
+    std::mt19937 los(11);
+    std::uniform_real_distribution<double> u(0, 1);
+    BudowaPrzetargow b("ceny.csv");
+    for (int t = 0; t < 60; ++t) {
+        const bool zmowa = t % 3 == 0;
+        const auto przetarg = b.Przetarg(Nazwa('P', t), 0);
+        const double najnizsza = 1000 * (1 + u(los));
+        for (int o = 0; o < 5; ++o) {
+            Oferta of;
+            of.Przetarg = przetarg;
+            of.Oferent = b.Oferent(Nazwa('F', (t + o) % 12), Nazwa('F', (t + o) % 12), 0);
+            of.Kwota =
+                o == 0 ? najnizsza : najnizsza * (1 + (zmowa ? 0.01 + 0.02 * u(los) : 0.1 + 0.3 * u(los)));
+            of.Zwyciezca = o == 0;
+            of.Data = 1'500'000'000 + t * 2'600'000;
+            if (z_etykietami)
+                of.Etykieta = zmowa;
+            b.Dodaj(of);
+        }
+    }
+    return b.Zakoncz();
+}
+
+TEST(formularz_cen, screens_rows_and_charts_of_a_table) {
+    WidokTestowy widok;
+    FormularzCen f(widok);
+    f.UstawDane(Przetargi(false), "ceny.csv");
+    ASSERT_EQ(f.Wiersze().size(), 60u);
+    EXPECT_EQ(widok.zmiany, 1);
+    EXPECT_EQ(widok.napisy[static_cast<int>(NapisCen::Wczytane)],
+              "Oferty: 300; przetargi: 60; z ekranami cenowymi: 60.");
+    EXPECT_EQ(widok.napisy[static_cast<int>(NapisCen::Uczenie)],
+              "Plik nie ma kolumny etykiet (label): bez uczenia.");
+    EXPECT_FALSE(f.Uczenie());
+    // The histogram counts every tender with a CV once, and marks the one asked for.
+    const auto r = f.Rozklad(Ekran::CV, 10, 3);
+    int razem = 0;
+    for (const int n : r.Liczebnosci)
+        razem += n;
+    EXPECT_EQ(razem, 60);
+    ASSERT_TRUE(r.Zaznaczona);
+    EXPECT_EQ(*r.Zaznaczona, *f.Ekrany()[3].Wartosc(Ekran::CV));
+    // Over time: every tender, in time order.
+    const auto czas = f.WCzasie(Ekran::CV);
+    ASSERT_EQ(czas.size(), 60u);
+    EXPECT_TRUE(std::is_sorted(czas.begin(), czas.end()));
+    EXPECT_EQ(f.Json().rfind("{\"file\":\"ceny.csv\",\"learn\":null,", 0), 0u);
+}
+
+TEST(formularz_cen, learns_from_labels_when_the_build_can) {
+    WidokTestowy widok;
+    FormularzCen f(widok);
+    f.UstawDane(Przetargi(true), "ceny.csv", 3, 7);
+    const auto& uczenie = widok.napisy[static_cast<int>(NapisCen::Uczenie)];
+#ifdef ZMOWY_UCZENIE
+    ASSERT_TRUE(f.Uczenie()) << widok.napisy[static_cast<int>(NapisCen::Uwagi)];
+    EXPECT_EQ(f.Uczenie()->Auc.LiczbaDodatnich, 20u);
+    // The rigged tenders here are plain to see: cross-validated AUC near 1.
+    EXPECT_GT(f.Uczenie()->Auc.Auc, 0.9);
+    EXPECT_EQ(f.Uczenie()->Roc.front(), (std::pair<double, double>{0, 0}));
+    EXPECT_EQ(f.Uczenie()->Roc.back(), (std::pair<double, double>{1, 1}));
+    EXPECT_EQ(
+        uczenie.rfind("Uczenie na etykietach (XGBoost, 3-krotna walidacja krzyżowa, ziarno 7): ROC AUC ", 0),
+        0u)
+        << uczenie;
+    EXPECT_NE(f.Json().find("\"p_cv\""), std::string::npos);
+#else
+    EXPECT_FALSE(f.Uczenie());
+    EXPECT_EQ(uczenie, "Uczenie na etykietach: nie policzono (zob. uwagi).");
+#endif
+}
+
+} // namespace
+} // namespace zmowy
