@@ -39,7 +39,8 @@ struct Kraj {
 };
 
 /// About `oferty` bids in markets of 2 .. 10^4 tenders (lognormal around 60), 6 + 2 % of the tenders'
-/// bidders per market (heavy-tailed activity: a firm's weight ~ 1/rank), 2 + Poisson(8) bids a tender (10^7 bids in about 10^6 tenders).
+/// bidders per market (heavy-tailed activity: a firm's weight ~ 1/rank), 2 + Poisson(8) bids a tender (10^7
+/// bids in about 10^6 tenders).
 Kraj ZbudujKraj(std::uint64_t oferty, std::uint32_t ziarno) {
     std::mt19937_64 los(ziarno);
     BudowaPrzetargow b("kraj");

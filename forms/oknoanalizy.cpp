@@ -1,6 +1,11 @@
 #include "forms/oknoanalizy.hpp"
 #include "forms/dostepnosc.hpp"
+#include "forms/oknocen.hpp"
+#include "forms/oknorynkow.hpp"
 #include "forms/praca_w_tle.hpp"
+#include "forms/widokfirm.hpp"
+
+#include "analysis/pierscienie.hpp"
 
 #include "behaviour/pomoc.hpp"
 #include "behaviour/teksty_analizy.hpp"
@@ -46,6 +51,11 @@
 #include <optional>
 
 namespace zmowy {
+
+struct DaneFirm {
+    TabelaPrzetargow Tabela;
+    WynikPierscieni Wynik;
+};
 
 namespace {
 
@@ -396,6 +406,12 @@ void OknoAnalizy::ZbudujMenu() {
     // Ctrl+C copies pairs while the pair table has the focus; a label's selection copies itself elsewhere.
     kopiuj->setShortcutContext(Qt::WidgetShortcut);
     ui_->TabelaPar->addAction(kopiuj);
+    QMenu* widoki = ui_->PasekMenu->addMenu(QStringLiteral("&Widoki"));
+    Akcja(widoki, "AkcjaEkrany", "Ekrany cenowe przetargów…", QKeySequence(Qt::CTRL | Qt::Key_1),
+          &OknoAnalizy::PokazEkrany);
+    Akcja(widoki, "AkcjaFirmy", "Firmy i grupy…", QKeySequence(Qt::CTRL | Qt::Key_2),
+          &OknoAnalizy::PokazFirmy);
+    Akcja(widoki, "AkcjaRynki", "Rynki kraju…", QKeySequence(Qt::CTRL | Qt::Key_3), &OknoAnalizy::PokazRynki);
     QMenu* pomoc = ui_->PasekMenu->addMenu(Q(p::kMenuPomoc));
     Akcja(pomoc, "AkcjaPomoc", p::kPomoc, QKeySequence(Qt::Key_F1), &OknoAnalizy::PokazPomoc);
     Akcja(pomoc, "AkcjaOProgramie", p::kOProgramie, {}, &OknoAnalizy::PokazOProgramie);
@@ -675,6 +691,69 @@ void OknoAnalizy::Otworz() {
         wybor_pliku_(this, Q(podpisy_analizy::kOtworz), Q(podpisy_analizy::kFiltrDanych), false, folder);
     if (!sciezka.isEmpty())
         OtworzPlik(sciezka);
+}
+
+namespace {
+
+template <class Okno>
+void Pokaz(Okno* okno) {
+    okno->show();
+    okno->raise();
+    okno->activateWindow();
+}
+
+} // namespace
+
+void OknoAnalizy::PokazEkrany() {
+    if (!okno_cen_) {
+        okno_cen_ = new OknoCen(this);
+        if (!sciezka_danych_.isEmpty())
+            okno_cen_->OtworzPlik(sciezka_danych_);
+    }
+    Pokaz(okno_cen_);
+}
+
+void OknoAnalizy::PokazRynki() {
+    if (!okno_rynkow_) {
+        okno_rynkow_ = new OknoRynkow(this);
+        if (!sciezka_danych_.isEmpty())
+            okno_rynkow_->OtworzPlik(sciezka_danych_);
+    }
+    Pokaz(okno_rynkow_);
+}
+
+void OknoAnalizy::PokazFirmy() {
+    if (sciezka_danych_.isEmpty()) {
+        PokazKomunikat("Najpierw otwórz plik z danymi przetargowymi.");
+        return;
+    }
+    try {
+        OpcjeWczytywania opcje;
+        opcje.Format = static_cast<FormatDanych>(ui_->PolePostaci->currentIndex());
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        auto dane = std::make_unique<DaneFirm>();
+        dane->Tabela = WczytajPlikPrzetargow(sciezka_danych_.toStdString(), opcje);
+        if (!dane->Tabela.MaOferentow()) {
+            QApplication::restoreOverrideCursor();
+            PokazKomunikat("Plik nie podaje oferentów: firm i ich grup nie da się wyznaczyć.");
+            return;
+        }
+        dane->Wynik = AnalizujPierscienie(dane->Tabela);
+        QApplication::restoreOverrideCursor();
+        if (!widok_firm_) {
+            widok_firm_ = new WidokFirm(this);
+            widok_firm_->setWindowFlag(Qt::Window);
+            widok_firm_->setWindowTitle(QStringLiteral("Firmy i grupy"));
+            widok_firm_->setAccessibleName(QStringLiteral("Firmy i grupy"));
+            widok_firm_->resize(1100, 760);
+        }
+        widok_firm_->Pokaz(dane->Tabela, dane->Wynik);
+        dane_firm_ = std::move(dane);
+        Pokaz(widok_firm_);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        PokazKomunikat(e.what());
+    }
 }
 
 bool OknoAnalizy::OtworzPlik(const QString& sciezka) {

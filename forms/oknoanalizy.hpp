@@ -24,6 +24,11 @@ class OknoAnalizy;
 
 namespace zmowy {
 
+class OknoCen;
+class OknoRynkow;
+class WidokFirm;
+struct DaneFirm;
+
 /// The pairs of the last result as a table model. Sorting permutes an index over the pairs by the
 /// column's number (or name), so millions of rows sort without a proxy model's copies.
 class ModelPar : public QAbstractTableModel {
@@ -125,6 +130,10 @@ public slots:
     void KopiujPary();
     void PokazPomoc();
     void PokazOProgramie();
+    /// The other views of the same file: the price screens, the firms and their groups, the markets.
+    void PokazEkrany();
+    void PokazFirmy();
+    void PokazRynki();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* zdarzenie) override;
@@ -157,6 +166,11 @@ private:
     std::unique_ptr<QSettings> ustawienia_;
     QString sciezka_danych_; // the data file last read, whose folder a first save is suggested in
     QMenu* menu_ostatnich_ = nullptr;
+    OknoCen* okno_cen_ = nullptr;
+    OknoRynkow* okno_rynkow_ = nullptr;
+    WidokFirm* widok_firm_ = nullptr;
+    /// The bids and rings the firms view shows, kept while it shows them.
+    std::unique_ptr<DaneFirm> dane_firm_;
 };
 
 } // namespace zmowy

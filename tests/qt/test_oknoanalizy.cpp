@@ -5,6 +5,9 @@
 #include "behaviour/formularz_analizy.hpp"
 #include "behaviour/teksty_analizy.hpp"
 #include "forms/oknoanalizy.hpp"
+#include "forms/oknocen.hpp"
+#include "forms/oknorynkow.hpp"
+#include "forms/widokfirm.hpp"
 #include "forms/tform1.hpp"
 #include "forms/widokmapypar.hpp"
 #include "numbers/czytelne.hpp"
@@ -112,6 +115,31 @@ class TestOknoAnalizy : public QObject {
     Q_OBJECT
 
 private slots:
+    void the_views_menu_opens_the_file_in_the_other_windows() {
+        Okno o;
+        // Nothing read yet: the firms view says so.
+        o.w.findChild<QAction*>(QStringLiteral("AkcjaFirmy"))->trigger();
+        QCOMPARE(o.komunikaty.size(), 1);
+        QByteArray csv = "przetarg;oferent;kwota;zwycięzca;region\n";
+        for (int t = 0; t < 8; ++t)
+            for (int f = 0; f < 4; ++f)
+                csv += "T" + QByteArray::number(t) + ";F" + QByteArray::number((t + f) % 6) + ";" +
+                       QByteArray::number(1000 + 37 * f + t) + ";" + (f == 0 ? "1" : "0") + ";" +
+                       (t < 4 ? "Północ" : "Południe") + "\n";
+        QVERIFY(o.w.OtworzPlik(o.Plik(QStringLiteral("przetargi.csv"), csv)));
+        o.w.findChild<QAction*>(QStringLiteral("AkcjaEkrany"))->trigger();
+        auto* ceny = o.w.findChild<zmowy::OknoCen*>();
+        QVERIFY(ceny);
+        QCOMPARE(ceny->Formularz().Wiersze().size(), std::size_t{8});
+        o.w.findChild<QAction*>(QStringLiteral("AkcjaRynki"))->trigger();
+        auto* rynki = o.w.findChild<zmowy::OknoRynkow*>();
+        QVERIFY(rynki);
+        QVERIFY(rynki->Formularz().MaDane());
+        o.w.findChild<QAction*>(QStringLiteral("AkcjaFirmy"))->trigger();
+        QCOMPARE(o.komunikaty.size(), 1);
+        QVERIFY(o.w.findChild<zmowy::WidokFirm*>());
+    }
+
     void initTestCase() { zmowy::UstawSeparatorDziesietny(","); }
 
     void podpisyIStanPoczatkowy() {
