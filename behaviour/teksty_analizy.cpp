@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <limits>
+
 namespace zmowy {
 
 namespace {
@@ -175,10 +177,14 @@ std::string TekstSzacunkuWazonego(const SzacunekWazony& w) {
     const std::string losowania = TekstLicznika(w.Losowania) + " losowań";
     if (!w.p)
         return "losowanie ważone: żadne z " + losowania + " nie trafiło w ogon, więc szacunku brak";
-    return "szacunek z losowania ważonego " + TekstCzytelnyP(static_cast<double>(*w.p)) + " (błąd względny " +
+    // An estimate is never 0 (a draw hit the tail); one below the doubles' range is shown by its bound.
+    const auto Dodatnia = [](long double v) {
+        return v > 0 && static_cast<double>(v) == 0 ? std::numeric_limits<double>::denorm_min() : static_cast<double>(v);
+    };
+    return "szacunek z losowania ważonego " + TekstCzytelnyP(Dodatnia(*w.p)) + " (błąd względny " +
            TekstCzytelnejStatystyki(static_cast<double>(100 * w.BladWzgledny)) +
            " %, przedział 95 % z przybliżenia normalnego [" + TekstCzytelnyP(static_cast<double>(w.Dolna)) +
-           "; " + TekstCzytelnyP(static_cast<double>(w.Gorna)) + "]; " + losowania + ", " +
+           "; " + TekstCzytelnyP(Dodatnia(w.Gorna)) + "]; " + losowania + ", " +
            TekstLicznika(w.Trafienia) + " w ogonie, θ = " + TekstCzytelnejStatystyki(w.Theta) + ")";
 }
 

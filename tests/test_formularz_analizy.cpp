@@ -304,6 +304,13 @@ TEST(teksty_analizy, tests_pairs_and_seeds) {
         "0,0100, przedział 95 % [0; 0,0366] (0 z 99 prób, ziarno 3); szacunek z losowania ważonego "
         "1,23·10⁻⁹ (błąd względny 3,1 %, przedział 95 % z przybliżenia normalnego [1,16·10⁻⁹; 1,31·10⁻⁹]; "
         "99 losowań, 50 w ogonie, θ = 2,1).");
+    // An estimate below the doubles' range is shown by its bound, never as 0.
+    is.p = 1e-400L;
+    is.Gorna = 2e-400L;
+    is.Dolna = 0;
+    const auto maly = TekstSzacunkuWazonego(is);
+    EXPECT_EQ(maly.rfind("szacunek z losowania ważonego < 10", 0), 0u) << maly;
+    EXPECT_NE(maly.find("normalnego [0; < 10"), std::string::npos) << maly;
     is.p.reset();
     is.Trafienia = 0;
     EXPECT_EQ(TekstSzacunkuWazonego(is),
