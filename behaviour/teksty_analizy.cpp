@@ -179,13 +179,14 @@ std::string TekstSzacunkuWazonego(const SzacunekWazony& w) {
         return "losowanie ważone: żadne z " + losowania + " nie trafiło w ogon, więc szacunku brak";
     // An estimate is never 0 (a draw hit the tail); one below the doubles' range is shown by its bound.
     const auto Dodatnia = [](long double v) {
-        return v > 0 && static_cast<double>(v) == 0 ? std::numeric_limits<double>::denorm_min() : static_cast<double>(v);
+        return v > 0 && static_cast<double>(v) == 0 ? std::numeric_limits<double>::denorm_min()
+                                                    : static_cast<double>(v);
     };
     return "szacunek z losowania ważonego " + TekstCzytelnyP(Dodatnia(*w.p)) + " (błąd względny " +
            TekstCzytelnejStatystyki(static_cast<double>(100 * w.BladWzgledny)) +
            " %, przedział 95 % z przybliżenia normalnego [" + TekstCzytelnyP(static_cast<double>(w.Dolna)) +
-           "; " + TekstCzytelnyP(Dodatnia(w.Gorna)) + "]; " + losowania + ", " +
-           TekstLicznika(w.Trafienia) + " w ogonie, θ = " + TekstCzytelnejStatystyki(w.Theta) + ")";
+           "; " + TekstCzytelnyP(Dodatnia(w.Gorna)) + "]; " + losowania + ", " + TekstLicznika(w.Trafienia) +
+           " w ogonie, θ = " + TekstCzytelnejStatystyki(w.Theta) + ")";
 }
 
 std::string TekstTestuKolizji(const WynikAnalizy& w) {

@@ -15,6 +15,9 @@ namespace zmowy {
 
 namespace {
 
+/// pandas' missing time (NaT) written as whole seconds: the least 64-bit count of nanoseconds, floored.
+constexpr std::int64_t kBrakDatyPandas = -9223372037;
+
 constexpr std::size_t kBrakKolumny = static_cast<std::size_t>(-1);
 
 /// The Polish name of what a key's column holds, for messages and notes.
@@ -160,6 +163,7 @@ private:
     };
     std::vector<Rok> lata_;
     bool sekundy_ = false;
+    std::uint64_t daty_pandas_ = 0;
     Ostatni przetarg_, oferent_, waluta_, zamawiajacy_, region_, cpv_;
     std::uint64_t puste_ = 0, bez_oferenta_ = 0;
     std::string klucz_przetargu_;
@@ -365,6 +369,11 @@ void CzytnikTabeli::Wiersz(const std::vector<std::string_view>& pola, std::size_
             lata_.push_back(
                 {static_cast<std::uint32_t>(budowa_.LiczbaOfert()), std::atoll(std::string(data).c_str())});
         sekundy_ = sekundy_ || rodzaj == 2;
+        // pandas writes its missing time (NaT, the least 64-bit count of nanoseconds) as these seconds.
+        if (rodzaj == 2 && o.Data == kBrakDatyPandas) {
+            o.Data = kBrakDaty;
+            ++daty_pandas_;
+        }
     }
     if (const auto s = Pole(pola, KluczKolumny::Zamawiajacy); !s.empty())
         o.Zamawiajacy = Wpisz(zamawiajacy_, s, [&](std::string_view v) { return budowa_.Zamawiajacy(v); });
@@ -443,6 +452,11 @@ void CzytnikTabeli::Zakoncz() {
             "Daty: kolumna ma liczby całkowite różnej długości, więc wszystkie, także "
             "czterocyfrowe, odczytano jako sekundy od 1970 (czas uniksowy), nie jako lata.");
     }
+    if (daty_pandas_)
+        t.Ostrzezenia.push_back(
+            "Daty: " + TekstLiczby(daty_pandas_) +
+            " komórek z liczbą -9223372037, którą biblioteka pandas zapisuje brak daty (NaT), "
+            "odczytano jako brak daty.");
     if (iks_zwyciezcy_ || iks_etykiety_)
         for (auto& o : t.Oferty) {
             if (iks_zwyciezcy_ && o.Zwyciezca < 0)

@@ -146,6 +146,16 @@ TEST(przetargi, flags_and_dates) {
     EXPECT_EQ(TekstDaty(d2024, b), "2024-03-05");
     EXPECT_EQ(TekstDaty(d2024 + 37815, b), "2024-03-05T10:30:15Z");
     EXPECT_EQ(TekstDaty(-dzien, b), "1969-12-31");
+
+    // pandas' missing time written as seconds is no date, and the notes say how many cells had it.
+    const auto t =
+        WczytajPrzetargi("przetarg;oferent;kwota;data\nT;A;1;1274918400\nT;B;2;-9223372037\n", "daty.csv");
+    ASSERT_EQ(t.Oferty.size(), 2u);
+    EXPECT_EQ(t.Oferty[0].Data, 1274918400);
+    EXPECT_EQ(t.Oferty[1].Data, kBrakDaty);
+    EXPECT_NE(std::find_if(t.Ostrzezenia.begin(), t.Ostrzezenia.end(),
+                           [](const std::string& u) { return u.find("(NaT)") != std::string::npos; }),
+              t.Ostrzezenia.end());
 }
 
 TEST(przetargi, columns_option_items) {
