@@ -505,10 +505,12 @@ TEST(przetargi, shared_data_sets_open_with_columns_as_a_plain_reading_gives_them
             const auto pola = Pola(linie[i]);
             const auto pole = [&](const char* h) { return std::string(pola.at(kolumna.find(h)->second)); };
             przetargi.insert(pola.at(kolumna.find("Tender")->second));
+            // pandas' missing time (NaT) as seconds, which the reader takes for no date.
+            const auto data = std::strtoll(pole("Date").c_str(), nullptr, 10);
             oczekiwane.emplace_back(pole("Tender"), z.oferenci ? pole("Competitors") : "",
                                     std::strtod(pole("Bid_value").c_str(), nullptr),
                                     std::strtod(pole("Winner").c_str(), nullptr) == 1 ? 1 : 0,
-                                    std::strtoll(pole("Date").c_str(), nullptr, 10));
+                                    data == -9223372037 ? kBrakDaty : data);
         }
         auto odczytane = OfertyTabeli(t);
         // Dates: the USA's years (its only 4-digit integers) read as years; compared as the file writes
