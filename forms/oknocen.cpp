@@ -1,17 +1,16 @@
 #include "forms/oknocen.hpp"
 
+#include "forms/okno_danych.hpp"
 #include "ui_OknoCen.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QDateTime>
 #include <QDateTimeAxis>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineSeries>
-#include <QMessageBox>
-#include <QSaveFile>
 #include <QScatterSeries>
 #include <QSortFilterProxyModel>
 #include <QValueAxis>
@@ -26,18 +25,6 @@ constexpr const char* kTytul = "Ekrany cenowe przetargów";
 
 QString Q(const std::string& t) {
     return QString::fromStdString(t);
-}
-
-void PokazKomunikatOkna(QWidget* rodzic, const QString& tytul, const QString& tekst) {
-    QMessageBox okno(QMessageBox::NoIcon, tytul, tekst, QMessageBox::Ok, rodzic);
-    okno.setObjectName(QStringLiteral("OknoKomunikatu"));
-    okno.setTextFormat(Qt::PlainText);
-    okno.exec();
-}
-
-QString WybierzPlik(QWidget* rodzic, const QString& tytul, const QString& filtr, bool zapis) {
-    return zapis ? QFileDialog::getSaveFileName(rodzic, tytul, QStringLiteral("ekrany.json"), filtr)
-                 : QFileDialog::getOpenFileName(rodzic, tytul, {}, filtr);
 }
 
 void Zastap(QChartView* widok, QChart* nowy) {
@@ -126,7 +113,9 @@ OknoCen::OknoCen(QWidget* rodzic)
     connect(ui_->TabelaPrzetargow->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &OknoCen::RysujWykresy);
     okno_komunikatu_ = PokazKomunikatOkna;
-    wybor_pliku_ = WybierzPlik;
+    wybor_pliku_ = [](QWidget* nad, const QString& tytul, const QString& filtr, bool zapis) {
+        return WybierzPlikQt(nad, tytul, filtr, zapis, QStringLiteral("ekrany.json"));
+    };
     RysujWykresy();
 }
 
@@ -162,11 +151,7 @@ bool OknoCen::OtworzPlik(const QString& sciezka) {
 }
 
 void OknoCen::Otworz() {
-    const auto sciezka =
-        wybor_pliku_(this, QStringLiteral("Otwórz plik z ofertami"),
-                     QStringLiteral("Dane przetargowe (*.csv *.tsv *.txt *.xlsx *.json *.jsonl);;"
-                                    "Wszystkie pliki (*)"),
-                     false);
+    const auto sciezka = WybierzPlikDanych(wybor_pliku_, this);
     if (!sciezka.isEmpty())
         OtworzPlik(sciezka);
 }
@@ -174,18 +159,13 @@ void OknoCen::Otworz() {
 void OknoCen::ZapiszJson() {
     if (!formularz_.MaDane())
         return;
-    auto sciezka = wybor_pliku_(this, QStringLiteral("Zapisz ekrany"), QStringLiteral("JSON (*.json)"), true);
+    const auto sciezka = WybierzZapis(wybor_pliku_, this, QStringLiteral("Zapisz ekrany"),
+                                      QStringLiteral("JSON (*.json)"), QStringLiteral(".json"));
     if (sciezka.isEmpty())
         return;
-    if (!sciezka.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
-        sciezka += QStringLiteral(".json");
-    const auto tresc = formularz_.Json();
-    QSaveFile plik(sciezka);
-    if (!plik.open(QIODevice::WriteOnly) ||
-        plik.write(tresc.data(), static_cast<qint64>(tresc.size())) != static_cast<qint64>(tresc.size()) ||
-        !plik.commit())
-        PokazKomunikat("Nie udało się zapisać pliku „" + sciezka.toStdString() +
-                       "”: " + plik.errorString().toStdString());
+    QString powod;
+    if (!ZapiszTekst(sciezka, formularz_.Json(), powod))
+        PokazKomunikat("Nie udało się zapisać pliku „" + sciezka.toStdString() + "”: " + powod.toStdString());
 }
 
 std::optional<std::size_t> OknoCen::Zaznaczony() const {

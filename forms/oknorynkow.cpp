@@ -1,6 +1,7 @@
 #include "forms/oknorynkow.hpp"
 
 #include "forms/oknoanalizy.hpp"
+#include "forms/okno_danych.hpp"
 #include "forms/praca_w_tle.hpp"
 
 #include "behaviour/teksty_analizy.hpp"
@@ -9,13 +10,10 @@
 
 #include <QChart>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLogValueAxis>
-#include <QMessageBox>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QScatterSeries>
 #include <QSortFilterProxyModel>
 #include <QValueAxis>
@@ -47,18 +45,6 @@ const char* const kOpisyNaglowkow[kLiczbaKolumn] = {
     "Wartość q: p-wartość najsilniejszego testu po poprawce Benjaminiego-Hochberga na wszystkie rynki; "
     "poniżej 0,05 rynek jest do sprawdzenia.",
     "Odczyt wyniku słowami."};
-
-void PokazKomunikatOkna(QWidget* rodzic, const QString& tytul, const QString& tekst) {
-    QMessageBox okno(QMessageBox::NoIcon, tytul, tekst, QMessageBox::Ok, rodzic);
-    okno.setObjectName(QStringLiteral("OknoKomunikatu"));
-    okno.setTextFormat(Qt::PlainText);
-    okno.exec();
-}
-
-QString WybierzPlik(QWidget* rodzic, const QString& tytul, const QString& filtr, bool zapis) {
-    return zapis ? QFileDialog::getSaveFileName(rodzic, tytul, QStringLiteral("rynki.json"), filtr)
-                 : QFileDialog::getOpenFileName(rodzic, tytul, {}, filtr);
-}
 
 } // namespace
 
@@ -168,7 +154,9 @@ OknoRynkow::OknoRynkow(QWidget* rodzic)
         ui_->PrzyciskRynku->setEnabled(WierszZaznaczony() >= 0 && formularz_.WynikAktualny());
     });
     okno_komunikatu_ = PokazKomunikatOkna;
-    wybor_pliku_ = WybierzPlik;
+    wybor_pliku_ = [](QWidget* nad, const QString& tytul, const QString& filtr, bool zapis) {
+        return WybierzPlikQt(nad, tytul, filtr, zapis, QStringLiteral("rynki.json"));
+    };
     RysujWykres({});
 }
 
@@ -281,11 +269,7 @@ bool OknoRynkow::OtworzPlik(const QString& sciezka) {
 }
 
 void OknoRynkow::Otworz() {
-    const auto sciezka =
-        wybor_pliku_(this, QStringLiteral("Otwórz plik z ofertami"),
-                     QStringLiteral("Dane przetargowe (*.csv *.tsv *.txt *.xlsx *.json *.jsonl);;"
-                                    "Wszystkie pliki (*)"),
-                     false);
+    const auto sciezka = WybierzPlikDanych(wybor_pliku_, this);
     if (!sciezka.isEmpty())
         OtworzPlik(sciezka);
 }
@@ -356,15 +340,11 @@ void OknoRynkow::Uruchom() {
 }
 
 bool OknoRynkow::Zapisz(const QString& sciezka, const std::string& tresc) {
-    QSaveFile plik(sciezka);
-    if (!plik.open(QIODevice::WriteOnly) ||
-        plik.write(tresc.data(), static_cast<qint64>(tresc.size())) != static_cast<qint64>(tresc.size()) ||
-        !plik.commit()) {
-        PokazKomunikat("Nie udało się zapisać pliku „" + sciezka.toStdString() +
-                       "”: " + plik.errorString().toStdString());
-        return false;
-    }
-    return true;
+    QString powod;
+    if (ZapiszTekst(sciezka, tresc, powod))
+        return true;
+    PokazKomunikat("Nie udało się zapisać pliku „" + sciezka.toStdString() + "”: " + powod.toStdString());
+    return false;
 }
 
 void OknoRynkow::ZapiszJson() {
@@ -372,12 +352,10 @@ void OknoRynkow::ZapiszJson() {
         PokazKomunikat("Wynik nie odpowiada już ustawieniom; uruchom analizę ponownie, zanim go zapiszesz.");
         return;
     }
-    auto sciezka =
-        wybor_pliku_(this, QStringLiteral("Zapisz ranking rynków"), QStringLiteral("JSON (*.json)"), true);
+    const auto sciezka = WybierzZapis(wybor_pliku_, this, QStringLiteral("Zapisz ranking rynków"),
+                                      QStringLiteral("JSON (*.json)"), QStringLiteral(".json"));
     if (sciezka.isEmpty())
         return;
-    if (!sciezka.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
-        sciezka += QStringLiteral(".json");
     Zapisz(sciezka, formularz_.Json());
 }
 
@@ -386,11 +364,10 @@ void OknoRynkow::ZapiszRaport() {
         PokazKomunikat("Wynik nie odpowiada już ustawieniom; uruchom analizę ponownie, zanim go zapiszesz.");
         return;
     }
-    auto sciezka = wybor_pliku_(this, QStringLiteral("Zapisz raport"), QStringLiteral("PDF (*.pdf)"), true);
+    const auto sciezka = WybierzZapis(wybor_pliku_, this, QStringLiteral("Zapisz raport"),
+                                      QStringLiteral("PDF (*.pdf)"), QStringLiteral(".pdf"));
     if (sciezka.isEmpty())
         return;
-    if (!sciezka.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        sciezka += QStringLiteral(".pdf");
     QString powod;
     const auto tresc = formularz_.Raport(DataRaportu());
     if (!tresc || !ZapiszRaportPdf(*tresc, sciezka, powod))

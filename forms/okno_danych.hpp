@@ -1,0 +1,31 @@
+#pragma once
+// What the windows over a data file share: the plain-text message box, the file dialogs, the open dialog
+// of a data file and the save of a text through QSaveFile.
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace zmowy {
+
+/// A file dialog: (parent, caption, filter, whether to save) -> the path chosen, empty when cancelled.
+using WyborPlikuDanych = std::function<QString(QWidget*, const QString&, const QString&, bool)>;
+
+/// A modal message with one OK button, its text plain.
+void PokazKomunikatOkna(QWidget* rodzic, const QString& tytul, const QString& tekst);
+/// Qt's file dialogs; a save suggests `proponowana`.
+QString WybierzPlikQt(QWidget* rodzic, const QString& tytul, const QString& filtr, bool zapis,
+                      const QString& proponowana);
+/// The open dialog of a data file (every form the reader takes), through `wybor`.
+QString WybierzPlikDanych(const WyborPlikuDanych& wybor, QWidget* rodzic);
+/// The save dialog for `filtr` through `wybor`, with `rozszerzenie` (".json") added when missing; empty
+/// when cancelled.
+QString WybierzZapis(const WyborPlikuDanych& wybor, QWidget* rodzic, const QString& tytul,
+                     const QString& filtr, const QString& rozszerzenie);
+/// Writes `tresc` through QSaveFile, the old file kept on failure; false with the system's reason in `powod`.
+bool ZapiszTekst(const QString& sciezka, const std::string& tresc, QString& powod);
+
+} // namespace zmowy
