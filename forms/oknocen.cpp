@@ -100,6 +100,7 @@ OknoCen::OknoCen(QWidget* rodzic)
     ui_->Podzial->setStretchFactor(0, 3);
     ui_->Podzial->setStretchFactor(1, 2);
     ui_->Podzial->setSizes({700, 450});
+    ui_->UkladOkna->setStretchFactor(ui_->Podzial, 1);
     for (int e = 0; e < kLiczbaEkranow; ++e)
         ui_->PoleEkranu->addItem(QString::fromUtf8(NazwaEkranu(static_cast<Ekran>(e))));
     for (auto* w : {ui_->WykresRozkladu, ui_->WykresCzasu, ui_->WykresRoc}) {

@@ -137,6 +137,9 @@ OknoRynkow::OknoRynkow(QWidget* rodzic)
     ui_->TabelaRynkow->sortByColumn(KPozycja, Qt::AscendingOrder);
     ui_->Podzial->setStretchFactor(0, 3);
     ui_->Podzial->setStretchFactor(1, 2);
+    // The table and the chart take the height the texts leave; the columns box the width the buttons leave.
+    ui_->UkladOkna->setStretchFactor(ui_->Podzial, 1);
+    ui_->UkladPliku->setStretchFactor(ui_->PoleKolumn, 1);
     ui_->ObrazRynkow->setRenderHint(QPainter::Antialiasing);
     ui_->ObrazRynkow->setFocusPolicy(Qt::NoFocus);
 
@@ -230,7 +233,7 @@ void OknoRynkow::RysujWykres(const std::vector<WierszRynku>& wiersze) {
     zwykle->setColor(QColor(120, 120, 120));
     zwykle->setMarkerSize(7);
     auto* podejrzane = new QScatterSeries;
-    podejrzane->setName(QStringLiteral("do sprawdzenia (q < 0,05)"));
+    podejrzane->setName(QStringLiteral("do sprawdzenia"));
     podejrzane->setColor(QColor(200, 30, 30));
     podejrzane->setMarkerSize(10);
     double najwyzej = 2;
