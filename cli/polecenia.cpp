@@ -332,6 +332,9 @@ bool RaportDostepny() {
 void ZapiszRaportAnalizy(const FormularzAnalizy&, const std::string&) {
     throw std::runtime_error(kBrakRaportu);
 }
+void ZapiszRaportRynkow(const FormularzRynkow&, const std::string&) {
+    throw std::runtime_error(kBrakRaportu);
+}
 #endif
 
 void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
