@@ -227,8 +227,12 @@ TEST(pierscienie, generated_rings_are_found_and_their_members_score_high) {
             EXPECT_FALSE(w.Firmy[f].Powody.empty()) << f;
             EXPECT_GT(w.Firmy[f].UdzialBliskich, w.UdzialBliskichRynku) << f;
         }
-    if (!GrupyWBudowie())
-        GTEST_SKIP() << "groups need igraph";
+    if (!GrupyWBudowie()) {
+        // A build without igraph finds no groups, and says so.
+        EXPECT_TRUE(w.GrupyFirm.empty());
+        EXPECT_FALSE(w.Grupy);
+        return;
+    }
     // Each ring is one group, its rotation seen.
     std::size_t pierscieni = 0;
     for (const auto& g : w.GrupyFirm) {

@@ -42,10 +42,6 @@ UstawieniaUczenia Szybkie() {
     return u;
 }
 
-#define WYMAGAJ_UCZENIA()                                                                                    \
-    if (!JestUczenie())                                                                                      \
-    GTEST_SKIP() << "this build has no learning (no XGBoost)"
-
 } // namespace
 
 TEST(uczenie, folds_are_stratified_seeded_and_refuse_bad_counts) {
@@ -70,8 +66,9 @@ TEST(uczenie, folds_are_stratified_seeded_and_refuse_bad_counts) {
     EXPECT_THROW(UstalFoldy({0, 2, 0}, 2, 42), BladUczenia);
 }
 
+// Learning itself: only a build with XGBoost has it (the one without says so, at the end).
+#ifdef ZMOWY_UCZENIE
 TEST(uczenie, cross_validation_finds_a_separable_signal_and_not_noise) {
-    WYMAGAJ_UCZENIA();
     const UstawieniaUczenia u = Szybkie();
     const WynikWalidacji rozdzielne = WalidujKrzyzowo(Dane(300, 0.1f, 1), u);
     EXPECT_GT(rozdzielne.Auc.Auc, 0.98);
@@ -91,7 +88,6 @@ TEST(uczenie, cross_validation_finds_a_separable_signal_and_not_noise) {
 }
 
 TEST(uczenie, same_probabilities_and_model_bytes_on_every_thread_count) {
-    WYMAGAJ_UCZENIA();
     const CechyPrzetargow d = Dane(240, 1.0f, 3);
     UstawieniaUczenia u = Szybkie();
     u.Ziarno = 11;
@@ -113,7 +109,6 @@ TEST(uczenie, same_probabilities_and_model_bytes_on_every_thread_count) {
 }
 
 TEST(uczenie, saved_model_gives_the_same_probabilities_and_refuses_other_columns) {
-    WYMAGAJ_UCZENIA();
     const CechyPrzetargow d = Dane(150, 0.5f, 4);
     const ModelPrzetargow m = Naucz(d, Szybkie());
     EXPECT_EQ(m.LiczbaPrzetargow, 150u);
@@ -154,6 +149,7 @@ TEST(uczenie, saved_model_gives_the_same_probabilities_and_refuses_other_columns
         EXPECT_NE(tekst.find("których model nie zna: cena"), std::string::npos) << tekst;
     }
 }
+#endif
 
 TEST(uczenie, model_file_of_another_format_or_version_is_refused) {
     const std::string naglowek = R"({"format":"zmowy-model-przetargow","version":)";

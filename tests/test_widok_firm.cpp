@@ -37,8 +37,10 @@ TEST(widok_firm, graph_tables_and_a_groups_tenders) {
     ASSERT_FALSE(firmy.empty());
     EXPECT_EQ(firmy.front().size(), ZachowanieWidokuFirm::NaglowkiFirm().size());
     if (!GrupyWBudowie()) {
+        // A build without igraph shows why there are no groups, and draws no edges.
         EXPECT_EQ(z.Opis(), kBrakGrup);
-        GTEST_SKIP() << "groups need igraph";
+        EXPECT_TRUE(z.Krawedzie().empty());
+        return;
     }
     ASSERT_FALSE(w.GrupyFirm.empty());
     EXPECT_FALSE(z.Krawedzie().empty());
