@@ -89,9 +89,14 @@ TEST_F(czytelne, counts_in_groups_of_three) {
 
 TEST_F(czytelne, the_c_librarys_locale_changes_nothing) {
     // A front end that leaves LC_NUMERIC as the user's (a comma) gets the same texts.
+    // The locale's name as the C library spells it: glibc, then Microsoft's runtime.
     const std::string poprzedni = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "pl_PL.UTF-8"))
-        GTEST_SKIP() << "no pl_PL.UTF-8 locale";
+    bool polski = false;
+    for (const char* nazwa : {"pl_PL.UTF-8", "Polish_Poland.1250", "pl-PL"})
+        if (!polski && std::setlocale(LC_NUMERIC, nazwa))
+            polski = true;
+    if (!polski)
+        GTEST_SKIP() << "no Polish locale";
     EXPECT_EQ(TekstCzytelnyP(0.434), "0,434");
     EXPECT_EQ(TekstCzytelnyP(2.35e-24), "2,35·10⁻²⁴");
     EXPECT_EQ(TekstCzytelnejStatystyki(11.17), "11,17");
