@@ -3,6 +3,7 @@
 #include "analysis/pary.hpp"
 #include "import/kodowanie.hpp"
 #include "import/wczytywanie.hpp"
+#include "numbers/czytelne.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -150,15 +151,10 @@ std::vector<SygnalRynku> Sygnaly(const WynikAnalizy& w) {
     return s;
 }
 
+/// A q-value as the readable number rule writes it, with a decimal comma whatever the locale (the reason is
+/// read in Polish in the JSON as on the screen).
 std::string TekstQ(double q) {
-    char bufor[32];
-    if (q < 1e-300)
-        return "< 1e-300";
-    if (q < 1e-4)
-        std::snprintf(bufor, sizeof bufor, "%.2e", q);
-    else
-        std::snprintf(bufor, sizeof bufor, "%.4f", q);
-    std::string s(bufor);
+    auto s = TekstCzytelnyP(q);
     std::replace(s.begin(), s.end(), '.', ',');
     return s;
 }

@@ -5,6 +5,7 @@
 #include "behaviour/teksty_analizy.hpp"
 #include "generated/wersja.hpp"
 #include "model/generator.hpp"
+#include "numbers/czytelne.hpp"
 #include "numbers/liczby.hpp"
 
 #include <filesystem>
@@ -12,13 +13,10 @@
 
 namespace zmowy {
 
-// The reader's count text (import/kodowanie.hpp, whose TekstPliku type the window's TekstPliku text hides).
-std::string TekstLiczby(unsigned long long n);
-
 namespace {
 
 std::string Liczba(std::int64_t n) {
-    return TekstLiczby(static_cast<unsigned long long>(n < 0 ? 0 : n));
+    return TekstLicznika(n);
 }
 
 bool Puste(const std::string& t) {
@@ -29,8 +27,8 @@ bool Puste(const std::string& t) {
 
 std::string TekstWczytanychPrzetargow(const TabelaPrzetargow& t) {
     const auto p = PodsumujOdczyt(t);
-    return "Oferty: " + TekstLiczby(p.Oferty) + "; przetargi: " + TekstLiczby(p.Przetargi) +
-           "; oferenci: " + TekstLiczby(p.Oferenci) + ".";
+    const auto n = [](std::uint64_t v) { return TekstLicznika(static_cast<std::int64_t>(v)); };
+    return "Oferty: " + n(p.Oferty) + "; przetargi: " + n(p.Przetargi) + "; oferenci: " + n(p.Oferenci) + ".";
 }
 
 std::vector<WierszRynku> WierszeRynkow(const WynikRynkow& wynik, double poziom) {
