@@ -1,12 +1,36 @@
 #include "forms/okno_danych.hpp"
 
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QTranslator>
 
 namespace zmowy {
 
+PolskieTekstyQt::PolskieTekstyQt() {
+    static QTranslator* tlumacz = [] {
+        auto* t = new QTranslator(qApp);
+        if (!t->load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qt"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            delete t;
+            return static_cast<QTranslator*>(nullptr);
+        }
+        return t;
+    }();
+    if (tlumacz && QCoreApplication::installTranslator(tlumacz))
+        tlumacz_ = tlumacz;
+}
+
+PolskieTekstyQt::~PolskieTekstyQt() {
+    if (tlumacz_)
+        QCoreApplication::removeTranslator(tlumacz_);
+}
+
 void PokazKomunikatOkna(QWidget* rodzic, const QString& tytul, const QString& tekst) {
+    const PolskieTekstyQt polskie;
     QMessageBox okno(QMessageBox::NoIcon, tytul, tekst, QMessageBox::Ok, rodzic);
     okno.setObjectName(QStringLiteral("OknoKomunikatu"));
     okno.setTextFormat(Qt::PlainText);
@@ -15,6 +39,7 @@ void PokazKomunikatOkna(QWidget* rodzic, const QString& tytul, const QString& te
 
 QString WybierzPlikQt(QWidget* rodzic, const QString& tytul, const QString& filtr, bool zapis,
                       const QString& proponowana) {
+    const PolskieTekstyQt polskie;
     return zapis ? QFileDialog::getSaveFileName(rodzic, tytul, proponowana, filtr)
                  : QFileDialog::getOpenFileName(rodzic, tytul, {}, filtr);
 }

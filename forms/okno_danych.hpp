@@ -1,18 +1,32 @@
 #pragma once
-// What the windows over a data file share: the plain-text message box, the file dialogs, the open dialog
-// of a data file and the save of a text through QSaveFile.
+// What the windows over a data file share: Qt's Polish texts in their dialogs, the plain-text message box,
+// the file dialogs, the open dialog of a data file and the save of a text through QSaveFile.
 
 #include <QString>
 
 #include <functional>
 #include <string>
 
+class QTranslator;
 class QWidget;
 
 namespace zmowy {
 
 /// A file dialog: (parent, caption, filter, whether to save) -> the path chosen, empty when cancelled.
 using WyborPlikuDanych = std::function<QString(QWidget*, const QString&, const QString&, bool)>;
+
+/// Qt's own Polish texts (file dialogs, standard buttons) while one of these windows' dialogs is open.
+/// They are installed only for the object's life, so that no other window's texts change.
+class PolskieTekstyQt {
+public:
+    PolskieTekstyQt();
+    ~PolskieTekstyQt();
+    PolskieTekstyQt(const PolskieTekstyQt&) = delete;
+    PolskieTekstyQt& operator=(const PolskieTekstyQt&) = delete;
+
+private:
+    QTranslator* tlumacz_ = nullptr;
+};
 
 /// A modal message with one OK button, its text plain.
 void PokazKomunikatOkna(QWidget* rodzic, const QString& tytul, const QString& tekst);

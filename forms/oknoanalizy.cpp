@@ -1,5 +1,6 @@
 #include "forms/oknoanalizy.hpp"
 #include "forms/dostepnosc.hpp"
+#include "forms/okno_danych.hpp"
 #include "forms/oknocen.hpp"
 #include "forms/oknorynkow.hpp"
 #include "forms/praca_w_tle.hpp"
@@ -22,13 +23,11 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QItemSelectionModel>
-#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTextBrowser>
-#include <QTranslator>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QDragEnterEvent>
@@ -36,10 +35,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QUrl>
@@ -80,45 +77,9 @@ QString PlikUpuszczony(const QMimeData* dane) {
     return {};
 }
 
-/// Qt's own Polish texts (file dialogs, standard buttons) while one of this window's dialogs is open. They
-/// are installed only meanwhile, so that no other window's texts change.
-class PolskieQt {
-public:
-    PolskieQt() {
-        static QTranslator* tlumacz = [] {
-            auto* t = new QTranslator(qApp);
-            if (!t->load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qt"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-                delete t;
-                return static_cast<QTranslator*>(nullptr);
-            }
-            return t;
-        }();
-        if (tlumacz && QCoreApplication::installTranslator(tlumacz))
-            tlumacz_ = tlumacz;
-    }
-    ~PolskieQt() {
-        if (tlumacz_)
-            QCoreApplication::removeTranslator(tlumacz_);
-    }
-    PolskieQt(const PolskieQt&) = delete;
-    PolskieQt& operator=(const PolskieQt&) = delete;
-
-private:
-    QTranslator* tlumacz_ = nullptr;
-};
-
-void PokazKomunikatOkna(QWidget* rodzic, const QString& tytul, const QString& tekst) {
-    const PolskieQt polskie;
-    QMessageBox okno(QMessageBox::NoIcon, tytul, tekst, QMessageBox::Ok, rodzic);
-    okno.setObjectName(QStringLiteral("OknoKomunikatu"));
-    okno.setTextFormat(Qt::PlainText);
-    okno.exec();
-}
-
 QString WybierzPlik(QWidget* rodzic, const QString& tytul, const QString& filtr, bool zapis,
                     const QString& proponowana) {
-    const PolskieQt polskie;
+    const PolskieTekstyQt polskie;
     return zapis ? QFileDialog::getSaveFileName(rodzic, tytul, proponowana, filtr)
                  : QFileDialog::getOpenFileName(rodzic, tytul, proponowana, filtr);
 }
@@ -637,7 +598,7 @@ void OknoAnalizy::PokazPomoc() {
     tekst->setAccessibleName(Q(kTytulPomocy));
     tekst->setMarkdown(Q(kTekstPomocy));
     uklad->addWidget(tekst);
-    const PolskieQt polskie;
+    const PolskieTekstyQt polskie;
     auto* przyciski = new QDialogButtonBox(QDialogButtonBox::Close, &okno);
     connect(przyciski, &QDialogButtonBox::rejected, &okno, &QDialog::reject);
     uklad->addWidget(przyciski);
@@ -893,17 +854,11 @@ void OknoAnalizy::ZapiszRaport() {
 }
 
 bool OknoAnalizy::Zapisz(const QString& sciezka, const std::string& tresc) {
-    QSaveFile plik(sciezka);
-    const bool zapisany =
-        plik.open(QIODevice::WriteOnly) &&
-        plik.write(tresc.data(), static_cast<qint64>(tresc.size())) == static_cast<qint64>(tresc.size()) &&
-        plik.commit();
-    if (!zapisany) {
-        const QString powod = plik.errorString();
-        plik.cancelWriting();
-        PokazKomunikat(TekstBleduZapisu(QFileInfo(sciezka).fileName().toStdString(), powod.toStdString()));
-    }
-    return zapisany;
+    QString powod;
+    if (ZapiszTekst(sciezka, tresc, powod))
+        return true;
+    PokazKomunikat(TekstBleduZapisu(QFileInfo(sciezka).fileName().toStdString(), powod.toStdString()));
+    return false;
 }
 
 void OknoAnalizy::dragEnterEvent(QDragEnterEvent* zdarzenie) {
