@@ -66,6 +66,19 @@ std::string TekstPOgona(const std::optional<long double>& dokladne, const std::o
            TekstP(static_cast<double>(100 * s->BladWzgledny)) + " %)";
 }
 
+std::string TekstPunktuWykresu(KtoryRozklad ktory, const WykresRozkladu& z, std::size_t i) {
+    const bool kolizje = ktory == KtoryRozklad::Kolizje;
+    std::string tekst = std::string(kolizje ? "liczba kolizji: " : "liczba obszarów konkurencyjnych: ") +
+                        FloatToStr(static_cast<std::int64_t>(i));
+    if (z.Dokladny && i < z.Dokladny->size())
+        tekst += "; prawdopodobieństwo dokładne: " + FloatToStr((*z.Dokladny)[i]);
+    if (z.Czestosci && i < z.Czestosci->size())
+        tekst += "; częstość w partii: " + FloatToStr(static_cast<long double>((*z.Czestosci)[i]));
+    if (z.obserwacja && *z.obserwacja >= 0 && static_cast<std::size_t>(*z.obserwacja) == i)
+        tekst += std::string("; zaobserwowane ") + (kolizje ? "t" : "c") + " = " + FloatToStr(*z.obserwacja);
+    return tekst;
+}
+
 std::string TekstPostepuSzacunku(std::int64_t wykonane, std::int64_t wszystkie) {
     return "Losowanie ważone: " + FloatToStr(wykonane) + " z " + FloatToStr(wszystkie) + ".";
 }

@@ -27,6 +27,11 @@ std::string TekstTestuPodzialu(const ObliczonyTest& test);
 std::string TekstPOgona(const std::optional<long double>& dokladne,
                         const std::optional<SzacunekWazony>& szacunek);
 
+/// What one chart shows at count `i` (z.od .. z.doo) of a distribution, for the chart's keyboard cursor and
+/// a screen reader: "liczba kolizji: 3; prawdopodobieństwo dokładne: 0,125; częstość w partii: 0,1193" and,
+/// at the last test's observation, "; zaobserwowane t = 3". Full number texts, as in the tooltips.
+std::string TekstPunktuWykresu(KtoryRozklad ktory, const WykresRozkladu& z, std::size_t i);
+
 /// The progress of the test's weighted draws: "Losowanie ważone: 2000 z 100000."
 std::string TekstPostepuSzacunku(std::int64_t wykonane, std::int64_t wszystkie);
 

@@ -1,4 +1,5 @@
 #include "forms/oknorozkladu.hpp"
+#include "forms/kursor_wykresu.hpp"
 #include "forms/praca_w_tle.hpp"
 
 #include "behaviour/teksty_rozkladu.hpp"
@@ -240,6 +241,8 @@ OknoRozkladu::OknoRozkladu(QWidget* rodzic, OknoKomunikatu komunikat)
     setAttribute(Qt::WA_DeleteOnClose, false);
     for (QChartView* widok : {ui_->WykresKolizji, ui_->WykresObszarow})
         widok->setRenderHint(QPainter::Antialiasing);
+    kursor_kolizji_ = new KursorWykresu(ui_->WykresKolizji);
+    kursor_obszarow_ = new KursorWykresu(ui_->WykresObszarow);
     // In place of one chart whose distribution is beyond the budget: its refusal, as large as the chart.
     const auto Odmowa = [this](QChartView* widok, const QString& nazwa, const QString& opis) {
         auto* l = new QLabel(this);
@@ -385,28 +388,41 @@ void OknoRozkladu::WykresyZmienione() {
         ui_->Wykresy->setCurrentWidget(ui_->StronaOdmowy);
         ZastapWykres(ui_->WykresKolizji, new QChart);
         ZastapWykres(ui_->WykresObszarow, new QChart);
+        kursor_kolizji_->Wyczysc();
+        kursor_obszarow_->Wyczysc();
         return;
     }
     ui_->Wykresy->setCurrentWidget(ui_->StronaWykresow);
     // Each distribution that is there has its chart; one beyond the budget says so in the chart's place.
-    const auto Rysuj = [this](QChartView* widok, QLabel* odmowa, KtoryRozklad ktory, const WykresRozkladu& z,
-                              const QString& tytul, const QString& os, const QString& symbol) {
+    const auto Rysuj = [this](QChartView* widok, KursorWykresu* kursor, QLabel* odmowa, KtoryRozklad ktory,
+                              const WykresRozkladu& z, const QString& tytul, const QString& os,
+                              const QString& symbol) {
         widok->setVisible(z.Dokladny != nullptr);
         odmowa->setVisible(z.Dokladny == nullptr);
         if (!z.Dokladny) {
             odmowa->setText(tytul + QStringLiteral("\n\n") +
                             QString::fromStdString(formularz_.ZamiastWykresu(ktory)));
             ZastapWykres(widok, new QChart);
+            kursor->Wyczysc();
             return;
         }
         odmowa->clear();
         ZastapWykres(widok, NowyWykres(tytul, os, z, symbol, font()));
+        const auto* os_y = qobject_cast<const QValueAxis*>(widok->chart()->axes(Qt::Vertical).value(0));
+        std::optional<std::size_t> obserwacja;
+        if (NaWykresie(z))
+            obserwacja = static_cast<std::size_t>(*z.obserwacja);
+        kursor->Ustaw(z.od, z.doo, z.doo - z.od + 1 <= kMaksSlupkow, os_y ? os_y->max() : 1.0, obserwacja,
+                      [this, ktory](std::size_t i) {
+                          return QString::fromStdString(
+                              TekstPunktuWykresu(ktory, formularz_.Wykres(ktory), i));
+                      });
     };
-    Rysuj(ui_->WykresKolizji, odmowa_kolizji_, KtoryRozklad::Kolizje, kolizje,
+    Rysuj(ui_->WykresKolizji, kursor_kolizji_, odmowa_kolizji_, KtoryRozklad::Kolizje, kolizje,
           QStringLiteral("Rozkład liczby kolizji w jednej próbie"), QStringLiteral("liczba kolizji"),
           QStringLiteral("t"));
-    Rysuj(ui_->WykresObszarow, odmowa_obszarow_, KtoryRozklad::ObszaryKonkurencyjne, obszary,
-          QStringLiteral("Rozkład liczby obszarów konkurencyjnych w jednej próbie"),
+    Rysuj(ui_->WykresObszarow, kursor_obszarow_, odmowa_obszarow_, KtoryRozklad::ObszaryKonkurencyjne,
+          obszary, QStringLiteral("Rozkład liczby obszarów konkurencyjnych w jednej próbie"),
           QStringLiteral("liczba obszarów konkurencyjnych"), QStringLiteral("c"));
 }
 

@@ -22,6 +22,8 @@ class OknoRozkladu;
 
 namespace zmowy {
 
+class KursorWykresu;
+
 /// "Rozkład dokładny": a top-level window owned by the main window.
 class OknoRozkladu : public QWidget, public WidokRozkladu {
     Q_OBJECT
@@ -93,6 +95,8 @@ private:
     std::shared_ptr<Lacze> lacze_;
     QLabel* odmowa_kolizji_ = nullptr;
     QLabel* odmowa_obszarow_ = nullptr;
+    KursorWykresu* kursor_kolizji_ = nullptr;
+    KursorWykresu* kursor_obszarow_ = nullptr;
     bool trwa_ = false;
     bool przerwij_ = false;
     static constexpr int kProgPostepuMs = 500;

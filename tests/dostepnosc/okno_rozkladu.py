@@ -13,7 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import atspi  # noqa: E402
-from atspi import czekaj, nacisnij, nazwa, odswiez, opis, powiazane, wpisz, znajdz  # noqa: E402
+from atspi import czekaj, nacisnij, nazwa, odswiez, opis, powiazane, stany, wpisz, znajdz  # noqa: E402
 
 POLA = ["Podaj liczbę obszarów działania", "Podaj liczbę oferentów",
         "Podaj maksymalną liczbę ofert składanych przez oferenta"]
@@ -89,6 +89,16 @@ def sprawdz(sesja, program, program_cli, jezyk):
     czekaj(lambda: po_opisie(rozklad, "Wynik testu podziału rynku: ") is not None
            and nazwa(odswiez(po_opisie(rozklad, "Wynik testu podziału rynku: "))) == reading,
            "wynik testu czytany jak wypisany")
+
+    # Each chart can take the focus; there its cursor tells the count under it, starting at the observation.
+    wykres = czekaj(lambda: znajdz(rozklad, nazwa="Wykres rozkładu liczby kolizji"), "wykres liczby kolizji")
+    if not stany(wykres).contains(atspi.pyatspi.STATE_FOCUSABLE):
+        raise atspi.BladDostepnosci("wykres liczby kolizji nie przyjmuje fokusu")
+    if not wykres.queryComponent().grabFocus():
+        raise atspi.BladDostepnosci("wykres liczby kolizji nie wziął fokusu")
+    czekaj(lambda: opis(odswiez(wykres)).startswith("liczba kolizji: 1; prawdopodobieństwo dokładne: ")
+           and opis(wykres).endswith("zaobserwowane t = 1"),
+           f"opis wykresu przy obserwacji (jest {opis(wykres)!r})")
 
     # Other data confirmed in the main window: the open window follows them.
     wpisz(pola[0], "5")

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QElapsedTimer>
+#include <QGraphicsLineItem>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -168,6 +169,7 @@ private slots:
     void dostepnoscICzcionka();
     void jedenRozkladPozaLimitem();
     void obserwacjeNaWykresach();
+    void wykresyZKlawiatury();
     void nadazaZaDanymiOknaGlownego();
 };
 
@@ -634,6 +636,55 @@ void TestOknoRozkladu::jedenRozkladPozaLimitem() {
     QTRY_VERIFY(!okno->Formularz_().Liczone() && okno->Formularz_().Rynek_().LiczbaObszarow() == 4);
     QVERIFY(okno->WykresKolizji()->isVisible());
     QVERIFY(!okno->OdmowaWykresu(KtoryRozklad::Kolizje)->isVisible());
+}
+
+void TestOknoRozkladu::wykresyZKlawiatury() {
+    // Each chart takes the focus and its cursor walks the counts: it starts at the observation, the keys
+    // move it within the counts drawn, and the view's accessible description tells the count under it.
+    Okno o(7);
+    o.Dane("30", "6", "4");
+    o.Potwierdz();
+    o.Wpisz(4, "2000");
+    o.Generuj();
+    OtworzRozklad(o);
+    zmowy::OknoRozkladu* okno = o.w.OknoRozkladu_();
+    QVERIFY(okno != nullptr);
+    WpiszObserwacje(*okno, QStringLiteral("3"), QStringLiteral("6"));
+    QTRY_VERIFY(!okno->TestTrwa());
+    using zmowy::KtoryRozklad;
+    for (const auto& [widok, ktory, obserwacja] :
+         {std::tuple{okno->WykresKolizji(), KtoryRozklad::Kolizje, 3},
+          {okno->WykresObszarow(), KtoryRozklad::ObszaryKonkurencyjne, 6}}) {
+        const zmowy::WykresRozkladu z = okno->Formularz_().Wykres(ktory);
+        const auto Opis = [&, ktory = ktory](std::size_t i) {
+            return Q(zmowy::TekstPunktuWykresu(ktory, z, i));
+        };
+        QVERIFY(widok->focusPolicy() & Qt::TabFocus);
+        okno->activateWindow();
+        widok->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(widok->hasFocus());
+        QCOMPARE(widok->accessibleDescription(), Opis(static_cast<std::size_t>(obserwacja)));
+        QVERIFY(widok->accessibleDescription().endsWith(QStringLiteral(" = %1").arg(obserwacja)));
+        QTest::keyClick(widok, Qt::Key_Right);
+        QCOMPARE(widok->accessibleDescription(), Opis(static_cast<std::size_t>(obserwacja) + 1));
+        QTest::keyClick(widok, Qt::Key_Home);
+        QCOMPARE(widok->accessibleDescription(), Opis(z.od));
+        QTest::keyClick(widok, Qt::Key_Left); // stays at the first count drawn
+        QCOMPARE(widok->accessibleDescription(), Opis(z.od));
+        QTest::keyClick(widok, Qt::Key_End);
+        QCOMPARE(widok->accessibleDescription(), Opis(z.doo));
+        QTest::keyClick(widok, Qt::Key_Right);
+        QCOMPARE(widok->accessibleDescription(), Opis(z.doo));
+        // The cursor is drawn over the chart, not added to its series or legend.
+        bool linia = false;
+        for (QGraphicsItem* element : widok->chart()->childItems())
+            linia = linia || (dynamic_cast<QGraphicsLineItem*>(element) && element->isVisible());
+        QVERIFY(linia);
+    }
+    QCOMPARE(
+        zmowy::TekstPunktuWykresu(KtoryRozklad::Kolizje, okno->Formularz_().Wykres(KtoryRozklad::Kolizje), 3)
+            .rfind("liczba kolizji: 3; prawdopodobieństwo dokładne: ", 0),
+        0u);
 }
 
 void TestOknoRozkladu::obserwacjeNaWykresach() {
