@@ -365,6 +365,7 @@ private:
                 p_->drawText(QRectF(px - Mm(10), pole.bottom() + Mm(1), Mm(20), m.height()), Qt::AlignCenter,
                              opis);
             };
+            std::vector<std::pair<double, QString>> kreski;
             if (w.CzasX) {
                 const QDate od = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(w.OdX), Qt::UTC).date();
                 const QDate doo = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(w.DoX), Qt::UTC).date();
@@ -381,15 +382,21 @@ private:
                     const double s =
                         static_cast<double>(QDateTime(d, QTime(0, 0), Qt::UTC).toSecsSinceEpoch());
                     if (s >= w.OdX)
-                        Kreska(s,
-                               d.toString(krok >= 12 ? QStringLiteral("yyyy") : QStringLiteral("yyyy-MM")));
+                        kreski.emplace_back(
+                            s, d.toString(krok >= 12 ? QStringLiteral("yyyy") : QStringLiteral("yyyy-MM")));
                 }
-            } else {
+            }
+            // Numbers, also for times too close together for two dates (a file's day numbers read as
+            // seconds): the values as the file gives them.
+            if (kreski.size() < 2) {
+                kreski.clear();
                 const double krok_x = KrokOsi(zx, 8);
                 for (double x = std::ceil(w.OdX / krok_x - 1e-9) * krok_x; x <= w.DoX + krok_x * 1e-9;
                      x += krok_x)
-                    Kreska(x, Q(Liczba(std::abs(x) < krok_x * 1e-9 ? 0 : x)));
+                    kreski.emplace_back(x, Q(Liczba(std::abs(x) < krok_x * 1e-9 ? 0 : x)));
             }
+            for (const auto& [x, opis] : kreski)
+                Kreska(x, opis);
             p_->drawText(QRectF(pole.left(), pole.bottom() + m.height() * 1.3, pole.width(), m.height()),
                          Qt::AlignCenter, m.elidedText(Q(w.OpisX), Qt::ElideRight, pole.width()));
             // The series, within the plot.
