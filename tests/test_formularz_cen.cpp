@@ -165,12 +165,8 @@ TEST(formularz_cen, several_files_and_a_named_label_as_the_command_line_asks) {
     u.Etykieta = "etykieta";
     u.Foldy = 3;
     EXPECT_FALSE(f.Otworz({b}, {}, u));
-#ifdef ZMOWY_UCZENIE
     EXPECT_NE(widok.komunikaty.back().find("Kolumna etykiet „etykieta”"), std::string::npos)
         << widok.komunikaty.back();
-#else
-    EXPECT_EQ(widok.komunikaty.back(), kBrakUczenia);
-#endif
     EXPECT_EQ(f.Ekrany().size(), 42u);
 
 #ifdef ZMOWY_UCZENIE
@@ -185,6 +181,11 @@ TEST(formularz_cen, several_files_and_a_named_label_as_the_command_line_asks) {
     EXPECT_TRUE(z["tenders"][0]["p_cv"].is_number());
     EXPECT_NE(f.Podsumowanie().find("\n" + TekstUczeniaCen(*f.Uczenie()) + "\n"), std::string::npos);
     EXPECT_EQ(widok.napisy[static_cast<int>(NapisCen::Uczenie)], TekstUczeniaCen(*f.Uczenie()));
+#else
+    // A build without the learning refuses it by name, keeping what it showed.
+    EXPECT_FALSE(f.Otworz({a}, {}, u));
+    EXPECT_EQ(widok.komunikaty.back(), kBrakUczenia);
+    EXPECT_EQ(f.Ekrany().size(), 42u);
 #endif
     std::remove(a.c_str());
     std::remove(b.c_str());
