@@ -450,7 +450,8 @@ private:
             p_->setPen(QPen(kTekst, Mm(0.2)));
             p_->drawLine(pole.bottomLeft(), pole.bottomRight());
             p_->drawLine(pole.bottomLeft(), pole.topLeft());
-            // The marks, their names in rows at the top so that near ones do not cover each other.
+            // The marks, their names in rows at the top so that near ones do not cover each other; a long
+            // name keeps its start and its end, where the names of one file differ.
             std::vector<std::vector<std::pair<double, double>>> rzedy(3);
             for (const auto& z : w.Znaczniki) {
                 const double px = X(std::clamp(z.X, w.OdX, w.DoX));
@@ -458,7 +459,7 @@ private:
                 pioro.setStyle(Qt::DashLine);
                 p_->setPen(pioro);
                 p_->drawLine(QPointF(px, pole.top()), QPointF(px, pole.bottom()));
-                const QString opis = m.elidedText(Q(z.Opis), Qt::ElideRight, Mm(30));
+                const QString opis = m.elidedText(Q(z.Opis), Qt::ElideMiddle, Mm(30));
                 const double szer_opisu = m.horizontalAdvance(opis) + Mm(1.5);
                 const bool na_prawo = px + szer_opisu < pole.right();
                 const double a = na_prawo ? px + Mm(0.5) : px - szer_opisu, b = a + szer_opisu;
