@@ -54,6 +54,35 @@ struct WykresRaportu {
     bool Dokladny = false; ///< the exact law, not a tally of trials
 };
 
+/// One series of a chart on numeric axes: a histogram's bars, points, or a line through its points.
+struct SeriaWykresu {
+    enum class Rodzaj { Slupki, Punkty, Linia };
+    Rodzaj Ksztalt = Rodzaj::Punkty;
+    std::string Nazwa;                             ///< in the legend; empty: none
+    std::vector<std::pair<double, double>> Punkty; ///< (x, y); bars: (left edge, height), Szerokosc wide
+    double Szerokosc = 0;
+    bool Wyrozniona = false; ///< in the colour of what is marked
+    bool Przerywana = false; ///< a line drawn dashed, for a reference (chance)
+};
+
+/// A value marked on the horizontal axis, with its label (a tender's name).
+struct ZnacznikWykresu {
+    double X = 0;
+    std::string Opis;
+};
+
+/// A chart on two numeric axes over [OdX, DoX] x [OdY, DoY]: the series in order, the marks as dashed
+/// vertical lines. With `CzasX` the horizontal axis is time in seconds, labelled by dates.
+struct WykresXYRaportu {
+    std::string Tytul;
+    std::string OpisX, OpisY;
+    std::string Podpis;
+    double OdX = 0, DoX = 1, OdY = 0, DoY = 1;
+    bool CzasX = false;
+    std::vector<SeriaWykresu> Serie;
+    std::vector<ZnacznikWykresu> Znaczniki;
+};
+
 /// The heat map of the pairs, in its order, with the names in that order.
 struct MapaRaportu {
     MapaPar Mapa;
@@ -61,8 +90,8 @@ struct MapaRaportu {
     std::string Podpis;
 };
 
-using BlokRaportu =
-    std::variant<NaglowekRaportu, AkapitRaportu, PolaRaportu, TabelaRaportu, WykresRaportu, MapaRaportu>;
+using BlokRaportu = std::variant<NaglowekRaportu, AkapitRaportu, PolaRaportu, TabelaRaportu, WykresRaportu,
+                                 MapaRaportu, WykresXYRaportu>;
 
 struct TrescRaportu {
     std::string Tytul;

@@ -3,8 +3,7 @@
 // reasons and, with labels, the learning.
 
 #include "cli/polecenia.hpp"
-#include "behaviour/raport_ekranow.hpp"
-#include "import/tabela_przetargow.hpp"
+#include "behaviour/formularz_cen.hpp"
 #include "import/wczytywanie.hpp"
 
 #include <optional>
@@ -12,12 +11,6 @@
 #include <vector>
 
 namespace zmowy::cli {
-
-/// A file as the bids table's reader reads it with `opcje` (--format, --columns, …); with `etykieta` (the
-/// header of the label column, --label) that column is read as the labels, beside the columns --columns
-/// names or, without it, those the headers give.
-TabelaPrzetargow WczytajDoEkranow(const std::string& sciezka, const OpcjeWczytywania& opcje,
-                                  const std::string& etykieta);
 
 struct OpcjeScreen {
     std::vector<std::string> pliki;
@@ -36,10 +29,8 @@ struct OpcjeScreen {
 /// --save-model the model learned on all of them; with --model a saved model applied (`p_model`).
 void PolecenieScreen(const Wyjscie& w, const OpcjeScreen& o);
 
-/// Writes the price report (cli/raport.cpp where Qt is; elsewhere the refusal kBrakRaportu); `data` the
-/// report's date is taken there. A failure is an exception with the window's message.
-void ZapiszRaportEkranow(const std::vector<EkranyPrzetargu>& ekrany,
-                         const std::optional<UczenieWRaporcie>& uczenie, const std::string& pliki,
-                         const std::string& sciezka);
+/// Writes the price report of the behaviour's screens (cli/raport.cpp where Qt is; elsewhere the refusal
+/// kBrakRaportu), dated there. A failure is an exception with the window's message.
+void ZapiszRaportEkranow(const FormularzCen& formularz, const std::string& sciezka);
 
 } // namespace zmowy::cli

@@ -36,14 +36,12 @@ std::unique_ptr<QGuiApplication> Aplikacja() {
 
 } // namespace
 
-void ZapiszRaportEkranow(const std::vector<EkranyPrzetargu>& ekrany,
-                         const std::optional<UczenieWRaporcie>& uczenie, const std::string& pliki,
-                         const std::string& sciezka) {
+void ZapiszRaportEkranow(const FormularzCen& formularz, const std::string& sciezka) {
     const auto aplikacja = Aplikacja();
     QString powod;
     const QString plik = QString::fromStdString(sciezka);
-    const auto tresc = ZbudujRaportEkranow(ekrany, uczenie, {pliki, DataRaportu(), kWersja});
-    if (!ZapiszRaportPdf(tresc, plik, powod))
+    const auto tresc = formularz.Raport(DataRaportu());
+    if (!tresc || !ZapiszRaportPdf(*tresc, plik, powod))
         throw std::runtime_error(
             TekstBleduZapisu(QFileInfo(plik).fileName().toStdString(), powod.toStdString()));
 }

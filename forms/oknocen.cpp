@@ -1,6 +1,9 @@
 #include "forms/oknocen.hpp"
 
 #include "forms/okno_danych.hpp"
+
+#include "behaviour/teksty_analizy.hpp"
+#include "report/raport_pdf.hpp"
 #include "ui_OknoCen.h"
 
 #include <QBarCategoryAxis>
@@ -9,6 +12,7 @@
 #include <QChart>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineSeries>
 #include <QScatterSeries>
@@ -109,6 +113,7 @@ OknoCen::OknoCen(QWidget* rodzic)
     }
     connect(ui_->PrzyciskOtworz, &QPushButton::clicked, this, &OknoCen::Otworz);
     connect(ui_->PrzyciskZapisz, &QPushButton::clicked, this, &OknoCen::ZapiszJson);
+    connect(ui_->PrzyciskRaportu, &QPushButton::clicked, this, &OknoCen::ZapiszRaport);
     connect(ui_->PoleFiltra, &QLineEdit::textChanged, filtr_, &QSortFilterProxyModel::setFilterFixedString);
     connect(ui_->PoleEkranu, &QComboBox::currentIndexChanged, this, &OknoCen::RysujWykresy);
     connect(ui_->TabelaPrzetargow->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -138,6 +143,7 @@ void OknoCen::WierszeZmienione() {
     ui_->TabelaPrzetargow->resizeColumnsToContents();
     ui_->TabelaPrzetargow->horizontalHeader()->resizeSection(kLiczbaKolumnCen - 1, 400);
     ui_->PrzyciskZapisz->setEnabled(formularz_.MaDane());
+    ui_->PrzyciskRaportu->setEnabled(formularz_.MaDane());
     RysujWykresy();
 }
 
@@ -167,6 +173,19 @@ void OknoCen::ZapiszJson() {
     QString powod;
     if (!ZapiszTekst(sciezka, formularz_.Json(), powod))
         PokazKomunikat("Nie udało się zapisać pliku „" + sciezka.toStdString() + "”: " + powod.toStdString());
+}
+
+void OknoCen::ZapiszRaport() {
+    if (!formularz_.MaDane())
+        return;
+    const auto sciezka = WybierzZapis(wybor_pliku_, this, QStringLiteral("Zapisz raport"),
+                                      QStringLiteral("PDF (*.pdf)"), QStringLiteral(".pdf"));
+    if (sciezka.isEmpty())
+        return;
+    QString powod;
+    const auto tresc = formularz_.Raport(DataRaportu());
+    if (!tresc || !ZapiszRaportPdf(*tresc, sciezka, powod))
+        PokazKomunikat(TekstBleduZapisu(QFileInfo(sciezka).fileName().toStdString(), powod.toStdString()));
 }
 
 std::optional<std::size_t> OknoCen::Zaznaczony() const {

@@ -2,7 +2,7 @@
 // The price window: OknoCen.ui over FormularzCen. Opens a file with the columns typed, shows every
 // tender's screens, score, learning probability and reasons in a sortable, filterable table, the chosen
 // screen's distribution with the selected tender marked, the screen over time, and the learning's ROC
-// curve; saves the tenders as JSON.
+// curve; saves the tenders as JSON and the price report as PDF.
 
 #include "behaviour/formularz_cen.hpp"
 
@@ -64,6 +64,8 @@ public:
 public slots:
     void Otworz();
     void ZapiszJson();
+    /// Saves the price report as PDF, dated now.
+    void ZapiszRaport();
     /// Redraws the charts for the chosen screen and the selected tender.
     void RysujWykresy();
 

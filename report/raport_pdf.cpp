@@ -10,6 +10,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPolygonF>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QRegularExpression>
@@ -328,6 +329,192 @@ private:
         y_ += Mm(2);
     }
 
+    void Blok(const WykresXYRaportu& w) {
+        const QFont f = Czcionka(7.5), ft = Czcionka(9.5, true);
+        const QFontMetricsF m(f, &pdf_);
+        double ht = 0;
+        Uloz(Q(w.Tytul), ft, szer_, &pdf_, ht);
+        const double wysokosc = kWysokoscWykresu, lewy = Mm(16), dol = m.height() * 2.6,
+                     gora = m.height() * 1.6;
+        if (y_ + ht + wysokosc > wys_)
+            NowaStrona();
+        Paragraf(Q(w.Tytul), ft, kTekst, 0, szer_);
+        const QRectF pole(lewy, y_ + gora, szer_ - lewy - Mm(2), wysokosc - gora - dol);
+        if (p_) {
+            const double zx = w.DoX > w.OdX ? w.DoX - w.OdX : 1, zy = w.DoY > w.OdY ? w.DoY - w.OdY : 1;
+            const auto X = [&](double v) { return pole.left() + (v - w.OdX) / zx * pole.width(); };
+            const auto Y = [&](double v) { return pole.bottom() - (v - w.OdY) / zy * pole.height(); };
+            p_->setFont(f);
+            // The vertical scale and its grid.
+            const double krok_y = KrokOsi(zy, 4);
+            for (double v = std::ceil(w.OdY / krok_y - 1e-9) * krok_y; v <= w.DoY + krok_y * 1e-9;
+                 v += krok_y) {
+                p_->setPen(QPen(QColor(225, 225, 225), Mm(0.15)));
+                p_->drawLine(QPointF(pole.left(), Y(v)), QPointF(pole.right(), Y(v)));
+                p_->setPen(kSzary);
+                p_->drawText(QRectF(0, Y(v) - m.height(), lewy - Mm(1.5), 2 * m.height()),
+                             Qt::AlignRight | Qt::AlignVCenter,
+                             Q(Liczba(std::abs(v) < krok_y * 1e-9 ? 0 : v)));
+            }
+            p_->drawText(QRectF(0, y_, szer_ / 2, gora), Qt::AlignLeft | Qt::AlignTop, Q(w.OpisY));
+            // The horizontal scale: numbers at steps of 1, 2 or 5 times a power of ten, or dates.
+            p_->setPen(kSzary);
+            const auto Kreska = [&](double x, const QString& opis) {
+                const double px = X(x);
+                p_->drawLine(QPointF(px, pole.bottom()), QPointF(px, pole.bottom() + Mm(1)));
+                p_->drawText(QRectF(px - Mm(10), pole.bottom() + Mm(1), Mm(20), m.height()), Qt::AlignCenter,
+                             opis);
+            };
+            std::vector<std::pair<double, QString>> kreski;
+            if (w.CzasX) {
+                const QDate od = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(w.OdX), Qt::UTC).date();
+                const QDate doo = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(w.DoX), Qt::UTC).date();
+                // Months at a step that gives at most about eight ticks, from the first whole one.
+                const int miesiecy = (doo.year() - od.year()) * 12 + doo.month() - od.month() + 1;
+                int krok = 1;
+                for (const int k : {1, 2, 3, 6, 12, 24, 60, 120})
+                    if ((krok = k) * 8 >= miesiecy)
+                        break;
+                QDate d(od.year(), 1, 1);
+                while (d.addMonths(krok) <= od)
+                    d = d.addMonths(krok);
+                for (; d <= doo; d = d.addMonths(krok)) {
+                    const double s =
+                        static_cast<double>(QDateTime(d, QTime(0, 0), Qt::UTC).toSecsSinceEpoch());
+                    if (s >= w.OdX)
+                        kreski.emplace_back(
+                            s, d.toString(krok >= 12 ? QStringLiteral("yyyy") : QStringLiteral("yyyy-MM")));
+                }
+            }
+            // Numbers, also for times too close together for two dates (a file's day numbers read as
+            // seconds): the values as the file gives them.
+            if (kreski.size() < 2) {
+                kreski.clear();
+                const double krok_x = KrokOsi(zx, 8);
+                for (double x = std::ceil(w.OdX / krok_x - 1e-9) * krok_x; x <= w.DoX + krok_x * 1e-9;
+                     x += krok_x)
+                    kreski.emplace_back(x, Q(Liczba(std::abs(x) < krok_x * 1e-9 ? 0 : x)));
+            }
+            for (const auto& [x, opis] : kreski)
+                Kreska(x, opis);
+            p_->drawText(QRectF(pole.left(), pole.bottom() + m.height() * 1.3, pole.width(), m.height()),
+                         Qt::AlignCenter, m.elidedText(Q(w.OpisX), Qt::ElideRight, pole.width()));
+            // The series, within the plot.
+            p_->save();
+            p_->setClipRect(pole.adjusted(-Mm(1), -Mm(1), Mm(1), Mm(1)));
+            const auto Kolor = [&](const SeriaWykresu& s) {
+                if (s.Wyrozniona)
+                    return kObserwowana;
+                if (s.Przerywana)
+                    return kLinia;
+                return s.Ksztalt == SeriaWykresu::Rodzaj::Linia && w.Serie.size() > 2 ? kTekst : kSlupek;
+            };
+            for (const auto& s : w.Serie) {
+                const QColor kolor = Kolor(s);
+                switch (s.Ksztalt) {
+                case SeriaWykresu::Rodzaj::Slupki: {
+                    const double szer = X(w.OdX + s.Szerokosc) - X(w.OdX);
+                    const double przerwa = szer > Mm(1.2) ? szer * 0.12 : 0;
+                    for (const auto& [x, v] : s.Punkty)
+                        if (v > w.OdY)
+                            p_->fillRect(QRectF(X(x) + przerwa / 2, Y(v), std::max(szer - przerwa, Mm(0.1)),
+                                                Y(w.OdY) - Y(v)),
+                                         kolor);
+                    break;
+                }
+                case SeriaWykresu::Rodzaj::Punkty: {
+                    QColor wypelnienie = kolor;
+                    wypelnienie.setAlpha(s.Wyrozniona ? 255 : 170);
+                    p_->setPen(Qt::NoPen);
+                    p_->setBrush(wypelnienie);
+                    const double r = s.Wyrozniona ? Mm(0.8) : Mm(0.65);
+                    for (const auto& [x, v] : s.Punkty)
+                        p_->drawEllipse(QPointF(X(x), Y(v)), r, r);
+                    p_->setBrush(Qt::NoBrush);
+                    break;
+                }
+                case SeriaWykresu::Rodzaj::Linia: {
+                    QPen pioro(kolor, Mm(s.Przerywana ? 0.25 : 0.4));
+                    if (s.Przerywana)
+                        pioro.setStyle(Qt::DashLine);
+                    p_->setPen(pioro);
+                    QPolygonF linia;
+                    for (const auto& [x, v] : s.Punkty)
+                        linia << QPointF(X(x), Y(v));
+                    p_->drawPolyline(linia);
+                    break;
+                }
+                }
+            }
+            p_->restore();
+            p_->setPen(QPen(kTekst, Mm(0.2)));
+            p_->drawLine(pole.bottomLeft(), pole.bottomRight());
+            p_->drawLine(pole.bottomLeft(), pole.topLeft());
+            // The marks, their names in rows at the top so that near ones do not cover each other; a long
+            // name keeps its start and its end, where the names of one file differ.
+            std::vector<std::vector<std::pair<double, double>>> rzedy(3);
+            for (const auto& z : w.Znaczniki) {
+                const double px = X(std::clamp(z.X, w.OdX, w.DoX));
+                QPen pioro(kObserwowana, Mm(0.35));
+                pioro.setStyle(Qt::DashLine);
+                p_->setPen(pioro);
+                p_->drawLine(QPointF(px, pole.top()), QPointF(px, pole.bottom()));
+                const QString opis = m.elidedText(Q(z.Opis), Qt::ElideMiddle, Mm(30));
+                const double szer_opisu = m.horizontalAdvance(opis) + Mm(1.5);
+                const bool na_prawo = px + szer_opisu < pole.right();
+                const double a = na_prawo ? px + Mm(0.5) : px - szer_opisu, b = a + szer_opisu;
+                for (std::size_t r = 0; r < rzedy.size(); ++r) {
+                    const bool wolny =
+                        std::none_of(rzedy[r].begin(), rzedy[r].end(), [&](const auto& zajety) {
+                            return a < zajety.second && zajety.first < b;
+                        });
+                    if (!wolny)
+                        continue;
+                    rzedy[r].emplace_back(a, b);
+                    // On a light ground, so that the bars under it do not hide the name.
+                    const QRectF miejsce(a, pole.top() + static_cast<double>(r) * m.height(), szer_opisu,
+                                         m.height());
+                    p_->fillRect(miejsce.adjusted(Mm(0.3), 0, -Mm(0.3), 0), QColor(255, 255, 255, 215));
+                    p_->setPen(kObserwowana);
+                    p_->drawText(miejsce, (na_prawo ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                                 opis);
+                    break;
+                }
+            }
+            // The legend, right-aligned above the plot.
+            double lx = pole.right();
+            for (auto s = w.Serie.rbegin(); s != w.Serie.rend(); ++s) {
+                if (s->Nazwa.empty())
+                    continue;
+                const QString nazwa = Q(s->Nazwa);
+                const double szer_nazwy = m.horizontalAdvance(nazwa);
+                lx -= szer_nazwy;
+                p_->setPen(kSzary);
+                p_->drawText(QRectF(lx, y_, szer_nazwy + Mm(0.5), gora), Qt::AlignLeft | Qt::AlignTop, nazwa);
+                lx -= Mm(5);
+                const double ly = y_ + m.height() / 2;
+                const QColor kolor = Kolor(*s);
+                if (s->Ksztalt == SeriaWykresu::Rodzaj::Linia) {
+                    QPen pioro(kolor, Mm(s->Przerywana ? 0.25 : 0.4));
+                    if (s->Przerywana)
+                        pioro.setStyle(Qt::DashLine);
+                    p_->setPen(pioro);
+                    p_->drawLine(QPointF(lx, ly), QPointF(lx + Mm(4), ly));
+                } else {
+                    p_->setPen(Qt::NoPen);
+                    p_->setBrush(kolor);
+                    p_->drawEllipse(QPointF(lx + Mm(2), ly), Mm(0.8), Mm(0.8));
+                    p_->setBrush(Qt::NoBrush);
+                }
+                lx -= Mm(4);
+            }
+        }
+        y_ += wysokosc;
+        if (!w.Podpis.empty())
+            Blok(AkapitRaportu{w.Podpis, true});
+        y_ += Mm(2);
+    }
+
     void Blok(const MapaRaportu& mapa) {
         const auto n = mapa.Mapa.Rozmiar();
         const bool nazwy = n <= kNazwNaMapie;
@@ -409,6 +596,11 @@ private:
     /// rows, two lines of text.
     double Poczatek(const BlokRaportu& b) {
         if (const auto* w = std::get_if<WykresRaportu>(&b)) {
+            double h = 0;
+            Uloz(Q(w->Tytul), Czcionka(9.5, true), szer_, &pdf_, h);
+            return h + kWysokoscWykresu;
+        }
+        if (const auto* w = std::get_if<WykresXYRaportu>(&b)) {
             double h = 0;
             Uloz(Q(w->Tytul), Czcionka(9.5, true), szer_, &pdf_, h);
             return h + kWysokoscWykresu;

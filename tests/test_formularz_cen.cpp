@@ -1,7 +1,14 @@
 #include "behaviour/formularz_cen.hpp"
 
+#include "analysis/json_ekranow.hpp"
+#include "analysis/uczenie.hpp"
+
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <random>
 
 namespace zmowy {
@@ -106,8 +113,12 @@ TEST(formularz_cen, learns_from_labels_when_the_build_can) {
     EXPECT_GT(f.Uczenie()->Auc.Auc, 0.9);
     EXPECT_EQ(f.Uczenie()->Roc.front(), (std::pair<double, double>{0, 0}));
     EXPECT_EQ(f.Uczenie()->Roc.back(), (std::pair<double, double>{1, 1}));
+    // The sentence the command line's summary and the report use too.
+    EXPECT_EQ(uczenie, TekstUczeniaCen(*f.Uczenie()));
     EXPECT_EQ(
-        uczenie.rfind("Uczenie na etykietach (XGBoost, 3-krotna walidacja krzyżowa, ziarno 7): ROC AUC ", 0),
+        uczenie.rfind("Uczenie na etykietach z kolumny „label”: 60 przetargów, w tym 20 oznaczonych jako "
+                      "zmowa; ROC AUC w 3-krotnej walidacji krzyżowej ",
+                      0),
         0u)
         << uczenie;
     EXPECT_NE(f.Json().find("\"p_cv\""), std::string::npos);
@@ -115,6 +126,69 @@ TEST(formularz_cen, learns_from_labels_when_the_build_can) {
     EXPECT_FALSE(f.Uczenie());
     EXPECT_EQ(uczenie, "Uczenie na etykietach: nie policzono (zob. uwagi).");
 #endif
+}
+
+/// `przetargi` tenders of 4 bids in a CSV file of its own, the first third rigged (cover bids within 2 % of
+/// the winner), labelled in the `etykieta` column as `etykieta(t)` says.
+std::string PlikCen(const std::string& nazwa, int przetargi, int (*etykieta)(int)) {
+    const std::string sciezka = ::testing::TempDir() + "formularz_cen_" + nazwa;
+    std::ofstream f(sciezka);
+    f << "przetarg;oferent;kwota;etykieta\n";
+    for (int t = 0; t < przetargi; ++t)
+        for (int o = 0; o < 4; ++o)
+            f << nazwa << t << ";F" << (t + o) % 7 << ';'
+              << 1000 + (t < przetargi / 3 ? 5 * o : 90 * o + 13 * (t % 5) * o) << ';' << etykieta(t) << '\n';
+    return sciezka;
+}
+
+TEST(formularz_cen, several_files_and_a_named_label_as_the_command_line_asks) {
+    const std::string a = PlikCen("a", 30, [](int t) { return t < 10 ? 1 : 0; });
+    const std::string b = PlikCen("b", 12, [](int) { return 0; });
+    WidokTestowy widok;
+    FormularzCen f(widok);
+    // Two files read together without a label named and without the window's learning from a label
+    // column: each in `read`, each tender with its file, no learning.
+    UstawieniaCen bez;
+    bez.UczZPliku = false;
+    ASSERT_TRUE(f.Otworz({a, b}, {}, bez)) << widok.komunikaty.back();
+    EXPECT_EQ(f.Ekrany().size(), 42u);
+    EXPECT_EQ(f.Ekrany().back().Plik, 1u);
+    const auto j = nlohmann::json::parse(f.JsonEkranow());
+    ASSERT_EQ(j["read"].size(), 2u);
+    EXPECT_EQ(j["read"][1]["file"], "formularz_cen_b");
+    EXPECT_TRUE(j["learn"].is_null());
+    EXPECT_FALSE(j["tenders"][0].contains("p_cv"));
+    EXPECT_EQ(f.Podsumowanie().rfind(TekstEkranow(f.Ekrany()), 0), 0u);
+
+    // A label column named whose tenders are all of one class is refused by name, the last result kept.
+    UstawieniaCen u;
+    u.Etykieta = "etykieta";
+    u.Foldy = 3;
+    EXPECT_FALSE(f.Otworz({b}, {}, u));
+    EXPECT_NE(widok.komunikaty.back().find("Kolumna etykiet „etykieta”"), std::string::npos)
+        << widok.komunikaty.back();
+    EXPECT_EQ(f.Ekrany().size(), 42u);
+
+#ifdef ZMOWY_UCZENIE
+    ASSERT_TRUE(f.Otworz({a}, {}, u)) << widok.komunikaty.back();
+    ASSERT_TRUE(f.Uczenie());
+    EXPECT_EQ(f.Uczenie()->Kolumna, "etykieta");
+    EXPECT_EQ(f.Uczenie()->Przetargi, 30u);
+    EXPECT_EQ(f.Uczenie()->Dodatnie, 10u);
+    const auto z = nlohmann::json::parse(f.JsonEkranow());
+    EXPECT_EQ(z["learn"]["tenders"], 30);
+    EXPECT_EQ(z["tenders"][0]["label"], 1);
+    EXPECT_TRUE(z["tenders"][0]["p_cv"].is_number());
+    EXPECT_NE(f.Podsumowanie().find("\n" + TekstUczeniaCen(*f.Uczenie()) + "\n"), std::string::npos);
+    EXPECT_EQ(widok.napisy[static_cast<int>(NapisCen::Uczenie)], TekstUczeniaCen(*f.Uczenie()));
+#else
+    // A build without the learning refuses it by name, keeping what it showed.
+    EXPECT_FALSE(f.Otworz({a}, {}, u));
+    EXPECT_EQ(widok.komunikaty.back(), kBrakUczenia);
+    EXPECT_EQ(f.Ekrany().size(), 42u);
+#endif
+    std::remove(a.c_str());
+    std::remove(b.c_str());
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 
 #include <QChart>
 #include <QLineSeries>
+#include <QFile>
 #include <QSortFilterProxyModel>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <random>
@@ -59,6 +61,7 @@ private slots:
             QVERIFY(widok.index(r - 1, wynik).data(Qt::UserRole).toDouble() >=
                     widok.index(r, wynik).data(Qt::UserRole).toDouble());
         QVERIFY(o.Ui_().PrzyciskZapisz->isEnabled());
+        QVERIFY(o.Ui_().PrzyciskRaportu->isEnabled());
 
         // Nothing selected: the distribution has no marked tender; selected: a second, red series.
         QCOMPARE(o.Ui_().WykresRozkladu->chart()->series().size(), 1);
@@ -86,12 +89,35 @@ private slots:
             QCOMPARE(pole->accessibleName(), tekst);
             QCOMPARE(podpis->buddy(), pole);
         }
-        for (auto* przycisk : {o.Ui_().PrzyciskOtworz, o.Ui_().PrzyciskZapisz})
+        for (auto* przycisk : {o.Ui_().PrzyciskOtworz, o.Ui_().PrzyciskZapisz, o.Ui_().PrzyciskRaportu})
             QCOMPARE(przycisk->accessibleName(), przycisk->text().remove(QLatin1Char('&')));
         o.Formularz().UstawDane(Przetargi(), "ceny.csv");
         QCOMPARE(o.Ui_().NapisWczytane->accessibleName(), o.Ui_().NapisWczytane->text());
         for (int k = 0; k < zmowy::kLiczbaKolumnCen; ++k)
             QVERIFY(!o.Filtr().headerData(k, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
+    }
+
+    void saves_the_price_report() {
+        OknoCen o;
+        std::vector<QString> komunikaty;
+        o.UstawOknoKomunikatu([&](QWidget*, const QString&, const QString& t) { komunikaty.push_back(t); });
+        QTemporaryDir katalog;
+        const QString sciezka = katalog.filePath(QStringLiteral("ceny.pdf"));
+        o.UstawWyborPliku([&](QWidget*, const QString&, const QString&, bool) { return sciezka; });
+        QVERIFY(!o.Ui_().PrzyciskRaportu->isEnabled());
+        o.Formularz().UstawDane(Przetargi(), "ceny.csv");
+        o.Ui_().PrzyciskRaportu->click();
+        QVERIFY(komunikaty.empty());
+        QFile f(sciezka);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith("%PDF-"));
+        // A folder that is a file: the reason said, nothing written.
+        o.UstawWyborPliku([&](QWidget*, const QString&, const QString&, bool) {
+            return sciezka + QStringLiteral("/x.pdf");
+        });
+        o.Ui_().PrzyciskRaportu->click();
+        QCOMPARE(komunikaty.size(), std::size_t{1});
+        QVERIFY(komunikaty[0].contains(QStringLiteral("x.pdf")));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "analysis/analiza.hpp"
 #include "behaviour/raport.hpp"
+#include "behaviour/raport_ekranow.hpp"
 #include "report/raport_pdf.hpp"
 
 #include <QDir>
@@ -70,6 +71,70 @@ int StronyPdf(const QByteArray& pdf) {
         QString::fromLatin1(pdf).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
 }
 
+/// The words of a PDF as pdftotext -bbox gives them: how many, their text run together, each word, and
+/// the first that lies outside the page's margins (empty when none does).
+struct SlowaPdf {
+    int liczba = 0;
+    QString tekst;
+    QStringList slowa;
+    QString poza;
+};
+
+SlowaPdf CzytajSlowa(const QString& html) {
+    // A4 is 595.28 x 841.89 points; the margins are 18 mm at the sides (51.0 pt), 15 mm at the top and
+    // 12 mm at the bottom.
+    const QRegularExpression slowo(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    SlowaPdf s;
+    for (auto it = slowo.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        ++s.liczba;
+        s.tekst += m.captured(5);
+        s.slowa.push_back(m.captured(5));
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
+        const double x1 = m.captured(3).toDouble(), y1 = m.captured(4).toDouble();
+        if (s.poza.isEmpty() &&
+            (x0 < 51.0 - 1 || x1 > 595.28 - 51.0 + 1 || y0 < 42.5 - 1 || y1 > 841.89 - 34.0 + 1))
+            s.poza = QStringLiteral("outside the margins: %1 at %2, %3 - %4, %5")
+                         .arg(m.captured(5).left(40))
+                         .arg(x0)
+                         .arg(y0)
+                         .arg(x1)
+                         .arg(y1);
+    }
+    return s;
+}
+
+/// The price report of 80 dated tenders a week apart, the first 40 of a cartel (cover bids within 3 % of
+/// the winner), with a learning's result.
+TrescRaportu RaportCen() {
+    std::mt19937 los(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<PrzetargCenowy> p;
+    std::vector<std::optional<double>> daty;
+    for (int t = 0; t < 80; ++t) {
+        PrzetargCenowy x;
+        x.Przetarg = "ZP/";
+        x.Przetarg += std::to_string(100 + t);
+        x.Kwoty.emplace_back(1000.0);
+        for (int o = 0; o < 4; ++o)
+            x.Kwoty.emplace_back(1000 * (1 + (t < 40 ? 0.01 + 0.02 * u(los) : 0.1 + 0.3 * u(los))));
+        p.push_back(std::move(x));
+        daty.emplace_back(1.5e9 + t * 7 * 86400.0);
+    }
+    UczenieCen uczenie;
+    uczenie.Foldy = 5;
+    uczenie.Ziarno = 1;
+    uczenie.Auc = {0.9, 0.8, 1.0, 0.05, 40, 40};
+    uczenie.Roc = {{0, 0}, {0.1, 0.8}, {1, 1}};
+    uczenie.Kolumna = "etykieta";
+    uczenie.Przetargi = 80;
+    uczenie.Dodatnie = 40;
+    return ZbudujRaportEkranow(LiczEkranyPrzetargow(p), daty, uczenie,
+                               {"ceny.csv", "2026-12-16 18:00 (UTC)", "0.1.0"});
+}
+
 } // namespace
 
 class TestRaportPdf : public QObject {
@@ -130,31 +195,41 @@ private slots:
         const QString html =
             Uruchom(QStringLiteral(ZMOWY_PDFTOTEXT), {QStringLiteral("-bbox"), sciezka, QStringLiteral("-")});
         QVERIFY(!html.isEmpty());
-        // A4 is 595.28 x 841.89 points; the margins are 18 mm at the sides (51.0 pt), 15 mm at the top and
-        // 12 mm at the bottom.
-        const QRegularExpression slowo(
-            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                           "yMax=\"([\\d.]+)\">([^<]*)</word>"));
-        int slow = 0;
-        QString tekst;
-        for (auto it = slowo.globalMatch(html); it.hasNext();) {
-            const auto m = it.next();
-            ++slow;
-            tekst += m.captured(5);
-            const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
-            const double x1 = m.captured(3).toDouble(), y1 = m.captured(4).toDouble();
-            if (x0 < 51.0 - 1 || x1 > 595.28 - 51.0 + 1 || y0 < 42.5 - 1 || y1 > 841.89 - 34.0 + 1)
-                QFAIL(qPrintable(QStringLiteral("outside the margins: %1 at %2, %3 - %4, %5")
-                                     .arg(m.captured(5).left(40))
-                                     .arg(x0)
-                                     .arg(y0)
-                                     .arg(x1)
-                                     .arg(y1)));
-        }
+        const auto slowa = CzytajSlowa(html);
+        QVERIFY2(slowa.poza.isEmpty(), qPrintable(slowa.poza));
+        const int slow = slowa.liczba;
+        const QString tekst = slowa.tekst;
         QVERIFY(slow > 200);
         QVERIFY(tekst.contains(QStringLiteral("koniec.")));      // the note is all there, wrapped
         QVERIFY(!tekst.contains(QString::fromStdString(dluga))); // the long name elided in the tables
         QVERIFY(tekst.contains(QStringLiteral("…")));
+    }
+
+    void raportCenZWykresami() {
+        const auto tresc = RaportCen();
+        int strony = 0;
+        const QByteArray pdf = RysujRaportPdf(tresc, &strony);
+        QCOMPARE(StronyPdf(pdf), strony);
+        const QString sciezka = Zapisz(pdf, QStringLiteral("ceny.pdf"));
+        if (qEnvironmentVariableIsSet("ZMOWY_ZOSTAW_PDF"))
+            QFile::copy(sciezka, QDir::temp().filePath(QStringLiteral("ceny.pdf")));
+        const auto slowa = CzytajSlowa(Uruchom(QStringLiteral(ZMOWY_PDFTOTEXT),
+                                               {QStringLiteral("-bbox"), sciezka, QStringLiteral("-")}));
+        QVERIFY2(slowa.poza.isEmpty(), qPrintable(slowa.poza));
+        const QString tekst = slowa.slowa.join(QLatin1Char(' '));
+        // Every chart with its title and axes, the dates along the time axis, the caveats.
+        for (const char* t :
+             {"Rozkład CV w przetargach z ekranami", "Rozkład RD w przetargach z ekranami", "CV w czasie",
+              "RD w czasie", "Krzywa ROC uczenia", "data przetargu", "odsetek wykrytych zmów", "mediana",
+              "najbardziej podejrzane", "2018-01", "nie dowód"})
+            QVERIFY2(tekst.contains(QString::fromUtf8(t)), t);
+        // The most suspicious tender is named in the table and beside its marks on both distributions.
+        QString pierwszy;
+        for (const auto& b : tresc.Bloki)
+            if (const auto* t = std::get_if<TabelaRaportu>(&b); t && pierwszy.isEmpty())
+                pierwszy = QString::fromStdString(t->Wiersze.at(0).at(0));
+        QVERIFY(!pierwszy.isEmpty());
+        QVERIFY2(slowa.slowa.count(pierwszy) >= 3, qPrintable(pierwszy));
     }
 
     void zapisPrzezPlikTymczasowy() {
