@@ -96,10 +96,13 @@ void DodajPierscienie(json& obiekt, const TabelaPrzetargow& tabela, const WynikP
                          {"losing_bids", fi.Przegrane},
                          {"close_bids", fi.Bliskie},
                          {"close_share", Wartosc(fi.UdzialBliskich)},
-                         {"p_pairs", fi.PPary},
-                         {"p_cover", fi.POslony},
-                         {"p_rotation", fi.PRotacji},
-                         {"p_screens", w.Ekrany ? json(fi.PEkranow) : json(nullptr)},
+                         {"close_share_expected", Wartosc(fi.OczekiwanyUdzialBliskich)},
+                         {"p_pairs", Wartosc(fi.PPary)},
+                         {"pairs_tested", fi.PartnerzyTestowalni},
+                         {"p_cover", Wartosc(fi.POslony)},
+                         {"p_rotation", Wartosc(fi.PRotacji)},
+                         {"p_screens", Wartosc(fi.PEkranow)},
+                         {"parts", fi.Czesci},
                          {"score", fi.Wynik},
                          {"reasons", fi.Powody}});
     }

@@ -25,6 +25,9 @@ struct KrawedzFirm {
     std::uint32_t Wspolne = 0;
 };
 
+/// Pairs listed in the view's pairs table at most.
+inline constexpr std::size_t kParWWidoku = 500;
+
 class ZachowanieWidokuFirm {
 public:
     /// The rings of `tabela`; both must outlive this object.
@@ -41,6 +44,12 @@ public:
     /// The firms' table, highest score first, one row a firm with at least one tender.
     static std::vector<std::string> NaglowkiFirm();
     std::vector<std::vector<std::string>> WierszeFirm() const;
+    /// The pairs' table: the kParWWidoku pairs that met with the smallest tail within their market, each with
+    /// both tails of its shared tenders over all tenders (too few: allocation; too many: a ring), the tail
+    /// within its market and its adjustment, the fixed-margins tail when it ran, the wins and the cover
+    /// margin.
+    std::vector<std::string> NaglowkiPar() const;
+    std::vector<std::vector<std::string>> WierszePar() const;
     /// The tenders of group `grupa` (its index in the groups' rows): tender, date order, winner, the bids
     /// ("firma: kwota", the members marked with *).
     static std::vector<std::string> NaglowkiPrzetargow();

@@ -75,7 +75,8 @@ std::string Ulamek(double v) {
 
 #ifndef ZMOWY_RAPORT
 void ZapiszRaportEkranow(const std::vector<EkranyPrzetargu>&, const std::optional<UczenieWRaporcie>&,
-                         const std::string&, const std::string&) {
+                         const std::string&, const std::string&, const TabelaPrzetargow*,
+                         const WynikPierscieni*) {
     throw std::runtime_error(kBrakRaportu);
 }
 #endif
@@ -205,7 +206,8 @@ void PolecenieScreen(const Wyjscie& w, const OpcjeScreen& o) {
         std::string pliki;
         for (const auto& p : o.pliki)
             pliki += (pliki.empty() ? "" : ", ") + std::filesystem::path(p).filename().string();
-        ZapiszRaportEkranow(ekrany, u, pliki, o.raport);
+        ZapiszRaportEkranow(ekrany, u, pliki, o.raport, pierscienie ? &*jedna : nullptr,
+                            pierscienie ? &*pierscienie : nullptr);
     }
     if (w.json) {
         json przetargi_json = json::array();

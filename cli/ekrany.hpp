@@ -3,6 +3,7 @@
 // reasons and, with labels, the learning.
 
 #include "cli/polecenia.hpp"
+#include "analysis/pierscienie.hpp"
 #include "behaviour/raport_ekranow.hpp"
 #include "import/tabela_przetargow.hpp"
 #include "import/wczytywanie.hpp"
@@ -37,9 +38,11 @@ struct OpcjeScreen {
 void PolecenieScreen(const Wyjscie& w, const OpcjeScreen& o);
 
 /// Writes the price report (cli/raport.cpp where Qt is; elsewhere the refusal kBrakRaportu); `data` the
-/// report's date is taken there. A failure is an exception with the window's message.
+/// report's date is taken there; with the rings of firms of the file, their section after the screens.
+/// A failure is an exception with the window's message.
 void ZapiszRaportEkranow(const std::vector<EkranyPrzetargu>& ekrany,
                          const std::optional<UczenieWRaporcie>& uczenie, const std::string& pliki,
-                         const std::string& sciezka);
+                         const std::string& sciezka, const TabelaPrzetargow* tabela = nullptr,
+                         const WynikPierscieni* pierscienie = nullptr);
 
 } // namespace zmowy::cli

@@ -5,6 +5,7 @@
 #include "cli/polecenia.hpp"
 
 #include "behaviour/formularz_rynkow.hpp"
+#include "behaviour/raport_pierscieni.hpp"
 #include "behaviour/teksty_analizy.hpp"
 #include "generated/wersja.hpp"
 #include "report/raport_pdf.hpp"
@@ -38,20 +39,37 @@ std::unique_ptr<QGuiApplication> Aplikacja() {
 
 void ZapiszRaportEkranow(const std::vector<EkranyPrzetargu>& ekrany,
                          const std::optional<UczenieWRaporcie>& uczenie, const std::string& pliki,
-                         const std::string& sciezka) {
+                         const std::string& sciezka, const TabelaPrzetargow* tabela,
+                         const WynikPierscieni* pierscienie) {
     const auto aplikacja = Aplikacja();
     QString powod;
     const QString plik = QString::fromStdString(sciezka);
-    const auto tresc = ZbudujRaportEkranow(ekrany, uczenie, {pliki, DataRaportu(), kWersja});
+    auto tresc = ZbudujRaportEkranow(ekrany, uczenie, {pliki, DataRaportu(), kWersja});
+    if (tabela && pierscienie)
+        for (auto& blok : BlokiPierscieni(*tabela, *pierscienie))
+            tresc.Bloki.push_back(std::move(blok));
     if (!ZapiszRaportPdf(tresc, plik, powod))
         throw std::runtime_error(
             TekstBleduZapisu(QFileInfo(plik).fileName().toStdString(), powod.toStdString()));
 }
 
-void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& sciezka) {
+void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& sciezka,
+                         const TabelaPrzetargow* tabela, const WynikPierscieni* pierscienie) {
     const auto aplikacja = Aplikacja();
     QString powod;
     const QString plik = QString::fromStdString(sciezka);
+    if (tabela && pierscienie) {
+        auto tresc = formularz.Raport(DataRaportu());
+        if (tresc)
+            for (auto& blok : BlokiPierscieni(*tabela, *pierscienie))
+                tresc->Bloki.push_back(std::move(blok));
+        else
+            powod = QStringLiteral("brak wyniku analizy");
+        if (!tresc || !ZapiszRaportPdf(*tresc, plik, powod))
+            throw std::runtime_error(
+                TekstBleduZapisu(QFileInfo(plik).fileName().toStdString(), powod.toStdString()));
+        return;
+    }
     if (!ZapiszRaport(formularz, plik, powod))
         throw std::runtime_error(
             TekstBleduZapisu(QFileInfo(plik).fileName().toStdString(), powod.toStdString()));

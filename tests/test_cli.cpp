@@ -1150,6 +1150,40 @@ TEST(cli, screen_gives_the_rings_of_firms) {
     EXPECT_NE(w.out.find("Najbardziej podejrzane firmy:"), std::string::npos);
 }
 
+TEST(cli, analyze_json_adds_the_rings_where_the_file_has_prices_and_winners) {
+    // The same who-bid-where with and without the amounts and winners: the analysis's keys alike, and
+    // with them the pairs' wins and cover margins, the groups and the firms.
+    std::string bez_cen = "przetarg;oferent;kwota\n";
+    {
+        std::istringstream wiersze(PlikCen());
+        std::string w;
+        std::getline(wiersze, w);
+        while (std::getline(wiersze, w)) {
+            const auto a = w.find(';'), b = w.find(';', a + 1);
+            bez_cen += w.substr(0, b) + ";\n";
+        }
+    }
+    const PlikDanych z("ceny.csv", PlikCen()), bez("bez_cen.csv", bez_cen);
+    const std::string opcje = "' --trials 200 --seed 3 --null independent";
+    const auto j = Json("analyze '" + z.Sciezka() + opcje);
+    const auto j0 = Json("analyze '" + bez.Sciezka() + opcje);
+    for (const char* klucz : {"A", "F", "bidders", "k", "collisions", "competitive", "Z", "exact", "mc"})
+        EXPECT_EQ(j[klucz], j0[klucz]) << klucz;
+    EXPECT_FALSE(j0.contains("firms"));
+    EXPECT_FALSE(j0["pairs"][0].contains("wins_a"));
+    ASSERT_EQ(j["pairs"].size(), j0["pairs"].size());
+    for (std::size_t i = 0; i < j["pairs"].size(); ++i) {
+        for (const auto& [klucz, wartosc] : j0["pairs"][i].items())
+            EXPECT_EQ(j["pairs"][i][klucz], wartosc) << klucz;
+        const auto& p = j["pairs"][i];
+        EXPECT_LE(p["wins_a"].get<int>() + p["wins_b"].get<int>(), p["shared"].get<int>());
+        EXPECT_TRUE(p.contains("cover_margin"));
+    }
+    EXPECT_EQ(j["firms"].size(), 9u);
+    EXPECT_TRUE(j.contains("groups"));
+    EXPECT_EQ(j["rings"]["screens"], false);
+}
+
 TEST(cli, screen_learns_with_labels_and_applies_the_model) {
     const PlikDanych plik("ceny_etykiety.csv", PlikCen());
     const std::string model = ::testing::TempDir() + std::to_string(NumerProcesu()) + "_model.json";
