@@ -152,6 +152,11 @@ std::string Liczba(std::uint64_t v) {
     return std::to_string(v);
 }
 
+/// The number and the noun in the form for one or for more ("1 przetargu", "12 przetargach").
+std::string Liczba(std::uint64_t v, const char* jeden, const char* wiele) {
+    return std::to_string(v) + " " + (v == 1 ? jeden : wiele);
+}
+
 #ifdef ZMOWY_GRAFY
 /// Communities of the graph (Louvain, igraph's multilevel method, the last level), seeded; per vertex its
 /// community.
@@ -781,12 +786,12 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
             const auto& p = w.Pary[najlepsza_para[f]];
             const std::uint32_t drugi = p.a == f ? p.b : p.a;
             const double e = static_cast<double>(OczekiwaneWspolne(k[p.a], k[p.b], p.Rynek));
-            fi.Powody.push_back("z firmą „" + tabela.Oferenci[drugi] + "” składa oferty w " +
-                                Liczba(p.Wspolne) + " przetargach, przy niezależnym wyborze spośród " +
-                                Liczba(p.Rynek) + " przetargów ich rynku oczekiwano " +
-                                FloatToStr(std::round(e * 100) / 100) + " (p = " + TekstP(P(p)) +
-                                ", po poprawce na " + Liczba(fi.PartnerzyTestowalni) + " partnerów " +
-                                TekstP(fi.PPary) + ")");
+            fi.Powody.push_back(
+                "z firmą „" + tabela.Oferenci[drugi] + "” składa oferty w " +
+                Liczba(p.Wspolne, "przetargu", "przetargach") + ", przy niezależnym wyborze spośród " +
+                Liczba(p.Rynek, "przetargu", "przetargów") + " ich rynku oczekiwano " +
+                FloatToStr(std::round(e * 100) / 100) + " (p = " + TekstP(P(p)) + ", po poprawce na " +
+                Liczba(fi.PartnerzyTestowalni, "partnera", "partnerów") + " " + TekstP(fi.PPary) + ")");
         }
         if (fi.POslony < kPoziomPowodu)
             fi.Powody.push_back(Liczba(fi.Bliskie) + " z " + Liczba(fi.Przegrane) + " przegranych ofert (" +
@@ -801,10 +806,28 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
                                 TekstP(fi.PRotacji) + ")");
         if (fi.PEkranow < kPoziomPowodu)
             fi.Powody.push_back(
-                "ceny jej " + Liczba(z_ekranem[f]) +
-                " przetargów z ekranami są łącznie bardziej podejrzane, niż bywają przypadkiem "
-                "(najbardziej podejrzany z nich wśród " +
+                (z_ekranem[f] == 1
+                     ? std::string("ceny jej jedynego przetargu z ekranami są bardziej podejrzane")
+                     : "ceny jej " + Liczba(z_ekranem[f]) +
+                           " przetargów z ekranami są łącznie bardziej podejrzane") +
+                ", niż bywają przypadkiem (" +
+                (z_ekranem[f] == 1 ? "jest" : "najbardziej podejrzany z nich") + " wśród " +
                 Procent(najlepsza_ranga[f]) + " najwyżej ocenionych; p = " + TekstP(fi.PEkranow) + ")");
+        // A score above the level from parts each above it: said so, with the parts, so that a firm high in
+        // the list is never there without a word.
+        if (fi.Powody.empty() && fi.Wynik > -std::log10(kPoziomPowodu)) {
+            std::string czesci;
+            const auto Czesc = [&](const char* nazwa, double p) {
+                if (std::isfinite(p))
+                    czesci += (czesci.empty() ? "" : ", ") + std::string(nazwa) + " = " + TekstP(p);
+            };
+            Czesc("p par", fi.PPary);
+            Czesc("p osłony", fi.POslony);
+            Czesc("p rotacji", fi.PRotacji);
+            Czesc("p ekranów", fi.PEkranow);
+            fi.Powody.push_back("żadna część osobno nie schodzi poniżej " + FloatToStr(kPoziomPowodu) +
+                                ", ale razem są rzadkie przy uczciwych ofertach (" + czesci + ")");
+        }
     }
 
     // Pairs by their market's tail, then a, b; the index by key kept aside for Znajdz.

@@ -1,5 +1,7 @@
 #include "behaviour/widok_firm.hpp"
 
+#include "analysis/ekrany_cenowe.hpp"
+#include "analysis/przetargi_cenowe.hpp"
 #include "numbers/liczby.hpp"
 
 #include <algorithm>
@@ -23,6 +25,14 @@ std::string Procent(double u) {
     return std::isfinite(u) ? FloatToStr(std::round(u * 1000) / 10) + " %" : std::string("—");
 }
 
+/// An amount to the grosz, or to six significant digits when it is small (shares, indices).
+std::string Kwota(double v) {
+    if (std::abs(v) >= 1000 || v == 0)
+        return FloatToStr(std::round(v * 100) / 100);
+    const double skala = std::pow(10.0, std::floor(std::log10(std::abs(v))) - 5);
+    return FloatToStr(std::round(v / skala) * skala);
+}
+
 /// A p-value to two significant digits, "—" where there is none.
 std::string TekstP(double p) {
     if (!std::isfinite(p))
@@ -34,6 +44,20 @@ std::string TekstP(double p) {
 }
 
 } // namespace
+
+WynikPierscieni PierscienieZEkranami(const TabelaPrzetargow& tabela) {
+    if (!tabela.MaKwoty())
+        return AnalizujPierscienie(tabela);
+    const auto ekrany = LiczEkranyPrzetargow(PrzetargiCenowe(tabela));
+    std::vector<double> wyniki(ekrany.size(), std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t i = 0; i < ekrany.size(); ++i)
+        if (ekrany[i].Wynik)
+            wyniki[i] = *ekrany[i].Wynik;
+    const auto rangi = RangiPodejrzen(wyniki);
+    OpcjePierscieni o;
+    o.EkranyPrzetargow = rangi;
+    return AnalizujPierscienie(tabela, o);
+}
 
 ZachowanieWidokuFirm::ZachowanieWidokuFirm(const TabelaPrzetargow& tabela, const WynikPierscieni& wynik)
     : tabela_(tabela), wynik_(wynik) {
@@ -174,10 +198,9 @@ std::vector<std::vector<std::string>> ZachowanieWidokuFirm::WierszePrzetargow(st
         for (std::uint32_t u = wynik_.PoczatekUdzialow[t]; u < wynik_.PoczatekUdzialow[t + 1]; ++u) {
             const auto& d = wynik_.Udzialy[u];
             const bool czlonek = std::binary_search(g.Czlonkowie.begin(), g.Czlonkowie.end(), d.Oferent);
-            oferty +=
-                (u > wynik_.PoczatekUdzialow[t] ? ", " : "") + tabela_.Oferenci[d.Oferent] +
-                (czlonek ? "*" : "") + ": " +
-                (std::isfinite(d.Kwota) ? FloatToStr(std::round(d.Kwota * 100) / 100) : std::string("—"));
+            oferty += (u > wynik_.PoczatekUdzialow[t] ? ", " : "") + tabela_.Oferenci[d.Oferent] +
+                      (czlonek ? "*" : "") + ": " +
+                      (std::isfinite(d.Kwota) ? Kwota(d.Kwota) : std::string("—"));
         }
         w.push_back(
             {tabela_.Przetargi[t].Nazwa, z == kBrak ? std::string("—") : tabela_.Oferenci[z], oferty});

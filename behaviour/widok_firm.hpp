@@ -25,6 +25,10 @@ struct KrawedzFirm {
     std::uint32_t Wspolne = 0;
 };
 
+/// The rings of one file as `zmowy-cli screen` gives them: with amounts, the price screens' suspicion
+/// score of each tender (its rank, RangiPodejrzen) as the firms' screens part.
+WynikPierscieni PierscienieZEkranami(const TabelaPrzetargow& tabela);
+
 /// Pairs listed in the view's pairs table at most.
 inline constexpr std::size_t kParWWidoku = 500;
 
