@@ -121,6 +121,9 @@ void DodajPierscienie(json& obiekt, const TabelaPrzetargow& tabela, const WynikP
             {"p_high", p.PGorny},        {"q_high", p.QGorny},
             {"market", p.Rynek},         {"p_high_market", p.PRynku},
             {"q_high_market", p.QRynku}};
+        // The lower tail too, unadjusted: its adjustment runs over every pair, those that never met
+        // included, as the analysis of who bid where gives it (analyze's q_low).
+        para["p_low"] = static_cast<double>(OgonHipergeometryczny(w.A, ka, kb, p.Wspolne));
         if (w.Staly) {
             para["p_high_fixed"] = Wartosc(p.PGornyStaly);
             para["q_high_fixed"] = Wartosc(p.QGornyStaly);

@@ -1135,9 +1135,12 @@ TEST(cli, screen_gives_the_rings_of_firms) {
     const auto j = Json("screen '" + plik.Sciezka() + "'");
     // Nine firms in 32 tenders: the pairs that met with both tails, wins and cover margins; the firms.
     ASSERT_FALSE(j["pairs"].empty());
-    for (const char* klucz : {"a", "b", "shared", "expected", "p_high", "q_high", "p_high_market",
+    for (const char* klucz : {"a", "b", "shared", "expected", "p_low", "p_high", "q_high", "p_high_market",
                               "q_high_market", "wins_a", "wins_b", "cover_margin"})
         EXPECT_TRUE(j["pairs"][0].contains(klucz)) << klucz;
+    // Both tails of one count: P(s <= x) + P(s >= x) = 1 + P(s = x), so their sum is above 1.
+    for (const auto& p : j["pairs"])
+        EXPECT_GE(p["p_low"].get<double>() + p["p_high"].get<double>(), 1 - 1e-12);
     ASSERT_EQ(j["firms"].size(), 9u);
     for (const char* klucz : {"bidder", "tenders", "wins", "group", "score", "reasons"})
         EXPECT_TRUE(j["firms"][0].contains(klucz)) << klucz;
