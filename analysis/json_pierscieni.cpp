@@ -96,10 +96,13 @@ void DodajPierscienie(json& obiekt, const TabelaPrzetargow& tabela, const WynikP
                          {"losing_bids", fi.Przegrane},
                          {"close_bids", fi.Bliskie},
                          {"close_share", Wartosc(fi.UdzialBliskich)},
-                         {"p_pairs", fi.PPary},
-                         {"p_cover", fi.POslony},
-                         {"p_rotation", fi.PRotacji},
-                         {"p_screens", w.Ekrany ? json(fi.PEkranow) : json(nullptr)},
+                         {"close_share_expected", Wartosc(fi.OczekiwanyUdzialBliskich)},
+                         {"p_pairs", Wartosc(fi.PPary)},
+                         {"pairs_tested", fi.PartnerzyTestowalni},
+                         {"p_cover", Wartosc(fi.POslony)},
+                         {"p_rotation", Wartosc(fi.PRotacji)},
+                         {"p_screens", Wartosc(fi.PEkranow)},
+                         {"parts", fi.Czesci},
                          {"score", fi.Wynik},
                          {"reasons", fi.Powody}});
     }
@@ -118,6 +121,9 @@ void DodajPierscienie(json& obiekt, const TabelaPrzetargow& tabela, const WynikP
             {"p_high", p.PGorny},        {"q_high", p.QGorny},
             {"market", p.Rynek},         {"p_high_market", p.PRynku},
             {"q_high_market", p.QRynku}};
+        // The lower tail too, unadjusted: its adjustment runs over every pair, those that never met
+        // included, as the analysis of who bid where gives it (analyze's q_low).
+        para["p_low"] = static_cast<double>(OgonHipergeometryczny(w.A, ka, kb, p.Wspolne));
         if (w.Staly) {
             para["p_high_fixed"] = Wartosc(p.PGornyStaly);
             para["q_high_fixed"] = Wartosc(p.QGornyStaly);

@@ -30,7 +30,8 @@ void DodajParePierscieni(nlohmann::json& para, const WynikPierscieni& w, std::ui
 /// screens), `score`, `reasons`}] by score, highest first. With `z_parami` also `pairs` [{`a`, `b`, `shared`,
 /// `expected`, `p_high`, `q_high`, `market`, `p_high_market`, `q_high_market`, `p_high_fixed`, `q_high_fixed`
 /// (when given), `wins_a`, `wins_b`, `cover_margin`}]: the pairs that bid together, by upper tail (a command
-/// that writes the analysis's pairs adds the wins and margins to them with DodajParePierscieni instead).
+/// that writes the analysis's pairs adds the wins and margins to them with DodajParePierscieni instead), and
+/// `p_low`, the lower tail of the same count, unadjusted (its adjustment needs the pairs that never met).
 void DodajPierscienie(nlohmann::json& obiekt, const TabelaPrzetargow& tabela, const WynikPierscieni& w,
                       bool z_parami);
 

@@ -3,7 +3,7 @@
 #include "analysis/model_staly.hpp"
 #include "numbers/liczby.hpp"
 
-#include <boost/math/special_functions/beta.hpp>
+#include <boost/math/special_functions/erf.hpp>
 
 #ifdef ZMOWY_GRAFY
 #include <igraph/igraph.h>
@@ -61,37 +61,75 @@ Margines LiczMargines(std::vector<double>& w) {
 
 namespace {
 
-/// P(X >= x) for X ~ Binomial(n, p).
-double OgonDwumianowy(std::uint32_t x, std::uint32_t n, double p) {
-    if (x == 0)
-        return 1;
-    if (x > n || !(p > 0))
+/// P(chi^2 with 2k degrees of freedom >= 2x), as -log10: Fisher's combination of k p-values whose
+/// logarithms sum to -x.
+double FisherMinusLog10Sumy(double x, std::size_t k) {
+    if (!(x > 0) || k == 0)
         return 0;
-    if (p >= 1)
-        return 1;
-    return boost::math::ibeta(static_cast<double>(x), static_cast<double>(n - x + 1), p);
-}
-
-/// P(chi^2 with 2k degrees of freedom >= -2 sum ln p), as -log10: Fisher's combination of k p-values.
-double FisherMinusLog10(std::span<const double> p) {
-    double x = 0;
-    for (const double v : p)
-        x -= std::log(std::max(v, 1e-300));
     // P = exp(-x) sum_{i < k} x^i / i!, summed in logs so that a large x stays finite.
-    const std::size_t k = p.size();
-    double wyraz = 0, suma = 1; // log of the term, and the sum relative to the term at i = 0
-    double najwiekszy = 0;
+    double wyraz = 0, najwiekszy = 0;
     std::vector<double> logi(k);
     for (std::size_t i = 0; i < k; ++i) {
         logi[i] = wyraz;
         najwiekszy = std::max(najwiekszy, wyraz);
         wyraz += std::log(x) - std::log(static_cast<double>(i + 1));
     }
-    suma = 0;
+    double suma = 0;
     for (const double l : logi)
         suma += std::exp(l - najwiekszy);
     const double ln_p = -x + najwiekszy + std::log(suma);
     return std::max(0.0, -ln_p / std::log(10.0));
+}
+
+/// A part below this level gives a reason; a part that cannot reach it for a firm is left out.
+constexpr double kPoziomPowodu = 0.05;
+/// Tenders with this many priced bids or more share one class of the cover part's null.
+constexpr std::uint32_t kKlasyOferentow = 12;
+
+/// The normal score of an upper tail p: z with P(Z >= z) = p, p kept within (0, 1).
+double ZOgona(double p) {
+    p = std::clamp(p, 1e-300, 1 - 1e-16);
+    return std::sqrt(2.0) * boost::math::erfc_inv(2 * p);
+}
+
+/// -log10 P(Z >= z) for a standard normal Z, its asymptotic expansion where the tail is below doubles.
+double MinusLog10OgonaNormalnego(double z) {
+    const double p = 0.5 * std::erfc(z / std::sqrt(2.0));
+    if (p > 1e-280)
+        return -std::log10(p);
+    const double ln_p =
+        -z * z / 2 - std::log(z) - 0.5 * std::log(2 * std::acos(-1.0)) + std::log1p(-1 / (z * z));
+    return -ln_p / std::log(10.0);
+}
+
+/// For X the number of successes of independent trials with chances q: P(X >= x), and the mid-p
+/// P(X > x) + P(X = x) / 2. Exact by convolution up to 4000 trials, beyond by the normal law with the
+/// continuity correction.
+std::pair<double, double> OgonPoissonaDwumianowy(const std::vector<double>& q, std::uint32_t x) {
+    const std::size_t n = q.size();
+    if (n > 4000) {
+        double m = 0, v = 0;
+        for (const double p : q) {
+            m += p;
+            v += p * (1 - p);
+        }
+        if (!(v > 0))
+            return {x <= m ? 1.0 : 0.0, x <= m ? 0.5 : 0.0};
+        const auto Ogon = [&](double y) { return 0.5 * std::erfc((y - m) / std::sqrt(2 * v)); };
+        return {Ogon(x - 0.5), Ogon(static_cast<double>(x))};
+    }
+    std::vector<double> r(n + 1, 0);
+    r[0] = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j > 0; --j)
+            r[j] = r[j] * (1 - q[i]) + r[j - 1] * q[i];
+        r[0] *= 1 - q[i];
+    }
+    double ogon = 0;
+    for (std::size_t j = n; j > x; --j)
+        ogon += r[j];
+    const double rowne = x <= n ? r[x] : 0;
+    return {std::min(1.0, ogon + rowne), std::min(1.0, ogon + rowne / 2)};
 }
 
 std::uint64_t Klucz(std::uint32_t a, std::uint32_t b) {
@@ -112,6 +150,11 @@ std::string TekstP(double p) {
 
 std::string Liczba(std::uint64_t v) {
     return std::to_string(v);
+}
+
+/// The number and the noun in the form for one or for more ("1 przetargu", "12 przetargach").
+std::string Liczba(std::uint64_t v, const char* jeden, const char* wiele) {
+    return std::to_string(v) + " " + (v == 1 ? jeden : wiele);
 }
 
 #ifdef ZMOWY_GRAFY
@@ -308,6 +351,13 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
     // Per firm: tenders, wins, and its losing bids' margins.
     std::vector<std::uint32_t> k(F, 0);
     std::uint64_t przegranych = 0, bliskich = 0;
+    // The losing bids by the priced bidders of their tender (kKlasyOferentow and more together): a losing
+    // bid is close to the winner more often in a crowded tender, so each is compared with its own class.
+    std::vector<std::uint64_t> przegrane_klasy(kKlasyOferentow + 1, 0), bliskie_klasy(kKlasyOferentow + 1, 0);
+    struct Przegrana {
+        std::uint32_t Oferent, Klasa;
+    };
+    std::vector<Przegrana> przegrane_firm;
     for (std::uint32_t t = 0; t < T; ++t) {
         const std::uint32_t z = w.Zwyciezca[t];
         double kwota_z = std::numeric_limits<double>::quiet_NaN();
@@ -321,6 +371,10 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
         ++w.Firmy[z].Wygrane;
         if (!(kwota_z > 0))
             continue;
+        std::uint32_t z_cena = 0;
+        for (std::uint32_t u = w.PoczatekUdzialow[t]; u < w.PoczatekUdzialow[t + 1]; ++u)
+            z_cena += std::isfinite(w.Udzialy[u].Kwota) ? 1 : 0;
+        const std::uint32_t klasa = std::min(z_cena, kKlasyOferentow);
         for (std::uint32_t u = w.PoczatekUdzialow[t]; u < w.PoczatekUdzialow[t + 1]; ++u) {
             const auto& d = w.Udzialy[u];
             if (d.Oferent == z || !std::isfinite(d.Kwota))
@@ -332,6 +386,9 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
             f.Bliskie += blisko ? 1 : 0;
             ++przegranych;
             bliskich += blisko ? 1 : 0;
+            ++przegrane_klasy[klasa];
+            bliskie_klasy[klasa] += blisko ? 1 : 0;
+            przegrane_firm.push_back({d.Oferent, klasa});
         }
     }
     if (przegranych > 0)
@@ -461,20 +518,7 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
     }
     const auto Q = [&](const ParaPierscienia& p) { return p.QRynku; };
     const auto P = [&](const ParaPierscienia& p) { return p.PRynku; };
-
-    // The firms' pair part: the smallest upper tail, times the partners met (Bonferroni within the firm).
-    std::vector<double> najmniejsze(F, 1.0);
-    std::vector<std::uint32_t> partnerzy(F, 0), najlepszy(F, kBrak);
-    for (std::size_t r = 0; r < w.Pary.size(); ++r) {
-        const auto& p = w.Pary[r];
-        for (const std::uint32_t f : {p.a, p.b}) {
-            ++partnerzy[f];
-            if (P(p) < najmniejsze[f]) {
-                najmniejsze[f] = P(p);
-                najlepszy[f] = static_cast<std::uint32_t>(r);
-            }
-        }
-    }
+    std::vector<std::uint32_t> partnerzy(F, 0), najlepsza_para(F, kBrak);
 
     // Groups: communities of the graph of pairs below the level.
     std::vector<std::int64_t> grupa_firmy(F, -1);
@@ -591,11 +635,7 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
             miejsce[f] = kBrak;
     }
 
-    // Screens: the share of each firm's tenders among the most suspicious tenth.
-    w.Ekrany = !opcje.EkranyPrzetargow.empty();
-    constexpr double kDziesiata = 0.1;
-
-    // Firms: the parts, their combination and the reasons.
+    // Firms: tenders, wins, the group.
     for (std::uint32_t f = 0; f < F; ++f) {
         FirmaPierscienia& fi = w.Firmy[f];
         fi.Przetargi = k[f];
@@ -604,59 +644,190 @@ WynikPierscieni AnalizujPierscienie(const TabelaPrzetargow& tabela, const OpcjeP
             fi.Grupa = static_cast<std::uint32_t>(grupa_firmy[f]);
         if (fi.Przegrane > 0)
             fi.UdzialBliskich = static_cast<double>(fi.Bliskie) / fi.Przegrane;
-        fi.PPary =
-            std::min(1.0, najmniejsze[f] * static_cast<double>(std::max<std::uint32_t>(1, partnerzy[f])));
-        if (std::isfinite(w.UdzialBliskichRynku))
-            fi.POslony = OgonDwumianowy(fi.Bliskie, fi.Przegrane, w.UdzialBliskichRynku);
+    }
+    // Each part of the score is a tail probability of the firm's own evidence under its own null, with
+    // the firm's number of tenders, partners and losing bids in it; a part that could not reach the
+    // reasons' level for this firm, whatever it did, is left out rather than counted as innocence. For the
+    // combination each part's mid-p (the discrete tail less half the observed value's probability) is
+    // used, which is about uniform under the null however few the firm's bids, so that firms with few
+    // bids do not sit at the extremes only for the steps of their tails.
+    std::vector<double> mid_pary(F, 1), mid_oslony(F, 1);
+
+    // The pair part: the smallest tail within the market, times the partners that could have reached so
+    // small a tail at all (those whose largest possible count of shared tenders gives a tail at most as
+    // small; Tarone's count): a partner met once that bids everywhere is no test and costs nothing.
+    {
+        std::vector<double> najmniejsze(F, 2), najmniej_osiagalne(F, 2);
+        std::vector<std::uint32_t> najlepszy(F, kBrak), testowalni(F, 0);
+        std::vector<double> osiagalne(w.Pary.size());
+        std::unordered_map<unsigned __int128, double> ogony;
+        for (std::size_t r = 0; r < w.Pary.size(); ++r) {
+            const auto& p = w.Pary[r];
+            const auto K = std::min(k[p.a], k[p.b]), n = std::max(k[p.a], k[p.b]);
+            const unsigned __int128 klucz = (static_cast<unsigned __int128>(p.Rynek) << 64) |
+                                            (static_cast<unsigned __int128>(K) << 32) | n;
+            auto [ogon, nowy] = ogony.try_emplace(klucz, 1.0);
+            if (nowy)
+                ogon->second = static_cast<double>(OgonHipergeometrycznyGorny(p.Rynek, K, n, K));
+            osiagalne[r] = ogon->second;
+            for (const std::uint32_t f : {p.a, p.b}) {
+                ++partnerzy[f];
+                najmniej_osiagalne[f] = std::min(najmniej_osiagalne[f], osiagalne[r]);
+                if (P(p) < najmniejsze[f]) {
+                    najmniejsze[f] = P(p);
+                    najlepszy[f] = static_cast<std::uint32_t>(r);
+                }
+            }
+        }
+        for (std::size_t r = 0; r < w.Pary.size(); ++r)
+            for (const std::uint32_t f : {w.Pary[r].a, w.Pary[r].b})
+                testowalni[f] += osiagalne[r] <= najmniejsze[f] * (1 + 1e-12) ? 1 : 0;
+        for (std::uint32_t f = 0; f < F; ++f) {
+            if (!(najmniej_osiagalne[f] <= kPoziomPowodu) || najlepszy[f] == kBrak)
+                continue;
+            const auto& p = w.Pary[najlepszy[f]];
+            const auto m = static_cast<double>(std::max<std::uint32_t>(1, testowalni[f]));
+            w.Firmy[f].PPary = std::min(1.0, najmniejsze[f] * m);
+            w.Firmy[f].PartnerzyTestowalni = testowalni[f];
+            const double mid = 0.5 * (P(p) + static_cast<double>(OgonHipergeometrycznyGorny(
+                                                 p.Rynek, k[p.a], k[p.b], p.Wspolne + 1)));
+            // The smallest of m such tails: 1 - (1 - p)^m, kept below 1 for the combination.
+            mid_pary[f] = -std::expm1(m * std::log1p(-std::min(mid, 1 - 1e-16)));
+            najlepsza_para[f] = najlepszy[f];
+        }
+    }
+
+    // The cover part: the firm's losing bids close above the winner, against the share of close losing
+    // bids in the market's tenders with as many priced bids (a Poisson-binomial tail).
+    {
+        std::vector<double> q(kKlasyOferentow + 1, 0);
+        for (std::uint32_t c = 0; c <= kKlasyOferentow; ++c)
+            if (przegrane_klasy[c] > 0)
+                q[c] = static_cast<double>(bliskie_klasy[c]) / static_cast<double>(przegrane_klasy[c]);
+        std::stable_sort(przegrane_firm.begin(), przegrane_firm.end(),
+                         [](const auto& x, const auto& y) { return x.Oferent < y.Oferent; });
+        std::vector<double> szanse;
+        for (std::size_t x = 0; x < przegrane_firm.size();) {
+            const std::uint32_t f = przegrane_firm[x].Oferent;
+            szanse.clear();
+            double log_najmniejszy = 0;
+            for (; x < przegrane_firm.size() && przegrane_firm[x].Oferent == f; ++x) {
+                szanse.push_back(q[przegrane_firm[x].Klasa]);
+                log_najmniejszy += std::log(std::max(szanse.back(), 1e-300));
+            }
+            FirmaPierscienia& fi = w.Firmy[f];
+            double oczekiwane = 0;
+            for (const double v : szanse)
+                oczekiwane += v;
+            fi.OczekiwanyUdzialBliskich = oczekiwane / static_cast<double>(szanse.size());
+            if (!(log_najmniejszy <= std::log(kPoziomPowodu)))
+                continue;
+            const auto [ogon, mid] = OgonPoissonaDwumianowy(szanse, fi.Bliskie);
+            fi.POslony = ogon;
+            mid_oslony[f] = mid;
+        }
+    }
+
+    // The rotation part: the group's test, for its members.
+    for (std::uint32_t f = 0; f < F; ++f) {
+        FirmaPierscienia& fi = w.Firmy[f];
         if (fi.Grupa && std::isfinite(w.GrupyFirm[*fi.Grupa - 1].Rotacja.PRotacji))
             fi.PRotacji = w.GrupyFirm[*fi.Grupa - 1].Rotacja.PRotacji;
     }
+
+    // The screens' part: the ranks of the firm's screened tenders (each about uniform under the null)
+    // combined by Fisher's method, so that many ordinary tenders do not make one tight tender suspicious
+    // and one tender is not taken for a pattern.
+    w.Ekrany = !opcje.EkranyPrzetargow.empty();
+    std::vector<std::uint32_t> z_ekranem(F, 0);
+    std::vector<double> najlepsza_ranga(F, 1);
     if (w.Ekrany) {
-        std::vector<std::uint32_t> z_ekranem(F, 0), podejrzane(F, 0);
+        std::vector<double> suma_logow(F, 0);
         for (std::uint32_t t = 0; t < T && t < opcje.EkranyPrzetargow.size(); ++t) {
             const double e = opcje.EkranyPrzetargow[t];
             if (!std::isfinite(e))
                 continue;
             for (std::uint32_t u = w.PoczatekUdzialow[t]; u < w.PoczatekUdzialow[t + 1]; ++u) {
-                ++z_ekranem[w.Udzialy[u].Oferent];
-                podejrzane[w.Udzialy[u].Oferent] += e <= kDziesiata ? 1 : 0;
+                const std::uint32_t f = w.Udzialy[u].Oferent;
+                ++z_ekranem[f];
+                suma_logow[f] += std::log(std::clamp(e, 1e-300, 1.0));
+                najlepsza_ranga[f] = std::min(najlepsza_ranga[f], e);
             }
         }
         for (std::uint32_t f = 0; f < F; ++f)
-            w.Firmy[f].PEkranow = OgonDwumianowy(podejrzane[f], z_ekranem[f], kDziesiata);
+            if (z_ekranem[f] > 0)
+                w.Firmy[f].PEkranow = std::pow(10.0, -FisherMinusLog10Sumy(-suma_logow[f], z_ekranem[f]));
     }
+
+    // The combination: Stouffer's sum of the parts' normal scores over the square root of their number,
+    // so that a firm's score grows with evidence that agrees across parts, and one part's extreme tail
+    // (a pair's tail is often far beyond what any model of honest bidding is accurate to) does not
+    // outweigh the rest as it does in Fisher's product. No part: the neutral 0.
     for (std::uint32_t f = 0; f < F; ++f) {
         FirmaPierscienia& fi = w.Firmy[f];
-        std::vector<double> czesci = {fi.PPary, fi.POslony, fi.PRotacji};
-        if (w.Ekrany)
-            czesci.push_back(fi.PEkranow);
-        fi.Wynik = FisherMinusLog10(czesci);
-        if (fi.PPary < 0.05 && najlepszy[f] != kBrak) {
-            const auto& p = w.Pary[najlepszy[f]];
+        double suma = 0;
+        std::uint32_t ile = 0;
+        const auto Dodaj = [&](double p) {
+            suma += ZOgona(p);
+            ++ile;
+        };
+        if (std::isfinite(fi.PPary))
+            Dodaj(mid_pary[f]);
+        if (std::isfinite(fi.POslony))
+            Dodaj(mid_oslony[f]);
+        if (std::isfinite(fi.PRotacji))
+            Dodaj(fi.PRotacji);
+        if (std::isfinite(fi.PEkranow))
+            Dodaj(fi.PEkranow);
+        fi.Czesci = ile;
+        fi.Wynik = MinusLog10OgonaNormalnego(ile > 0 ? suma / std::sqrt(static_cast<double>(ile)) : 0.0);
+
+        if (fi.PPary < kPoziomPowodu) {
+            const auto& p = w.Pary[najlepsza_para[f]];
             const std::uint32_t drugi = p.a == f ? p.b : p.a;
             const double e = static_cast<double>(OczekiwaneWspolne(k[p.a], k[p.b], p.Rynek));
-            fi.Powody.push_back("z firmą „" + tabela.Oferenci[drugi] + "” składa oferty w " +
-                                Liczba(p.Wspolne) + " przetargach, przy niezależnym wyborze spośród " +
-                                Liczba(p.Rynek) + " przetargów ich rynku oczekiwano " +
-                                FloatToStr(std::round(e * 100) / 100) + " (p = " + TekstP(P(p)) +
-                                ", po poprawce na " + Liczba(partnerzy[f]) + " partnerów " +
-                                TekstP(fi.PPary) + ")");
+            fi.Powody.push_back(
+                "z firmą „" + tabela.Oferenci[drugi] + "” składa oferty w " +
+                Liczba(p.Wspolne, "przetargu", "przetargach") + ", przy niezależnym wyborze spośród " +
+                Liczba(p.Rynek, "przetargu", "przetargów") + " ich rynku oczekiwano " +
+                FloatToStr(std::round(e * 100) / 100) + " (p = " + TekstP(P(p)) + ", po poprawce na " +
+                Liczba(fi.PartnerzyTestowalni, "partnera", "partnerów") + " " + TekstP(fi.PPary) + ")");
         }
-        if (fi.POslony < 0.05)
+        if (fi.POslony < kPoziomPowodu)
             fi.Powody.push_back(Liczba(fi.Bliskie) + " z " + Liczba(fi.Przegrane) + " przegranych ofert (" +
                                 Procent(fi.UdzialBliskich) + ") leży najwyżej " +
-                                Procent(opcje.MalyMargines) + " powyżej zwycięskiej, w całych danych " +
-                                Procent(w.UdzialBliskichRynku) + " (p = " + TekstP(fi.POslony) + ")");
-        if (fi.PRotacji < 0.05)
+                                Procent(opcje.MalyMargines) +
+                                " powyżej zwycięskiej, w przetargach o tej samej liczbie ofert oczekiwano " +
+                                Procent(fi.OczekiwanyUdzialBliskich) + " (p = " + TekstP(fi.POslony) + ")");
+        if (fi.PRotacji < kPoziomPowodu)
             fi.Powody.push_back("w grupie " + Liczba(*fi.Grupa) +
                                 " zwycięstwa przechodzą między członkami równiej lub bardziej po kolei niż "
                                 "przypadkiem (p = " +
                                 TekstP(fi.PRotacji) + ")");
-        if (w.Ekrany && fi.PEkranow < 0.05)
+        if (fi.PEkranow < kPoziomPowodu)
             fi.Powody.push_back(
-                "jej przetargi są częściej niż co dziesiąty wśród 10 % najbardziej podejrzanych według "
-                "ekranów cenowych (p = " +
-                TekstP(fi.PEkranow) + ")");
+                (z_ekranem[f] == 1
+                     ? std::string("ceny jej jedynego przetargu z ekranami są bardziej podejrzane")
+                     : "ceny jej " + Liczba(z_ekranem[f]) +
+                           " przetargów z ekranami są łącznie bardziej podejrzane") +
+                ", niż bywają przypadkiem (" +
+                (z_ekranem[f] == 1 ? "jest" : "najbardziej podejrzany z nich") + " wśród " +
+                Procent(najlepsza_ranga[f]) + " najwyżej ocenionych; p = " + TekstP(fi.PEkranow) + ")");
+        // A score above the level from parts each above it: said so, with the parts, so that a firm high in
+        // the list is never there without a word.
+        if (fi.Powody.empty() && fi.Wynik > -std::log10(kPoziomPowodu)) {
+            std::string czesci;
+            const auto Czesc = [&](const char* nazwa, double p) {
+                if (std::isfinite(p))
+                    czesci += (czesci.empty() ? "" : ", ") + std::string(nazwa) + " = " + TekstP(p);
+            };
+            Czesc("p par", fi.PPary);
+            Czesc("p osłony", fi.POslony);
+            Czesc("p rotacji", fi.PRotacji);
+            Czesc("p ekranów", fi.PEkranow);
+            fi.Powody.push_back("żadna część osobno nie schodzi poniżej " + FloatToStr(kPoziomPowodu) +
+                                ", ale razem są rzadkie przy uczciwych ofertach (" + czesci + ")");
+        }
     }
 
     // Pairs by their market's tail, then a, b; the index by key kept aside for Znajdz.

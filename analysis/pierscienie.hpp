@@ -134,12 +134,23 @@ struct FirmaPierscienia {
     /// MalyMargines above the winner.
     std::uint32_t Przegrane = 0, Bliskie = 0;
     double UdzialBliskich = std::numeric_limits<double>::quiet_NaN();
-    /// The score's parts, each a p-value under its own null (1 where it does not apply): the smallest
-    /// upper pair tail within the pair's market times the partners it met (at most 1); the binomial tail of
-    /// its close losing bids at the market's share; its group's rotation; with screens, the binomial tail of
-    /// its tenders among the most suspicious tenth.
-    double PPary = 1, POslony = 1, PRotacji = 1, PEkranow = 1;
-    /// -log10 of the parts combined by Fisher's method (treated as independent: a ranking, not a test).
+    /// Close losing bids expected of this firm: the mean, over its losing bids, of the share of close
+    /// losing bids in the market's tenders with as many priced bids; NaN without a losing bid.
+    double OczekiwanyUdzialBliskich = std::numeric_limits<double>::quiet_NaN();
+    /// The score's parts, each a tail probability of the firm's own evidence under its own null, NaN where
+    /// the part is left out (it could not reach 0.05 for this firm, whatever the firm did): the smallest
+    /// upper pair tail within the pair's market times the partners that could have reached so small a
+    /// tail (at most 1); the Poisson-binomial tail of its close losing bids, each at the share of close
+    /// losing bids in tenders with as many priced bids; its group's rotation; with screens, Fisher's
+    /// combination of its tenders' screen ranks.
+    double PPary = std::numeric_limits<double>::quiet_NaN();
+    double POslony = std::numeric_limits<double>::quiet_NaN();
+    double PRotacji = std::numeric_limits<double>::quiet_NaN();
+    double PEkranow = std::numeric_limits<double>::quiet_NaN();
+    std::uint32_t PartnerzyTestowalni = 0; ///< the partners the pair part is corrected for
+    std::uint32_t Czesci = 0;              ///< the parts combined
+    /// -log10 of Stouffer's combination of the parts' mid-p values (treated as independent: a ranking, not
+    /// a test); -log10 0.5 for a firm with no part.
     double Wynik = 0;
     std::vector<std::string> Powody; ///< the parts below 0.05, in Polish words
 };

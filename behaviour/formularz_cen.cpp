@@ -7,6 +7,8 @@
 #include "analysis/przetargi_cenowe.hpp"
 #include "analysis/uczenie.hpp"
 #include "behaviour/raport_ekranow.hpp"
+#include "behaviour/raport_pierscieni.hpp"
+#include "behaviour/widok_firm.hpp"
 #include "behaviour/teksty_analizy.hpp"
 #include "generated/wersja.hpp"
 #include "numbers/liczby.hpp"
@@ -188,16 +190,8 @@ void Policz(StanCen& s, const UstawieniaCen& u) {
     const auto& ekrany = s.Ekrany;
 
     // The rings of firms of a single file with firms, the screens' score as their hook.
-    if (u.Pierscienie && s.Tabele.size() == 1 && s.Tabele.front().MaOferentow()) {
-        std::vector<double> wyniki(ekrany.size(), std::numeric_limits<double>::quiet_NaN());
-        for (std::size_t i = 0; i < ekrany.size(); ++i)
-            if (ekrany[i].Wynik)
-                wyniki[i] = *ekrany[i].Wynik;
-        const auto rangi = RangiPodejrzen(wyniki);
-        OpcjePierscieni op;
-        op.EkranyPrzetargow = rangi;
-        s.Pierscienie = AnalizujPierscienie(s.Tabele.front(), op);
-    }
+    if (u.Pierscienie && s.Tabele.size() == 1 && s.Tabele.front().MaOferentow())
+        s.Pierscienie = PierscienieZEkranami(s.Tabele.front(), ekrany);
 
     // The learning on the tenders with screens and a label: asked for by the label column's name, or
     // taken up when the reader's columns give labels.
@@ -565,7 +559,11 @@ std::optional<TrescRaportu> FormularzCen::Raport(const std::string& data) const 
     std::string pliki;
     for (const auto& p : pliki_)
         pliki += (pliki.empty() ? "" : ", ") + p;
-    return ZbudujRaportEkranow(ekrany_, daty_, uczenie_, MetryczkaRaportu{pliki, data, kWersja});
+    auto tresc = ZbudujRaportEkranow(ekrany_, daty_, uczenie_, MetryczkaRaportu{pliki, data, kWersja});
+    if (pierscienie_)
+        for (auto& blok : BlokiPierscieni(tabele_.front(), *pierscienie_))
+            tresc.Bloki.push_back(std::move(blok));
+    return tresc;
 }
 
 } // namespace zmowy

@@ -1,5 +1,7 @@
 #include "behaviour/widok_firm.hpp"
 
+#include "analysis/ekrany_cenowe.hpp"
+#include "analysis/przetargi_cenowe.hpp"
 #include "numbers/liczby.hpp"
 
 #include <algorithm>
@@ -23,7 +25,43 @@ std::string Procent(double u) {
     return std::isfinite(u) ? FloatToStr(std::round(u * 1000) / 10) + " %" : std::string("—");
 }
 
+/// An amount to the grosz, or to six significant digits when it is small (shares, indices).
+std::string Kwota(double v) {
+    if (std::abs(v) >= 1000 || v == 0)
+        return FloatToStr(std::round(v * 100) / 100);
+    const double skala = std::pow(10.0, std::floor(std::log10(std::abs(v))) - 5);
+    return FloatToStr(std::round(v / skala) * skala);
+}
+
+/// A p-value to two significant digits, "—" where there is none.
+std::string TekstP(double p) {
+    if (!std::isfinite(p))
+        return "—";
+    if (!(p > 0))
+        return FloatToStr(p);
+    const double skala = std::pow(10.0, std::floor(std::log10(p)) - 1);
+    return FloatToStr(std::round(p / skala) * skala);
+}
+
 } // namespace
+
+WynikPierscieni PierscienieZEkranami(const TabelaPrzetargow& tabela) {
+    if (!tabela.MaKwoty())
+        return AnalizujPierscienie(tabela);
+    return PierscienieZEkranami(tabela, LiczEkranyPrzetargow(PrzetargiCenowe(tabela)));
+}
+
+WynikPierscieni PierscienieZEkranami(const TabelaPrzetargow& tabela,
+                                     const std::vector<EkranyPrzetargu>& ekrany) {
+    std::vector<double> wyniki(ekrany.size(), std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t i = 0; i < ekrany.size(); ++i)
+        if (ekrany[i].Wynik)
+            wyniki[i] = *ekrany[i].Wynik;
+    const auto rangi = RangiPodejrzen(wyniki);
+    OpcjePierscieni o;
+    o.EkranyPrzetargow = rangi;
+    return AnalizujPierscienie(tabela, o);
+}
 
 ZachowanieWidokuFirm::ZachowanieWidokuFirm(const TabelaPrzetargow& tabela, const WynikPierscieni& wynik)
     : tabela_(tabela), wynik_(wynik) {
@@ -86,7 +124,8 @@ std::vector<std::vector<std::string>> ZachowanieWidokuFirm::WierszeGrup() const 
 }
 
 std::vector<std::string> ZachowanieWidokuFirm::NaglowkiFirm() {
-    return {"Firma", "Przetargi", "Wygrane", "Grupa", "Bliskie przegrane", "Wynik", "Powody"};
+    return {"Firma",    "Przetargi", "Wygrane",   "Grupa", "Bliskie przegrane", "Wynik", "p par",
+            "p osłony", "p rotacji", "p ekranów", "Powody"};
 }
 
 std::vector<std::vector<std::string>> ZachowanieWidokuFirm::WierszeFirm() const {
@@ -105,7 +144,45 @@ std::vector<std::vector<std::string>> ZachowanieWidokuFirm::WierszeFirm() const 
             powody += (r ? "; " : "") + fi.Powody[r];
         w.push_back({tabela_.Oferenci[f], Liczba(fi.Przetargi), Liczba(fi.Wygrane),
                      fi.Grupa ? Liczba(*fi.Grupa) : std::string("—"), Procent(fi.UdzialBliskich),
-                     Ulamek(fi.Wynik, 100), powody});
+                     Ulamek(fi.Wynik, 100), TekstP(fi.PPary), TekstP(fi.POslony), TekstP(fi.PRotacji),
+                     TekstP(fi.PEkranow), powody});
+    }
+    return w;
+}
+
+std::vector<std::string> ZachowanieWidokuFirm::NaglowkiPar() const {
+    std::vector<std::string> n = {"Firma A",     "Firma B",     "Wspólne",    "Oczekiwane",
+                                  "p za rzadko", "p za często", "q za często"};
+    if (wynik_.Staly) {
+        n.emplace_back("p za często (stałe sumy)");
+        n.emplace_back("q za często (stałe sumy)");
+    }
+    for (const char* k : {"Rynek", "p za często w rynku", "q w rynku", "Wygrane A", "Wygrane B",
+                          "Marża osłony (mediana)", "Marża innych (mediana)"})
+        n.emplace_back(k);
+    return n;
+}
+
+std::vector<std::vector<std::string>> ZachowanieWidokuFirm::WierszePar() const {
+    std::vector<std::vector<std::string>> w;
+    for (std::size_t r = 0; r < std::min(kParWWidoku, wynik_.Pary.size()); ++r) {
+        const ParaPierscienia& p = wynik_.Pary[r];
+        const std::uint32_t ka = wynik_.Firmy[p.a].Przetargi, kb = wynik_.Firmy[p.b].Przetargi;
+        const auto dolny = static_cast<double>(OgonHipergeometryczny(wynik_.A, ka, kb, p.Wspolne));
+        const OslonaPary o = wynik_.Oslona(r);
+        std::vector<std::string> wiersz = {
+            tabela_.Oferenci[p.a], tabela_.Oferenci[p.b],
+            Liczba(p.Wspolne),     Ulamek(static_cast<double>(OczekiwaneWspolne(ka, kb, wynik_.A)), 100),
+            TekstP(dolny),         TekstP(p.PGorny),
+            TekstP(p.QGorny)};
+        if (wynik_.Staly) {
+            wiersz.push_back(TekstP(p.PGornyStaly));
+            wiersz.push_back(TekstP(p.QGornyStaly));
+        }
+        for (auto&& s : {Liczba(p.Rynek), TekstP(p.PRynku), TekstP(p.QRynku), Liczba(p.WygraneA),
+                         Liczba(p.WygraneB), Procent(o.Pary.Mediana), Procent(o.Innych.Mediana)})
+            wiersz.push_back(s);
+        w.push_back(std::move(wiersz));
     }
     return w;
 }
@@ -125,10 +202,9 @@ std::vector<std::vector<std::string>> ZachowanieWidokuFirm::WierszePrzetargow(st
         for (std::uint32_t u = wynik_.PoczatekUdzialow[t]; u < wynik_.PoczatekUdzialow[t + 1]; ++u) {
             const auto& d = wynik_.Udzialy[u];
             const bool czlonek = std::binary_search(g.Czlonkowie.begin(), g.Czlonkowie.end(), d.Oferent);
-            oferty +=
-                (u > wynik_.PoczatekUdzialow[t] ? ", " : "") + tabela_.Oferenci[d.Oferent] +
-                (czlonek ? "*" : "") + ": " +
-                (std::isfinite(d.Kwota) ? FloatToStr(std::round(d.Kwota * 100) / 100) : std::string("—"));
+            oferty += (u > wynik_.PoczatekUdzialow[t] ? ", " : "") + tabela_.Oferenci[d.Oferent] +
+                      (czlonek ? "*" : "") + ": " +
+                      (std::isfinite(d.Kwota) ? Kwota(d.Kwota) : std::string("—"));
         }
         w.push_back(
             {tabela_.Przetargi[t].Nazwa, z == kBrak ? std::string("—") : tabela_.Oferenci[z], oferty});

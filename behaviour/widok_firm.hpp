@@ -3,6 +3,7 @@
 // group by group, strong pairs as edges, one colour per group), the tables of groups and firms, and the
 // tenders of a chosen group with who won and the bids, all as texts for the controls.
 
+#include "analysis/ekrany_cenowe.hpp"
 #include "analysis/pierscienie.hpp"
 #include "import/tabela_przetargow.hpp"
 
@@ -25,6 +26,16 @@ struct KrawedzFirm {
     std::uint32_t Wspolne = 0;
 };
 
+/// The rings of one file as `zmowy-cli screen` gives them: with amounts, the price screens' suspicion
+/// score of each tender (its rank, RangiPodejrzen) as the firms' screens part.
+WynikPierscieni PierscienieZEkranami(const TabelaPrzetargow& tabela);
+/// The same from the file's screens already computed (LiczEkranyPrzetargow of its priced tenders).
+WynikPierscieni PierscienieZEkranami(const TabelaPrzetargow& tabela,
+                                     const std::vector<EkranyPrzetargu>& ekrany);
+
+/// Pairs listed in the view's pairs table at most.
+inline constexpr std::size_t kParWWidoku = 500;
+
 class ZachowanieWidokuFirm {
 public:
     /// The rings of `tabela`; both must outlive this object.
@@ -41,6 +52,12 @@ public:
     /// The firms' table, highest score first, one row a firm with at least one tender.
     static std::vector<std::string> NaglowkiFirm();
     std::vector<std::vector<std::string>> WierszeFirm() const;
+    /// The pairs' table: the kParWWidoku pairs that met with the smallest tail within their market, each with
+    /// both tails of its shared tenders over all tenders (too few: allocation; too many: a ring), the tail
+    /// within its market and its adjustment, the fixed-margins tail when it ran, the wins and the cover
+    /// margin.
+    std::vector<std::string> NaglowkiPar() const;
+    std::vector<std::vector<std::string>> WierszePar() const;
     /// The tenders of group `grupa` (its index in the groups' rows): tender, date order, winner, the bids
     /// ("firma: kwota", the members marked with *).
     static std::vector<std::string> NaglowkiPrzetargow();

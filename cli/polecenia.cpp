@@ -1,6 +1,8 @@
 #include "cli/polecenia.hpp"
 
+#include "analysis/json_analizy.hpp"
 #include "analysis/json_szacunku.hpp"
+#include "analysis/pierscienie.hpp"
 #include "behaviour/formularz.hpp"
 #include "behaviour/formularz_analizy.hpp"
 #include "behaviour/formularz_rozkladu.hpp"
@@ -329,7 +331,8 @@ bool RaportDostepny() {
 }
 
 #ifndef ZMOWY_RAPORT
-void ZapiszRaportAnalizy(const FormularzAnalizy&, const std::string&) {
+void ZapiszRaportAnalizy(const FormularzAnalizy&, const std::string&, const TabelaPrzetargow*,
+                         const WynikPierscieni*) {
     throw std::runtime_error(kBrakRaportu);
 }
 void ZapiszRaportRynkow(const FormularzRynkow&, const std::string&) {
@@ -346,11 +349,12 @@ void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
     const auto Blad = [&] { return std::runtime_error(widok.Komunikaty().back()); };
     // The file read here in the window's Otworz steps, so that a refusal keeps what was read and the
     // notes for --json.
+    // The bids table is kept for the rings of firms that --json adds when it has prices and winners.
+    std::optional<TabelaPrzetargow> przetargi;
     {
         const std::filesystem::path p(std::u8string(o.plik.begin(), o.plik.end()));
         const std::u8string u8nazwa = p.filename().u8string();
         const std::string nazwa(u8nazwa.begin(), u8nazwa.end());
-        std::optional<TabelaPrzetargow> przetargi;
         TabelaOfert tabela;
         OpisOdczytu odczyt;
         try {
@@ -399,8 +403,21 @@ void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
     proby.Zakoncz(gotowe && !formularz.Wynik()->Przerwana);
     if (!gotowe)
         throw Blad();
+    // With prices and winners, and the same bidders in the same order, the rings of firms: in the report
+    // their section, in --json the pairs' wins and cover margins and the groups and firms, every other key
+    // as without them.
+    std::optional<WynikPierscieni> pierscienie;
+    if ((w.json || !o.raport.empty()) && przetargi->MaOferentow() && przetargi->MaKwoty() &&
+        przetargi->MaZwyciezcow() && formularz.Tabela()->Oferenci == przetargi->Oferenci)
+        pierscienie = AnalizujPierscienie(*przetargi);
     if (!o.raport.empty())
-        ZapiszRaportAnalizy(formularz, o.raport);
+        ZapiszRaportAnalizy(formularz, o.raport, pierscienie ? &*przetargi : nullptr,
+                            pierscienie ? &*pierscienie : nullptr);
+    if (w.json && pierscienie) {
+        ZapiszJsonAnalizy(w.out, *formularz.Tabela(), *formularz.Wynik(), formularz.NazwaPliku(), *przetargi,
+                          *pierscienie, formularz.Odczyt());
+        return;
+    }
     w.out << (w.json ? formularz.Json() : formularz.Podsumowanie());
 }
 

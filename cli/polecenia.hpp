@@ -2,6 +2,7 @@
 // The command line's commands: each runs the window's core as a fresh window would and prints what the
 // window would show.
 
+#include "analysis/pierscienie.hpp"
 #include "import/wczytywanie.hpp"
 
 #include <atomic>
@@ -88,9 +89,12 @@ inline constexpr const char* kBrakRaportu =
     "Ta wersja zmowy-cli nie zapisuje raportów PDF: zbudowano ją bez Qt (np. wersja dla Windows bez okna). "
     "Raport zapisze wersja z oknem programu, z menu Analiza danych przetargowych albo poleceniem "
     "zmowy-cli analyze … --report.";
-/// Writes the case report of the analysis window's last result (cli/raport.cpp, only where Qt is); a
-/// failure is an exception with the window's message.
-void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& sciezka);
+/// Writes the case report of the analysis window's last result (cli/raport.cpp, only where Qt is), with
+/// the rings of firms' section at its end when they are given; a failure is an exception with the
+/// window's message.
+void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& sciezka,
+                         const TabelaPrzetargow* tabela = nullptr,
+                         const WynikPierscieni* pierscienie = nullptr);
 /// The same for the markets window's last ranking (analyze --market --report).
 void ZapiszRaportRynkow(const FormularzRynkow& formularz, const std::string& sciezka);
 

@@ -699,7 +699,7 @@ void OknoAnalizy::PokazFirmy() {
             PokazKomunikat("Plik nie podaje oferentów: firm i ich grup nie da się wyznaczyć.");
             return;
         }
-        dane->Wynik = AnalizujPierscienie(dane->Tabela);
+        dane->Wynik = PierscienieZEkranami(dane->Tabela);
         QApplication::restoreOverrideCursor();
         if (!widok_firm_) {
             widok_firm_ = new WidokFirm(this);

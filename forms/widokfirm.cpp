@@ -115,6 +115,7 @@ void WidokFirm::Pokaz(const TabelaPrzetargow& tabela, const WynikPierscieni& wyn
     graf_->UstawZachowanie(z_.get());
     Wypelnij(ui_->tabelaGrup, ZachowanieWidokuFirm::NaglowkiGrup(), z_->WierszeGrup());
     Wypelnij(ui_->tabelaFirm, ZachowanieWidokuFirm::NaglowkiFirm(), z_->WierszeFirm());
+    Wypelnij(ui_->tabelaPar, z_->NaglowkiPar(), z_->WierszePar());
     Wypelnij(ui_->tabelaPrzetargow, ZachowanieWidokuFirm::NaglowkiPrzetargow(), {});
     if (ui_->tabelaGrup->rowCount() > 0)
         ui_->tabelaGrup->selectRow(0);

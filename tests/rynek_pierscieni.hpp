@@ -22,6 +22,17 @@ struct OpcjeRynku {
     std::uint32_t RozmiarPierscienia = 4;
     double UdzialPierscienia = 0.6; ///< share of its region's tenders a ring bids in together
     std::uint32_t Ziarno = 1;
+    /// The spread (sigma of the log) of the firms' own chances of bidding around Udzial: 0 all alike; about
+    /// 1 gives many firms that bid once or twice beside a few that bid everywhere, as real markets have.
+    double RozrzutAktywnosci = 0;
+    /// Niches: per niche a few honest firms of one region (RozmiarNiszy, none of a ring) that each bid in
+    /// most of the niche's tenders (UdzialNiszy of the region's tenders), competing on price: pairs that
+    /// meet far more often than chance without any collusion.
+    /// The chance that a member bids in a tender its ring bids in together (at least two always do).
+    double UczestnictwoPierscienia = 1;
+    std::uint32_t Nisze = 0;
+    std::uint32_t RozmiarNiszy = 2;
+    double UdzialNiszy = 0.03;
 };
 
 struct Rynek {
@@ -53,6 +64,20 @@ inline Rynek GenerujRynek(const OpcjeRynku& o) {
             r.Czlonek[f] = true;
         }
     }
+    // The niches: the next firms of the region after the rings' members.
+    std::vector<std::vector<std::uint32_t>> nisze(o.Nisze);
+    for (std::uint32_t i = 0; i < o.Nisze; ++i) {
+        const std::uint32_t reg = i % o.Regiony;
+        for (std::uint32_t c = 0; c < o.RozmiarNiszy && zajete[reg] < w_regionie[reg].size(); ++c)
+            nisze[i].push_back(w_regionie[reg][zajete[reg]++]);
+    }
+    std::vector<double> szansa(o.Firmy, o.Udzial);
+    if (o.RozrzutAktywnosci > 0) {
+        std::normal_distribution<double> z(0, 1);
+        const double s = o.RozrzutAktywnosci;
+        for (auto& x : szansa)
+            x = std::min(0.9, o.Udzial * std::exp(s * z(g) - s * s / 2));
+    }
     std::vector<std::uint32_t> kolej(o.Pierscienie, 0);
     for (std::uint32_t t = 0; t < o.Przetargi; ++t) {
         const std::uint32_t reg = t % o.Regiony;
@@ -67,13 +92,36 @@ inline Rynek GenerujRynek(const OpcjeRynku& o) {
             const auto& p = pierscienie[i];
             const std::uint32_t z = p[kolej[i]++ % p.size()];
             const double cena = wartosc * koszt(g);
-            for (const auto f : p) {
+            // The winner always; each other member as it takes part, one of them at least.
+            std::vector<bool> bierze(p.size(), true);
+            if (o.UczestnictwoPierscienia < 1) {
+                std::size_t oslon = 0;
+                for (std::size_t c = 0; c < p.size(); ++c) {
+                    bierze[c] = p[c] == z || u(g) < o.UczestnictwoPierscienia;
+                    oslon += bierze[c] && p[c] != z ? 1 : 0;
+                }
+                if (oslon == 0)
+                    bierze[p[0] == z ? 1 : 0] = true;
+            }
+            for (std::size_t c = 0; c < p.size(); ++c) {
+                const auto f = p[c];
+                if (!bierze[c])
+                    continue;
                 oferty.emplace_back(f, f == z ? cena : cena * (1.01 + 0.03 * u(g)));
                 juz[f] = true;
             }
         }
+        for (std::uint32_t i = 0; i < o.Nisze; ++i) {
+            if (i % o.Regiony != reg || u(g) >= o.UdzialNiszy)
+                continue;
+            for (const auto f : nisze[i])
+                if (!juz[f] && u(g) < 0.8) {
+                    oferty.emplace_back(f, wartosc * koszt(g) * 1.05);
+                    juz[f] = true;
+                }
+        }
         for (const auto f : w_regionie[reg])
-            if (!juz[f] && u(g) < o.Udzial)
+            if (!juz[f] && u(g) < szansa[f])
                 oferty.emplace_back(f, wartosc * koszt(g) * 1.05);
         if (oferty.empty())
             continue;

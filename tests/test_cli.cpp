@@ -1135,9 +1135,12 @@ TEST(cli, screen_gives_the_rings_of_firms) {
     const auto j = Json("screen '" + plik.Sciezka() + "'");
     // Nine firms in 32 tenders: the pairs that met with both tails, wins and cover margins; the firms.
     ASSERT_FALSE(j["pairs"].empty());
-    for (const char* klucz : {"a", "b", "shared", "expected", "p_high", "q_high", "p_high_market",
+    for (const char* klucz : {"a", "b", "shared", "expected", "p_low", "p_high", "q_high", "p_high_market",
                               "q_high_market", "wins_a", "wins_b", "cover_margin"})
         EXPECT_TRUE(j["pairs"][0].contains(klucz)) << klucz;
+    // Both tails of one count: P(s <= x) + P(s >= x) = 1 + P(s = x), so their sum is above 1.
+    for (const auto& p : j["pairs"])
+        EXPECT_GE(p["p_low"].get<double>() + p["p_high"].get<double>(), 1 - 1e-12);
     ASSERT_EQ(j["firms"].size(), 9u);
     for (const char* klucz : {"bidder", "tenders", "wins", "group", "score", "reasons"})
         EXPECT_TRUE(j["firms"][0].contains(klucz)) << klucz;
@@ -1148,6 +1151,40 @@ TEST(cli, screen_gives_the_rings_of_firms) {
               std::string::npos)
         << w.out;
     EXPECT_NE(w.out.find("Najbardziej podejrzane firmy:"), std::string::npos);
+}
+
+TEST(cli, analyze_json_adds_the_rings_where_the_file_has_prices_and_winners) {
+    // The same who-bid-where with and without the amounts and winners: the analysis's keys alike, and
+    // with them the pairs' wins and cover margins, the groups and the firms.
+    std::string bez_cen = "przetarg;oferent;kwota\n";
+    {
+        std::istringstream wiersze(PlikCen());
+        std::string w;
+        std::getline(wiersze, w);
+        while (std::getline(wiersze, w)) {
+            const auto a = w.find(';'), b = w.find(';', a + 1);
+            bez_cen += w.substr(0, b) + ";\n";
+        }
+    }
+    const PlikDanych z("ceny.csv", PlikCen()), bez("bez_cen.csv", bez_cen);
+    const std::string opcje = "' --trials 200 --seed 3 --null independent";
+    const auto j = Json("analyze '" + z.Sciezka() + opcje);
+    const auto j0 = Json("analyze '" + bez.Sciezka() + opcje);
+    for (const char* klucz : {"A", "F", "bidders", "k", "collisions", "competitive", "Z", "exact", "mc"})
+        EXPECT_EQ(j[klucz], j0[klucz]) << klucz;
+    EXPECT_FALSE(j0.contains("firms"));
+    EXPECT_FALSE(j0["pairs"][0].contains("wins_a"));
+    ASSERT_EQ(j["pairs"].size(), j0["pairs"].size());
+    for (std::size_t i = 0; i < j["pairs"].size(); ++i) {
+        for (const auto& [klucz, wartosc] : j0["pairs"][i].items())
+            EXPECT_EQ(j["pairs"][i][klucz], wartosc) << klucz;
+        const auto& p = j["pairs"][i];
+        EXPECT_LE(p["wins_a"].get<int>() + p["wins_b"].get<int>(), p["shared"].get<int>());
+        EXPECT_TRUE(p.contains("cover_margin"));
+    }
+    EXPECT_EQ(j["firms"].size(), 9u);
+    EXPECT_TRUE(j.contains("groups"));
+    EXPECT_EQ(j["rings"]["screens"], false);
 }
 
 TEST(cli, screen_learns_with_labels_and_applies_the_model) {

@@ -98,10 +98,81 @@ TEST(pierscienie, pairs_wins_and_cover_margins_by_hand) {
     EXPECT_EQ(w.Firmy[2].Przegrane, 1u);
     EXPECT_EQ(w.Firmy[2].Bliskie, 0u);
     EXPECT_NEAR(w.UdzialBliskichRynku, 0.75, 1e-12);
+    // In four tenders no part can reach 0.05 for any firm: every part is left out, the score neutral.
+    for (const auto& f : w.Firmy) {
+        EXPECT_EQ(f.Czesci, 0u);
+        EXPECT_TRUE(std::isnan(f.PPary) && std::isnan(f.POslony) && std::isnan(f.PRotacji));
+        EXPECT_NEAR(f.Wynik, std::log10(2.0), 1e-12);
+        EXPECT_TRUE(f.Powody.empty());
+    }
     EXPECT_EQ(w.Grupy, GrupyWBudowie());
     if (!GrupyWBudowie()) {
         EXPECT_EQ(w.Ostrzezenia, std::vector<std::string>{kBrakGrup});
     }
+}
+
+TEST(pierscienie, the_cover_part_is_the_tail_of_close_losing_bids_in_tenders_alike) {
+    // W wins T1..T5 at 100; X loses each at 101 (close), Y at 150 (not): in tenders of three priced bids
+    // half the losing bids are close, so X's five of five have the tail 0.5^5, Y's none of five 1.
+    std::vector<Wpis> wpisy;
+    const char* nazwy[] = {"T1", "T2", "T3", "T4", "T5"};
+    for (const char* t : nazwy) {
+        wpisy.push_back({t, "W", 100, 1});
+        wpisy.push_back({t, "X", 101, 0});
+        wpisy.push_back({t, "Y", 150, 0});
+    }
+    const auto w = AnalizujPierscienie(Tabela(wpisy));
+    const auto& x = w.Firmy[1];
+    const auto& y = w.Firmy[2];
+    EXPECT_NEAR(x.POslony, 1.0 / 32, 1e-15);
+    EXPECT_NEAR(x.OczekiwanyUdzialBliskich, 0.5, 1e-15);
+    EXPECT_EQ(y.POslony, 1.0);
+    // They meet in every tender of their market: the pair part is left out. The score of the one part
+    // left is its mid-p: P(> 5) + P(= 5) / 2 for X, P(> 0) + P(= 0) / 2 for Y.
+    EXPECT_TRUE(std::isnan(x.PPary));
+    EXPECT_EQ(x.Czesci, 1u);
+    EXPECT_NEAR(x.Wynik, -std::log10(0.5 / 32), 1e-9);
+    EXPECT_NEAR(y.Wynik, -std::log10(1 - 0.5 / 32), 1e-9);
+    ASSERT_EQ(x.Powody.size(), 1u);
+    EXPECT_NE(x.Powody[0].find("5 z 5 przegranych ofert"), std::string::npos) << x.Powody[0];
+    EXPECT_TRUE(y.Powody.empty());
+    // The winner lost nothing: no cover part.
+    EXPECT_TRUE(std::isnan(w.Firmy[0].POslony));
+}
+
+TEST(pierscienie, the_firm_parts_are_p_values_on_markets_without_rings) {
+    // Honest markets whose firms bid at very different rates (many once or twice): each part, where it
+    // applies, below 0.05 for at most 5 % of the firms and three standard errors, however few their bids.
+    std::size_t pary = 0, pary_male = 0, oslony = 0, oslony_male = 0;
+    for (std::uint32_t z = 1; z <= 4; ++z) {
+        testy::OpcjeRynku o;
+        o.Firmy = 200;
+        o.Przetargi = 500;
+        o.Regiony = 4;
+        o.Udzial = 0.04;
+        o.RozrzutAktywnosci = 1.2;
+        o.Ziarno = z;
+        const auto w = AnalizujPierscienie(testy::GenerujRynek(o).Tabela);
+        for (const auto& f : w.Firmy) {
+            if (std::isfinite(f.PPary)) {
+                ++pary;
+                pary_male += f.PPary < 0.05 ? 1 : 0;
+            }
+            if (std::isfinite(f.POslony)) {
+                ++oslony;
+                oslony_male += f.POslony < 0.05 ? 1 : 0;
+            }
+        }
+    }
+    const auto Granica = [](std::size_t n) {
+        return 0.05 + 3 * std::sqrt(0.05 * 0.95 / static_cast<double>(n));
+    };
+    ASSERT_GT(pary, 200u);
+    ASSERT_GT(oslony, 200u);
+    EXPECT_LE(static_cast<double>(pary_male) / static_cast<double>(pary), Granica(pary))
+        << pary_male << " / " << pary;
+    EXPECT_LE(static_cast<double>(oslony_male) / static_cast<double>(oslony), Granica(oslony))
+        << oslony_male << " / " << oslony;
 }
 
 TEST(pierscienie, upper_tails_as_the_pair_table_gives_them) {
