@@ -548,10 +548,11 @@ double Przytnij(double v) {
     return std::clamp(v, -3.0, 3.0);
 }
 
-/// The score of every tender with a CV (see the README, "The suspicion score"): the literature's two marks
-/// of cover bidding (clustered bids, a winner apart) as signed distances from their reference values in
-/// robust standard deviations of the file, plus the tender's distance from the tenders of its file nearest in
-/// time where it is unusual in either direction (its spread, beyond two robust standard deviations) or its
+/// The score of every tender with a CV (see the README, "The suspicion score"): the literature's marks of
+/// cover bidding (clustered bids, a winner apart, bids skewed to the left by covers bunched above the
+/// winner) as signed distances from their reference values in robust standard deviations of the file, plus
+/// the tender's distance from the tenders of its file nearest in time where it is unusual (its spread,
+/// beyond two robust standard deviations: below in any case, above where the winner stands apart) or its
 /// price is high (the winning bid over the estimate, beyond one).
 void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargCenowy>& przetargi,
                const ProgiEkranow& progi) {
