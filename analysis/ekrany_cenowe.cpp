@@ -346,19 +346,29 @@ void LiczPodzbiory(const std::vector<double>& b, EkranyPodzbiorow& wynik, Bufory
         ++p;
     };
     if (!probka) {
-        for (std::size_t j = 0; j < K; ++j)
-            idx[j] = j;
-        while (true) {
-            Zapisz();
-            std::size_t j = K;
-            while (j > 0 && idx[j - 1] == n - K + (j - 1))
-                --j;
-            if (j == 0)
-                break;
-            ++idx[j - 1];
-            for (std::size_t i = j; i < K; ++i)
-                idx[i] = idx[i - 1] + 1;
-        }
+        // Every subset in lexicographic order of its indices, the last one varying fastest.
+        double* __restrict k0 = bufory.kolumny[0].data();
+        double* __restrict k1 = bufory.kolumny[1].data();
+        double* __restrict k2 = bufory.kolumny[2].data();
+        double* __restrict k3 = bufory.kolumny[K - 1].data();
+        for (std::size_t i = 0; i + K <= n; ++i)
+            for (std::size_t j = i + 1; j + K - 1 <= n; ++j)
+                for (std::size_t k = j + 1; k + K - 2 <= n; ++k) {
+                    if constexpr (K == 3) {
+                        k0[p] = b[i];
+                        k1[p] = b[j];
+                        k2[p] = b[k];
+                        ++p;
+                    } else {
+                        for (std::size_t l = k + 1; l < n; ++l) {
+                            k0[p] = b[i];
+                            k1[p] = b[j];
+                            k2[p] = b[k];
+                            k3[p] = b[l];
+                            ++p;
+                        }
+                    }
+                }
     } else {
         // The seed depends on the number of bids and the size only: the same tender draws the same subsets.
         Strumien los{0x5A4D4F5759ull ^ (static_cast<std::uint64_t>(n) << 8) ^ K};
