@@ -636,15 +636,13 @@ void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargC
             const double cv = *w.Wartosc(Ekran::CV);
             double wynik = 0;
             std::vector<std::pair<double, std::string>> czesci;
-            const auto Dodaj = [&](double czesc, std::string powod) {
+            // A part and its reason, the reason's text made only for a part above 0.
+            const auto Dodaj = [&](double czesc, const auto& powod) {
                 wynik += czesc;
                 if (czesc > 0)
-                    czesci.emplace_back(czesc, std::move(powod));
+                    czesci.emplace_back(czesc, powod());
             };
             const Polozenie pcv = rozklad_cv.Poloz(Log(cv));
-            // A spread far above the file's is the other side's mark (rigging by phantom high bids), judged
-            // by the relative part below: there a CV above the literature's threshold is no sign of
-            // competition, and only its positive side (never reached there) would count.
             const double skupienie = Przytnij((std::log(progi.ProgCV) - Log(cv)) / skala_cv);
             // A CV above the literature's threshold speaks for competition, but less so the further the
             // spread lies above the market's, and not at all from two robust standard deviations above it:
@@ -652,39 +650,48 @@ void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargC
             const auto& rd = w.Wartosc(Ekran::RD);
             const bool odstaje = rd && *rd > progi.ProgRD;
             const double waga_ujemnej = std::clamp(1 - std::max(pcv.z, 0.0) / 2, 0.0, 1.0);
-            Dodaj(skupienie > 0 ? skupienie : waga_ujemnej * skupienie,
-                  "oferty skupione: współczynnik zmienności " + Procent(cv) + " poniżej progu " +
-                      Procent(progi.ProgCV) + " z literatury");
+            Dodaj(skupienie > 0 ? skupienie : waga_ujemnej * skupienie, [&] {
+                return "oferty skupione: współczynnik zmienności " + Procent(cv) + " poniżej progu " +
+                       Procent(progi.ProgCV) + " z literatury";
+            });
             if (rd)
-                Dodaj(Przytnij((Log(*rd) - std::log(progi.ProgRD)) / skala_rd),
-                      "zwycięzca odstaje: różnica dwóch najniższych ofert to " + Liczba(*rd) +
-                          " odchylenia standardowego ofert przegranych (RD powyżej " + Liczba(progi.ProgRD) +
-                          " z literatury)");
+                Dodaj(Przytnij((Log(*rd) - std::log(progi.ProgRD)) / skala_rd), [&] {
+                    return "zwycięzca odstaje: różnica dwóch najniższych ofert to " + Liczba(*rd) +
+                           " odchylenia standardowego ofert przegranych (RD powyżej " + Liczba(progi.ProgRD) +
+                           " z literatury)";
+                });
             // Cover bids clustered above a winner apart skew the bids to the left; bids of independent costs
             // are about symmetric (SKEW about 0).
             if (const auto& skew = w.Wartosc(Ekran::SKEW))
-                Dodaj(
-                    Przytnij(-*skew / skala_skew),
-                    "oferty przegrane skupione powyżej zwycięzcy: skośność " + Liczba(*skew) +
-                        " poniżej zera, przy której oferty niezależnych kosztów są mniej więcej symetryczne");
+                Dodaj(Przytnij(-*skew / skala_skew), [&] {
+                    return "oferty przegrane skupione powyżej zwycięzcy: skośność " + Liczba(*skew) +
+                           " poniżej zera, przy której oferty niezależnych kosztów są mniej więcej "
+                           "symetryczne";
+                });
             // A spread far from the market's in either direction; above it, only where the winner stands
             // apart: a competitive tender of wide spread has its winner among the others.
             const double rozrzut = std::min(std::fabs(pcv.z) - 2, 3.0);
             if (rozrzut > 0 && (pcv.z < 0 || odstaje)) {
                 if (pcv.z < 0)
-                    Dodaj(rozrzut, "rozrzut ofert (CV " + Procent(cv) + ") mniejszy" + wsrod +
-                                       ": większy ma " + Procent(pcv.Powyzej) + " z nich");
+                    Dodaj(rozrzut, [&] {
+                        return "rozrzut ofert (CV " + Procent(cv) + ") mniejszy" + wsrod + ": większy ma " +
+                               Procent(pcv.Powyzej) + " z nich";
+                    });
                 else
-                    Dodaj(rozrzut, "rozrzut ofert (CV " + Procent(cv) + ") większy" + wsrod +
-                                       ": mniejszy ma " + Procent(pcv.Ponizej) + " z nich");
+                    Dodaj(rozrzut, [&] {
+                        return "rozrzut ofert (CV " + Procent(cv) + ") większy" + wsrod + ": mniejszy ma " +
+                               Procent(pcv.Ponizej) + " z nich";
+                    });
             }
             if (w.ZwyciezcaDoSzacunku) {
                 const Polozenie pc = rozklad_ceny.Poloz(Log(*w.ZwyciezcaDoSzacunku));
                 const double cena = std::min(pc.z - 1, 3.0);
                 if (cena > 0)
-                    Dodaj(cena, "cena zwycięzcy wysoka wobec szacunku zamawiającego (" +
-                                    Procent(*w.ZwyciezcaDoSzacunku) + " szacunku, więcej" + wsrod +
-                                    ": mniej ma " + Procent(pc.Ponizej) + " z nich)");
+                    Dodaj(cena, [&] {
+                        return "cena zwycięzcy wysoka wobec szacunku zamawiającego (" +
+                               Procent(*w.ZwyciezcaDoSzacunku) + " szacunku, więcej" + wsrod + ": mniej ma " +
+                               Procent(pc.Ponizej) + " z nich)";
+                    });
             }
             std::stable_sort(czesci.begin(), czesci.end(),
                              [](const auto& a, const auto& b) { return a.first > b.first; });
