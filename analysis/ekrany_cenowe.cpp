@@ -350,7 +350,7 @@ void LiczPodzbiory(const std::vector<double>& b, EkranyPodzbiorow& wynik, Bufory
         double* __restrict k0 = bufory.kolumny[0].data();
         double* __restrict k1 = bufory.kolumny[1].data();
         double* __restrict k2 = bufory.kolumny[2].data();
-        double* __restrict k3 = bufory.kolumny[K - 1].data();
+        double* __restrict k3 = bufory.kolumny[3].data(); // only for 4
         for (std::size_t i = 0; i + K <= n; ++i)
             for (std::size_t j = i + 1; j + K - 1 <= n; ++j)
                 for (std::size_t k = j + 1; k + K - 2 <= n; ++k) {
