@@ -9,6 +9,10 @@
 #include <thread>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zmowy {
 
 const char* NazwaEkranu(Ekran e) {
@@ -101,65 +105,220 @@ double LiczbaKombinacji(std::size_t n, int k) {
     return c;
 }
 
-/// Reused buffers of one thread.
+/// Reused buffers of one thread: the subsets' amounts by column (the j-th lowest amount of each subset), the
+/// screens of each subset by screen, and the scratch of the medians.
 struct Bufory {
     std::vector<double> kwoty;
+    std::vector<double> kolumny[4];
     std::vector<double> wartosci[kLiczbaEkranow];
+    std::vector<double> wieksze;
+    std::vector<std::pair<double, double>> pary;
 };
 
-/// The screens of N sorted amounts (N = 3 or 4) by the same definitions as LiczEkrany, unrolled for the
-/// subsets' inner loop; NaN where a screen is undefined.
+/// The screens of `ile` subsets of N sorted amounts (N = 3 or 4; k0[p] .. k3[p] the amounts of subset p,
+/// lowest first, k3 only for 4) into w_<screen>[p], by the same definitions and the same operations as
+/// LiczEkrany; NaN where a screen is undefined. One pass without branches over the subsets, the arrays
+/// apart from one another (restrict, not inlined so that the compiler keeps that), so that the compiler
+/// computes two subsets at once.
 template <std::size_t N>
-inline void EkranyPodzbioru(const double* b, double (&w)[kLiczbaEkranow]) {
+[[gnu::noinline]] void
+LiczEkranyPodzbiorow(std::size_t ile, const double* __restrict k0, const double* __restrict k1,
+                     const double* __restrict k2, const double* __restrict k3, double* __restrict w_cv,
+                     double* __restrict w_spd, double* __restrict w_diffp, double* __restrict w_rd,
+                     double* __restrict w_rdnor, double* __restrict w_rdalt, double* __restrict w_skew,
+                     double* __restrict w_kurt, double* __restrict w_ks) {
     constexpr double n = N;
-    const double lo = b[0], hi = b[N - 1];
-    double przesuniecia = 0;
-    for (std::size_t i = 1; i < N; ++i)
-        przesuniecia += b[i] - lo;
-    const double ms = przesuniecia / n, m = lo + ms;
-    double s2 = 0, s3 = 0, s4 = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-        const double d = (b[i] - lo) - ms, d2 = d * d;
-        s2 += d2;
-        s3 += d2 * d;
-        s4 += d2 * d2;
-    }
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const bool rowne = hi == lo;
-    const double luka = b[1] - lo;
-    w[static_cast<int>(Ekran::CV)] = rowne ? 0.0 : std::sqrt(s2 / (n - 1)) / m;
-    w[static_cast<int>(Ekran::SPD)] = (hi - lo) / lo;
-    w[static_cast<int>(Ekran::DIFFP)] = luka / lo;
-    if (rowne) {
-        w[static_cast<int>(Ekran::KS)] = w[static_cast<int>(Ekran::RDNOR)] =
-            w[static_cast<int>(Ekran::SKEW)] = w[static_cast<int>(Ekran::KURT)] = nan;
-    } else {
-        const double rozstep = hi - lo;
-        double ks = 0;
-        for (std::size_t i = 1; i <= N; ++i) {
-            const double F = (b[i - 1] - lo) / rozstep;
-            ks = std::max(ks, std::max(static_cast<double>(i) / n - F, F - static_cast<double>(i - 1) / n));
+    const double wspolczynnik_skosnosci = std::sqrt(n * (n - 1)) / (n - 2);
+    for (std::size_t p = 0; p < ile; ++p) {
+        // The amounts as named values (b3 only for 4), so that the loop is straight code.
+        const double b0 = k0[p], b1 = k1[p], b2 = k2[p], b3 = N == 4 ? k3[p] : 0.0;
+        const double lo = b0, hi = N == 4 ? b3 : b2;
+        const double przesuniecia = N == 4 ? ((b1 - lo) + (b2 - lo)) + (b3 - lo) : (b1 - lo) + (b2 - lo);
+        const double ms = przesuniecia / n, m = lo + ms;
+        const double d0 = (b0 - lo) - ms, d1 = (b1 - lo) - ms, d2 = (b2 - lo) - ms, d3 = (b3 - lo) - ms;
+        const double q0 = d0 * d0, q1 = d1 * d1, q2 = d2 * d2, q3 = d3 * d3;
+        double s2 = (q0 + q1) + q2, s3 = ((q0 * d0) + (q1 * d1)) + (q2 * d2),
+               s4 = ((q0 * q0) + (q1 * q1)) + (q2 * q2);
+        if constexpr (N == 4) {
+            s2 += q3;
+            s3 += q3 * d3;
+            s4 += q3 * q3;
         }
-        w[static_cast<int>(Ekran::KS)] = ks;
-        w[static_cast<int>(Ekran::RDNOR)] = (n - 1) * luka / rozstep;
+        const bool rowne = hi == lo;
+        const double luka = b1 - lo, rozstep = hi - lo;
+        const double cv = std::sqrt(s2 / (n - 1)) / m;
+        w_cv[p] = rowne ? 0.0 : cv;
+        w_spd[p] = rozstep / lo;
+        w_diffp[p] = luka / lo;
+        // KS: at the lowest and the highest amount F is 0 and 1, each side giving 1/N; the middle ones as
+        // in LiczEkrany.
+        const double F1 = (b1 - lo) / rozstep;
+        double ks = 1 / n;
+        ks = ks < 2 / n - F1 ? 2 / n - F1 : ks;
+        ks = ks < F1 - 1 / n ? F1 - 1 / n : ks;
+        if constexpr (N == 4) {
+            const double F2 = (b2 - lo) / rozstep;
+            ks = ks < 3 / n - F2 ? 3 / n - F2 : ks;
+            ks = ks < F2 - 2 / n ? F2 - 2 / n : ks;
+        }
+        w_ks[p] = rowne ? nan : ks;
+        w_rdnor[p] = rowne ? nan : (n - 1) * luka / rozstep;
         const double m2 = s2 / n;
-        w[static_cast<int>(Ekran::SKEW)] =
-            (s3 / n) / (m2 * std::sqrt(m2)) * (std::sqrt(n * (n - 1)) / (n - 2));
-        w[static_cast<int>(Ekran::KURT)] =
-            N >= 4 ? ((n + 1) * ((s4 / n) / (m2 * m2) - 3) + 6) * (n - 1) / ((n - 2) * (n - 3)) : nan;
-    }
-    if (b[1] == hi) {
-        w[static_cast<int>(Ekran::RD)] = w[static_cast<int>(Ekran::RDALT)] = nan;
-    } else {
-        double sl = 0;
-        for (std::size_t i = 2; i < N; ++i)
-            sl += b[i] - b[1];
+        const double skew = (s3 / n) / (m2 * std::sqrt(m2)) * wspolczynnik_skosnosci;
+        w_skew[p] = rowne ? nan : skew;
+        if constexpr (N == 4) {
+            const double kurt = ((n + 1) * ((s4 / n) / (m2 * m2) - 3) + 6) * (n - 1) / ((n - 2) * (n - 3));
+            w_kurt[p] = rowne ? nan : kurt;
+        } else {
+            w_kurt[p] = nan;
+        }
+        // The losing bids b1 .. hi about their mean, as shifts from b1.
+        const double sl = N == 4 ? (b2 - b1) + (b3 - b1) : b2 - b1;
         const double ml = sl / (n - 1);
-        double ql = ml * ml;
-        for (std::size_t i = 2; i < N; ++i)
-            ql += ((b[i] - b[1]) - ml) * ((b[i] - b[1]) - ml);
-        w[static_cast<int>(Ekran::RD)] = luka / std::sqrt(ql / (n - 2));
-        w[static_cast<int>(Ekran::RDALT)] = (n - 2) * luka / (hi - b[1]);
+        const double e2 = (b2 - b1) - ml, e3 = (b3 - b1) - ml;
+        const double ql = N == 4 ? (ml * ml + e2 * e2) + e3 * e3 : ml * ml + e2 * e2;
+        const bool przegrane_rowne = b1 == hi;
+        const double rd = luka / std::sqrt(ql / (n - 2)), rdalt = (n - 2) * luka / (hi - b1);
+        w_rd[p] = przegrane_rowne ? nan : rd;
+        w_rdalt[p] = przegrane_rowne ? nan : rdalt;
+    }
+}
+
+/// The k-th and the (k+1)-th smallest of x[0 .. m) (k + 1 < m when `dwie`; else only the k-th, returned
+/// twice), reordering x and using `zapas` (resized to m) as scratch: a quickselect whose passes split the
+/// values into those below, equal to and above a pivot without a branch on the comparisons, so that the
+/// processor does not mispredict half of them as std::nth_element's partition does.
+std::pair<double, double> Wybierz(double* x, std::size_t m, std::size_t k, bool dwie,
+                                  std::vector<double>& zapas) {
+    zapas.resize(m);
+    double* tu = x;
+    double* tam = zapas.data();
+    while (m > 24) {
+        // The pivot: the median of five values spread over the range (the subsets come in order, so the
+        // ends alone say little).
+        double piec[5] = {tu[0], tu[m / 4], tu[m / 2], tu[(3 * m) / 4], tu[m - 1]};
+        std::sort(piec, piec + 5);
+        const double os = piec[2];
+        std::size_t mniejsze = 0, wieksze = 0;
+        for (std::size_t i = 0; i < m; ++i) {
+            const double v = tu[i];
+            tu[mniejsze] = v; // mniejsze <= i: never overwrites a value not yet read
+            tam[wieksze] = v;
+            mniejsze += v < os;
+            wieksze += v > os;
+        }
+        const std::size_t rowne = m - mniejsze - wieksze;
+        const std::size_t drugi = dwie ? k + 1 : k;
+        if (drugi < mniejsze) {
+            m = mniejsze;
+        } else if (k >= mniejsze + rowne) {
+            k -= mniejsze + rowne;
+            m = wieksze;
+            std::swap(tu, tam);
+        } else if (k >= mniejsze && drugi < mniejsze + rowne) {
+            return {os, os};
+        } else if (k < mniejsze) {
+            // The k-th is the largest below the pivot, the next one the pivot.
+            return {*std::max_element(tu, tu + mniejsze), os};
+        } else {
+            // The k-th is the pivot, the next one the smallest above it.
+            return {os, *std::min_element(tam, tam + wieksze)};
+        }
+    }
+    std::sort(tu, tu + m);
+    return {tu[k], dwie ? tu[k + 1] : tu[k]};
+}
+
+/// The mean, median, minimum and maximum of x[0 .. m) (m > 0; reorders x).
+void Podsumuj(double* x, std::size_t m, PodsumowaniePodzbiorow& p, std::vector<double>& zapas) {
+    // Four running sums, minima and maxima, so that the additions do not wait on each other (two at a time
+    // where the processor has SSE2, which every x86-64 one has).
+    double suma[4] = {0, 0, 0, 0}, mn[4] = {x[0], x[0], x[0], x[0]}, mx[4] = {x[0], x[0], x[0], x[0]};
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    __m128d s01 = _mm_setzero_pd(), s23 = _mm_setzero_pd();
+    __m128d mn01 = _mm_set1_pd(x[0]), mn23 = mn01, mx01 = mn01, mx23 = mn01;
+    for (; i + 4 <= m; i += 4) {
+        const __m128d a = _mm_loadu_pd(x + i), c = _mm_loadu_pd(x + i + 2);
+        s01 = _mm_add_pd(s01, a);
+        s23 = _mm_add_pd(s23, c);
+        mn01 = _mm_min_pd(a, mn01);
+        mn23 = _mm_min_pd(c, mn23);
+        mx01 = _mm_max_pd(a, mx01);
+        mx23 = _mm_max_pd(c, mx23);
+    }
+    _mm_storeu_pd(suma, s01);
+    _mm_storeu_pd(suma + 2, s23);
+    _mm_storeu_pd(mn, mn01);
+    _mm_storeu_pd(mn + 2, mn23);
+    _mm_storeu_pd(mx, mx01);
+    _mm_storeu_pd(mx + 2, mx23);
+#endif
+    for (; i + 4 <= m; i += 4)
+        for (std::size_t j = 0; j < 4; ++j) {
+            const double v = x[i + j];
+            suma[j] += v;
+            mn[j] = std::min(mn[j], v);
+            mx[j] = std::max(mx[j], v);
+        }
+    for (; i < m; ++i) {
+        suma[0] += x[i];
+        mn[0] = std::min(mn[0], x[i]);
+        mx[0] = std::max(mx[0], x[i]);
+    }
+    p.Srednia = ((suma[0] + suma[1]) + (suma[2] + suma[3])) / static_cast<double>(m);
+    p.Minimum = std::min(std::min(mn[0], mn[1]), std::min(mn[2], mn[3]));
+    p.Maksimum = std::max(std::max(mx[0], mx[1]), std::max(mx[2], mx[3]));
+    const std::size_t h = m / 2;
+    if (m % 2 == 1) {
+        p.Mediana = Wybierz(x, m, h, false, zapas).first;
+    } else {
+        const auto [nizsza, wyzsza] = Wybierz(x, m, h - 1, true, zapas);
+        p.Mediana = nizsza + (wyzsza - nizsza) / 2;
+    }
+}
+
+/// The summary over all C(n, K) subsets of a screen that two of a subset's amounts decide: SPD (`skrajne`,
+/// the lowest and the highest) or DIFFP (the two lowest). Each pair of the sorted amounts `b` stands for
+/// the subsets it is that pair of, and the values are the same as those of every subset one by one.
+void PodsumujPary(const std::vector<double>& b, std::size_t K, bool skrajne, PodsumowaniePodzbiorow& p,
+                  std::vector<std::pair<double, double>>& pary) {
+    const std::size_t n = b.size();
+    pary.clear();
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j) {
+            // SPD: the K - 2 others between them; DIFFP: the K - 2 others above the second.
+            const std::size_t miedzy = skrajne ? j - i - 1 : n - 1 - j;
+            if (miedzy + 2 < K)
+                continue;
+            pary.emplace_back((b[j] - b[i]) / b[i], LiczbaKombinacji(miedzy, static_cast<int>(K - 2)));
+        }
+    std::sort(pary.begin(), pary.end());
+    double suma = 0, wszystkie = 0;
+    for (const auto& [v, w] : pary) {
+        suma += v * w;
+        wszystkie += w;
+    }
+    p.Srednia = suma / wszystkie;
+    p.Minimum = pary.front().first;
+    p.Maksimum = pary.back().first;
+    // The value at 0-based rank r of the subsets' values in order.
+    const auto Ranga = [&](double r) {
+        double przed = 0;
+        for (const auto& [v, w] : pary) {
+            przed += w;
+            if (r < przed)
+                return v;
+        }
+        return pary.back().first;
+    };
+    const double h = std::floor(wszystkie / 2);
+    if (std::fmod(wszystkie, 2) == 1) {
+        p.Mediana = Ranga(h);
+    } else {
+        const double nizsza = Ranga(h - 1), wyzsza = Ranga(h);
+        p.Mediana = nizsza + (wyzsza - nizsza) / 2;
     }
 }
 
@@ -175,39 +334,45 @@ void LiczPodzbiory(const std::vector<double>& b, EkranyPodzbiorow& wynik, Bufory
     wynik.Wszystkie = LiczbaKombinacji(n, static_cast<int>(K));
     const bool probka = wynik.Wszystkie > static_cast<double>(kMaksPodzbiorow);
     const std::size_t ile = probka ? kMaksPodzbiorow : static_cast<std::size_t>(wynik.Wszystkie);
+    for (std::size_t j = 0; j < K; ++j)
+        bufory.kolumny[j].resize(ile);
     for (auto& w : bufory.wartosci)
         w.resize(ile);
-    std::size_t zapisane[kLiczbaEkranow] = {};
     std::array<std::size_t, K> idx{};
-    double podzbior[K];
-    double ekrany[kLiczbaEkranow];
-    const auto Jeden = [&] {
+    std::size_t p = 0;
+    const auto Zapisz = [&] {
         for (std::size_t j = 0; j < K; ++j)
-            podzbior[j] = b[idx[j]];
-        EkranyPodzbioru<K>(podzbior, ekrany);
-        for (int e = 0; e < kLiczbaEkranow; ++e) {
-            bufory.wartosci[e][zapisane[e]] = ekrany[e];
-            zapisane[e] += !std::isnan(ekrany[e]);
-        }
+            bufory.kolumny[j][p] = b[idx[j]];
+        ++p;
     };
     if (!probka) {
-        for (std::size_t j = 0; j < K; ++j)
-            idx[j] = j;
-        while (true) {
-            Jeden();
-            std::size_t j = K;
-            while (j > 0 && idx[j - 1] == n - K + (j - 1))
-                --j;
-            if (j == 0)
-                break;
-            ++idx[j - 1];
-            for (std::size_t i = j; i < K; ++i)
-                idx[i] = idx[i - 1] + 1;
-        }
+        // Every subset in lexicographic order of its indices, the last one varying fastest.
+        double* __restrict k0 = bufory.kolumny[0].data();
+        double* __restrict k1 = bufory.kolumny[1].data();
+        double* __restrict k2 = bufory.kolumny[2].data();
+        double* __restrict k3 = bufory.kolumny[3].data(); // only for 4
+        for (std::size_t i = 0; i + K <= n; ++i)
+            for (std::size_t j = i + 1; j + K - 1 <= n; ++j)
+                for (std::size_t k = j + 1; k + K - 2 <= n; ++k) {
+                    if constexpr (K == 3) {
+                        k0[p] = b[i];
+                        k1[p] = b[j];
+                        k2[p] = b[k];
+                        ++p;
+                    } else {
+                        for (std::size_t l = k + 1; l < n; ++l) {
+                            k0[p] = b[i];
+                            k1[p] = b[j];
+                            k2[p] = b[k];
+                            k3[p] = b[l];
+                            ++p;
+                        }
+                    }
+                }
     } else {
         // The seed depends on the number of bids and the size only: the same tender draws the same subsets.
         Strumien los{0x5A4D4F5759ull ^ (static_cast<std::uint64_t>(n) << 8) ^ K};
-        for (std::size_t p = 0; p < kMaksPodzbiorow; ++p) {
+        for (std::size_t s = 0; s < kMaksPodzbiorow; ++s) {
             for (std::size_t j = 0; j < K; ++j) {
                 bool powtorzony = true;
                 while (powtorzony) {
@@ -217,35 +382,30 @@ void LiczPodzbiory(const std::vector<double>& b, EkranyPodzbiorow& wynik, Bufory
                 }
             }
             std::sort(idx.begin(), idx.end());
-            Jeden();
+            Zapisz();
         }
     }
+    const auto W = [&](Ekran e) { return bufory.wartosci[static_cast<int>(e)].data(); };
+    LiczEkranyPodzbiorow<K>(ile, bufory.kolumny[0].data(), bufory.kolumny[1].data(), bufory.kolumny[2].data(),
+                            bufory.kolumny[3].data(), W(Ekran::CV), W(Ekran::SPD), W(Ekran::DIFFP),
+                            W(Ekran::RD), W(Ekran::RDNOR), W(Ekran::RDALT), W(Ekran::SKEW), W(Ekran::KURT),
+                            W(Ekran::KS));
     wynik.Liczba = ile;
     wynik.Probka = probka;
-    for (int e = 0; e < kLiczbaEkranow; ++e)
-        bufory.wartosci[e].resize(zapisane[e]);
+    // A screen is undefined in a subset only where amounts are equal: without equal amounts no value is NaN.
+    const bool remisy = std::adjacent_find(b.begin(), b.end()) != b.end();
     for (int e = 0; e < kLiczbaEkranow; ++e) {
-        auto& w = bufory.wartosci[e];
-        if (w.empty())
+        if (!probka && (e == static_cast<int>(Ekran::SPD) || e == static_cast<int>(Ekran::DIFFP))) {
+            PodsumujPary(b, K, e == static_cast<int>(Ekran::SPD), wynik.Ekrany[e], bufory.pary);
             continue;
-        auto& p = wynik.Ekrany[e];
-        double suma = 0, mn = w[0], mx = w[0];
-        for (const double v : w) {
-            suma += v;
-            mn = std::min(mn, v);
-            mx = std::max(mx, v);
         }
-        p.Srednia = suma / static_cast<double>(w.size());
-        p.Minimum = mn;
-        p.Maksimum = mx;
-        const std::size_t h = w.size() / 2;
-        std::nth_element(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(h), w.end());
-        double mediana = w[h];
-        if (w.size() % 2 == 0) {
-            const double nizsza = *std::max_element(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(h));
-            mediana = nizsza + (mediana - nizsza) / 2;
-        }
-        p.Mediana = mediana;
+        auto& w = bufory.wartosci[e];
+        std::size_t zdefiniowane = ile;
+        if (remisy || (K < 4 && e == static_cast<int>(Ekran::KURT)))
+            zdefiniowane = static_cast<std::size_t>(
+                std::remove_if(w.begin(), w.end(), [](double v) { return std::isnan(v); }) - w.begin());
+        if (zdefiniowane > 0)
+            Podsumuj(w.data(), zdefiniowane, wynik.Ekrany[e], bufory.wieksze);
     }
 }
 
@@ -398,10 +558,11 @@ double Przytnij(double v) {
     return std::clamp(v, -3.0, 3.0);
 }
 
-/// The score of every tender with a CV (see the README, "The suspicion score"): the literature's two marks
-/// of cover bidding (clustered bids, a winner apart) as signed distances from their reference values in
-/// robust standard deviations of the file, plus the tender's distance from the tenders of its file nearest in
-/// time where it is unusual in either direction (its spread, beyond two robust standard deviations) or its
+/// The score of every tender with a CV (see the README, "The suspicion score"): the literature's marks of
+/// cover bidding (clustered bids, a winner apart, bids skewed to the left by covers bunched above the
+/// winner) as signed distances from their reference values in robust standard deviations of the file, plus
+/// the tender's distance from the tenders of its file nearest in time where it is unusual (its spread,
+/// beyond two robust standard deviations: below in any case, above where the winner stands apart) or its
 /// price is high (the winning bid over the estimate, beyond one).
 void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargCenowy>& przetargi,
                const ProgiEkranow& progi) {
@@ -437,6 +598,19 @@ void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargC
             return skala > 0 ? skala : 1.0;
         };
         const double skala_cv = Skala(Ekran::CV), skala_rd = Skala(Ekran::RD);
+        // SKEW is signed and scale-free already: its spread across the file without the logarithm.
+        const double skala_skew = [&] {
+            std::vector<double> v;
+            for (const std::size_t i : plik)
+                if (wyniki[i].Wartosc(Ekran::SKEW))
+                    v.push_back(*wyniki[i].Wartosc(Ekran::SKEW));
+            const double m = Mediana(v);
+            for (double& x : v)
+                x = std::fabs(x - m);
+            const double skala = 1.4826 * Mediana(v);
+            return skala > 0 ? skala : 1.0;
+        }();
+
         const std::string wsrod =
             " niż w " + std::string(daty ? "najbliższych w czasie " : "") + "przetargach tego pliku";
         Sasiedzi rozklad_cv, rozklad_ceny;
@@ -462,40 +636,62 @@ void LiczWynik(std::vector<EkranyPrzetargu>& wyniki, const std::vector<PrzetargC
             const double cv = *w.Wartosc(Ekran::CV);
             double wynik = 0;
             std::vector<std::pair<double, std::string>> czesci;
-            const auto Dodaj = [&](double czesc, std::string powod) {
+            // A part and its reason, the reason's text made only for a part above 0.
+            const auto Dodaj = [&](double czesc, const auto& powod) {
                 wynik += czesc;
                 if (czesc > 0)
-                    czesci.emplace_back(czesc, std::move(powod));
+                    czesci.emplace_back(czesc, powod());
             };
             const Polozenie pcv = rozklad_cv.Poloz(Log(cv));
-            // A spread far above the file's is the other side's mark (rigging by phantom high bids), judged
-            // by the relative part below: there a CV above the literature's threshold is no sign of
-            // competition, and only its positive side (never reached there) would count.
             const double skupienie = Przytnij((std::log(progi.ProgCV) - Log(cv)) / skala_cv);
-            Dodaj(pcv.z > 2 ? std::max(skupienie, 0.0) : skupienie,
-                  "oferty skupione: współczynnik zmienności " + Procent(cv) + " poniżej progu " +
-                      Procent(progi.ProgCV) + " z literatury");
-            if (const auto& rd = w.Wartosc(Ekran::RD))
-                Dodaj(Przytnij((Log(*rd) - std::log(progi.ProgRD)) / skala_rd),
-                      "zwycięzca odstaje: różnica dwóch najniższych ofert to " + Liczba(*rd) +
-                          " odchylenia standardowego ofert przegranych (RD powyżej " + Liczba(progi.ProgRD) +
-                          " z literatury)");
+            // A CV above the literature's threshold speaks for competition, but less so the further the
+            // spread lies above the market's, and not at all from two robust standard deviations above it:
+            // a spread beyond the market's is no evidence of competition (phantom high cover bids).
+            const auto& rd = w.Wartosc(Ekran::RD);
+            const bool odstaje = rd && *rd > progi.ProgRD;
+            const double waga_ujemnej = std::clamp(1 - std::max(pcv.z, 0.0) / 2, 0.0, 1.0);
+            Dodaj(skupienie > 0 ? skupienie : waga_ujemnej * skupienie, [&] {
+                return "oferty skupione: współczynnik zmienności " + Procent(cv) + " poniżej progu " +
+                       Procent(progi.ProgCV) + " z literatury";
+            });
+            if (rd)
+                Dodaj(Przytnij((Log(*rd) - std::log(progi.ProgRD)) / skala_rd), [&] {
+                    return "zwycięzca odstaje: różnica dwóch najniższych ofert to " + Liczba(*rd) +
+                           " odchylenia standardowego ofert przegranych (RD powyżej " + Liczba(progi.ProgRD) +
+                           " z literatury)";
+                });
+            // Cover bids clustered above a winner apart skew the bids to the left; bids of independent costs
+            // are about symmetric (SKEW about 0).
+            if (const auto& skew = w.Wartosc(Ekran::SKEW))
+                Dodaj(Przytnij(-*skew / skala_skew), [&] {
+                    return "oferty przegrane skupione powyżej zwycięzcy: skośność " + Liczba(*skew) +
+                           " poniżej zera, przy której oferty niezależnych kosztów są mniej więcej "
+                           "symetryczne";
+                });
+            // A spread far from the market's in either direction; above it, only where the winner stands
+            // apart: a competitive tender of wide spread has its winner among the others.
             const double rozrzut = std::min(std::fabs(pcv.z) - 2, 3.0);
-            if (rozrzut > 0) {
+            if (rozrzut > 0 && (pcv.z < 0 || odstaje)) {
                 if (pcv.z < 0)
-                    Dodaj(rozrzut, "rozrzut ofert (CV " + Procent(cv) + ") mniejszy" + wsrod +
-                                       ": większy ma " + Procent(pcv.Powyzej) + " z nich");
+                    Dodaj(rozrzut, [&] {
+                        return "rozrzut ofert (CV " + Procent(cv) + ") mniejszy" + wsrod + ": większy ma " +
+                               Procent(pcv.Powyzej) + " z nich";
+                    });
                 else
-                    Dodaj(rozrzut, "rozrzut ofert (CV " + Procent(cv) + ") większy" + wsrod +
-                                       ": mniejszy ma " + Procent(pcv.Ponizej) + " z nich");
+                    Dodaj(rozrzut, [&] {
+                        return "rozrzut ofert (CV " + Procent(cv) + ") większy" + wsrod + ": mniejszy ma " +
+                               Procent(pcv.Ponizej) + " z nich";
+                    });
             }
             if (w.ZwyciezcaDoSzacunku) {
                 const Polozenie pc = rozklad_ceny.Poloz(Log(*w.ZwyciezcaDoSzacunku));
                 const double cena = std::min(pc.z - 1, 3.0);
                 if (cena > 0)
-                    Dodaj(cena, "cena zwycięzcy wysoka wobec szacunku zamawiającego (" +
-                                    Procent(*w.ZwyciezcaDoSzacunku) + " szacunku, więcej" + wsrod +
-                                    ": mniej ma " + Procent(pc.Ponizej) + " z nich)");
+                    Dodaj(cena, [&] {
+                        return "cena zwycięzcy wysoka wobec szacunku zamawiającego (" +
+                               Procent(*w.ZwyciezcaDoSzacunku) + " szacunku, więcej" + wsrod + ": mniej ma " +
+                               Procent(pc.Ponizej) + " z nich)";
+                    });
             }
             std::stable_sort(czesci.begin(), czesci.end(),
                              [](const auto& a, const auto& b) { return a.first > b.first; });

@@ -55,8 +55,9 @@ PrzetargCenowy Przetarg(std::string id, std::vector<double> kwoty, std::optional
 }
 
 // A market of ordinary tenders (bids spread some 10 % with a little jitter), one whose cover bids cluster
-// within 1 % above the winner and one whose bids spread three times as wide as the others: both rank above
-// every ordinary tender.
+// within 1 % above the winner and one whose cover bids stand 50-90 % above a winner apart (a spread twice
+// the others'): both rank above every ordinary tender. A tender as widely spread but with its winner among
+// the others, as competition spreads bids, does not.
 TEST(ekrany, score_ranks_both_sides_first) {
     std::mt19937 g(7);
     std::uniform_real_distribution<double> drganie(0.97, 1.03);
@@ -68,17 +69,19 @@ TEST(ekrany, score_ranks_both_sides_first) {
         p.push_back(Przetarg("zwykly" + std::to_string(t), b));
     }
     p.push_back(Przetarg("skupiony", {1000, 1004, 1006, 1007, 1009}));
-    p.push_back(Przetarg("rozrzucony", {1000, 1400, 1900, 2500, 3000}));
+    p.push_back(Przetarg("rozrzucony", {1000, 1500, 1600, 1750, 1900}));
+    p.push_back(Przetarg("szeroki", {1000, 1150, 1300, 1450, 1600}));
     const auto e = LiczEkranyPrzetargow(p);
     const auto kolejnosc = KolejnoscPodejrzen(e);
     ASSERT_EQ(kolejnosc.size(), p.size());
     std::vector<std::string> pierwsze = {e[kolejnosc[0]].Przetarg, e[kolejnosc[1]].Przetarg};
     std::sort(pierwsze.begin(), pierwsze.end());
     EXPECT_EQ(pierwsze, (std::vector<std::string>{"rozrzucony", "skupiony"}));
-    const auto& skupiony = e[e.size() - 2];
+    EXPECT_LT(*e.back().Wynik, *e[e.size() - 2].Wynik);
+    const auto& skupiony = e[e.size() - 3];
     ASSERT_FALSE(skupiony.Powody.empty());
     EXPECT_NE(skupiony.Powody[0].find("oferty skupione"), std::string::npos) << skupiony.Powody[0];
-    const auto& rozrzucony = e.back();
+    const auto& rozrzucony = e[e.size() - 2];
     ASSERT_FALSE(rozrzucony.Powody.empty());
     bool wiekszy = false;
     for (const auto& powod : rozrzucony.Powody)
