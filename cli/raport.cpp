@@ -5,6 +5,7 @@
 #include "cli/polecenia.hpp"
 
 #include "behaviour/formularz_rynkow.hpp"
+#include "behaviour/raport_pierscieni.hpp"
 #include "behaviour/teksty_analizy.hpp"
 #include "generated/wersja.hpp"
 #include "report/raport_pdf.hpp"
@@ -46,10 +47,23 @@ void ZapiszRaportEkranow(const FormularzCen& formularz, const std::string& sciez
             TekstBleduZapisu(QFileInfo(plik).fileName().toStdString(), powod.toStdString()));
 }
 
-void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& sciezka) {
+void ZapiszRaportAnalizy(const FormularzAnalizy& formularz, const std::string& sciezka,
+                         const TabelaPrzetargow* tabela, const WynikPierscieni* pierscienie) {
     const auto aplikacja = Aplikacja();
     QString powod;
     const QString plik = QString::fromStdString(sciezka);
+    if (tabela && pierscienie) {
+        auto tresc = formularz.Raport(DataRaportu());
+        if (tresc)
+            for (auto& blok : BlokiPierscieni(*tabela, *pierscienie))
+                tresc->Bloki.push_back(std::move(blok));
+        else
+            powod = QStringLiteral("brak wyniku analizy");
+        if (!tresc || !ZapiszRaportPdf(*tresc, plik, powod))
+            throw std::runtime_error(
+                TekstBleduZapisu(QFileInfo(plik).fileName().toStdString(), powod.toStdString()));
+        return;
+    }
     if (!ZapiszRaport(formularz, plik, powod))
         throw std::runtime_error(
             TekstBleduZapisu(QFileInfo(plik).fileName().toStdString(), powod.toStdString()));
