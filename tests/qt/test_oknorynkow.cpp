@@ -66,8 +66,8 @@ zmowy::TabelaPrzetargow KrajZCenami() {
     std::mt19937 los(5);
     std::uniform_real_distribution<double> u(0, 1);
     zmowy::BudowaPrzetargow b("ceny.csv");
-    const auto przetarg = [&](const std::string& region, int t, const std::vector<std::pair<int, double>>& oferty,
-                              std::size_t zwyciezca) {
+    const auto przetarg = [&](const std::string& region, int t,
+                              const std::vector<std::pair<int, double>>& oferty, std::size_t zwyciezca) {
         for (std::size_t i = 0; i < oferty.size(); ++i) {
             zmowy::Oferta of;
             of.Przetarg = b.Przetarg(region + "-T" + std::to_string(t), 0);
@@ -82,8 +82,8 @@ zmowy::TabelaPrzetargow KrajZCenami() {
     for (int t = 0; t < 20; ++t) {
         const double cena = 1000 * (1 + u(los));
         if (t % 2 == 0)
-            przetarg("Pomorze", t, {{0, cena}, {1, cena * 1.02}, {2, cena * 1.03}, {3, cena * 1.01}, {4, cena * 1.2}},
-                     0);
+            przetarg("Pomorze", t,
+                     {{0, cena}, {1, cena * 1.02}, {2, cena * 1.03}, {3, cena * 1.01}, {4, cena * 1.2}}, 0);
         else
             przetarg("Pomorze", t, {{5, cena}, {6, cena * 1.1}, {7, cena * 1.2}}, 0);
         std::vector<std::pair<int, double>> oferty;
@@ -225,7 +225,8 @@ private slots:
         QVERIFY(o.Ui_().PrzyciskCenRynku->isEnabled());
         QVERIFY(o.Ui_().PrzyciskFirmRynku->isEnabled());
         QVERIFY(o.Ui_().NapisRynku->text().startsWith(QStringLiteral("Pomorze: ")));
-        QVERIFY(o.Ui_().NapisRynku->text().contains(QStringLiteral("\nEkrany cenowe: przetargi z ekranami: 20 z 20")));
+        QVERIFY(o.Ui_().NapisRynku->text().contains(
+            QStringLiteral("\nEkrany cenowe: przetargi z ekranami: 20 z 20")));
         QCOMPARE(o.Ui_().NapisRynku->accessibleName(), o.Ui_().NapisRynku->text());
 
         // The price window and the firms view hold that market's bids alone.
@@ -237,7 +238,8 @@ private slots:
         QTest::mouseClick(o.Ui_().PrzyciskFirmRynku, Qt::LeftButton);
         QVERIFY(o.WidokFirmRynku());
         QVERIFY(o.WidokFirmRynku()->isVisible());
-        QCOMPARE(o.WidokFirmRynku()->accessibleName(), QStringLiteral("Firmy i grupy — ceny.csv — rynek Pomorze"));
+        QCOMPARE(o.WidokFirmRynku()->accessibleName(),
+                 QStringLiteral("Firmy i grupy — ceny.csv — rynek Pomorze"));
         QVERIFY(komunikaty.empty());
 
         // A new run replaces the formularz's markets; the firms view keeps its own copy meanwhile.
@@ -259,9 +261,8 @@ private slots:
             QCOMPARE(podpis->buddy(), pole);
             QVERIFY(!pole->accessibleDescription().isEmpty());
         }
-        for (auto* przycisk :
-             {o.Ui_().PrzyciskOtworz, o.Ui_().PrzyciskUruchom, o.Ui_().PrzyciskRynku, o.Ui_().PrzyciskCenRynku,
-              o.Ui_().PrzyciskFirmRynku, o.Ui_().PrzyciskZapisz})
+        for (auto* przycisk : {o.Ui_().PrzyciskOtworz, o.Ui_().PrzyciskUruchom, o.Ui_().PrzyciskRynku,
+                               o.Ui_().PrzyciskCenRynku, o.Ui_().PrzyciskFirmRynku, o.Ui_().PrzyciskZapisz})
             QCOMPARE(przycisk->accessibleName(), przycisk->text().remove(QLatin1Char('&')));
         o.Formularz().UstawDane(Kraj(), "kraj.csv");
         QCOMPARE(o.Ui_().NapisWczytane->accessibleName(), o.Ui_().NapisWczytane->text());
