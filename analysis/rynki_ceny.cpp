@@ -28,7 +28,8 @@ std::string Licznik(std::size_t n) {
 
 } // namespace
 
-CenyRynku LiczCenyRynku(const TabelaPrzetargow& tabela, std::uint32_t ziarno, bool pierscienie) {
+CenyRynku LiczCenyRynku(const TabelaPrzetargow& tabela, std::uint32_t ziarno, bool pierscienie,
+                        std::int64_t permutacje) {
     CenyRynku c;
     if (tabela.MaKwoty())
         c.Ekrany = LiczEkranyPrzetargow(PrzetargiCenowe(tabela), {}, 1);
@@ -42,6 +43,7 @@ CenyRynku LiczCenyRynku(const TabelaPrzetargow& tabela, std::uint32_t ziarno, bo
         OpcjePierscieni op;
         op.EkranyPrzetargow = rangi;
         op.Ziarno = ziarno;
+        op.Permutacje = std::clamp<std::int64_t>(permutacje, 1, 1'000'000);
         c.Pierscienie = AnalizujPierscienie(tabela, op);
     }
     return c;
@@ -67,7 +69,8 @@ void DodajCenyRynku(WynikRynku& wynik, const RynekPrzetargow& rynek, const Opcje
         return;
     // The rings only where the allocation tests ran: a market too small for them is too small for pairs
     // and groups too. The screens are per tender and go with any market whose bids have amounts.
-    auto c = LiczCenyRynku(rynek.Tabela, wynik.Ziarno, wynik.Analiza.has_value());
+    auto c = LiczCenyRynku(rynek.Tabela, wynik.Ziarno, wynik.Analiza.has_value(),
+                           std::min(opcje.Analiza.Proby, kMaksPermutacjiRynku));
     if (c.Ekrany.empty() && !c.Pierscienie)
         return;
     // The rotation test is a permutation test with a p-value: it joins the markets' other tests in the one

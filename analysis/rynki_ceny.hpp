@@ -17,6 +17,9 @@
 namespace zmowy {
 
 struct OpcjeRynkow;
+
+/// The most permutations of a market's rotation test per group.
+inline constexpr std::int64_t kMaksPermutacjiRynku = 9'999;
 struct RynekPrzetargow;
 struct WynikRynku;
 
@@ -31,16 +34,20 @@ struct CenyRynku {
 
 /// The screens (where the table has amounts, on one thread: the pool of markets keeps the cores busy) and,
 /// with `pierscienie` and bids with bidders and amounts or winners, the rings seeded with `ziarno` (the
-/// market's own seed, so that the result does not depend on the order of work).
-CenyRynku LiczCenyRynku(const TabelaPrzetargow& tabela, std::uint32_t ziarno, bool pierscienie);
+/// market's own seed, so that the result does not depend on the order of work), their rotation test with
+/// `permutacje` draws a group (1 .. 10^6).
+CenyRynku LiczCenyRynku(const TabelaPrzetargow& tabela, std::uint32_t ziarno, bool pierscienie,
+                        std::int64_t permutacje = 999);
 
 /// Simes' p-value of "some group's wins go round as in a rotation" over the groups with a rotation test:
 /// min over i of G p_(i) / i. None without such a group.
 std::optional<double> PRotacjiRynku(const WynikPierscieni& w);
 
 /// Adds the market's prices and rings to its result (OpcjeRynkow::CenyIPierscienie), and with a rotation
-/// test the signal "rotation" to its signals (before they are adjusted across markets). Keeps a pointer to
-/// the market's bids in WynikRynku::TabelaRynku.
+/// test the signal "rotation" to its signals (before they are adjusted across markets). The rotation test
+/// draws as many permutations as the market's trials, at most kMaksPermutacjiRynku, so that its smallest
+/// p-value 1 / (N + 1) can stand out among thousands of markets' tests while a market of many groups stays
+/// within a second. Keeps a pointer to the market's bids in WynikRynku::TabelaRynku.
 void DodajCenyRynku(WynikRynku& wynik, const RynekPrzetargow& rynek, const OpcjeRynkow& opcje);
 
 /// `prices` ({`tenders`: as screen --json writes them} or null without amounts) and `rings` ({`rings`,
