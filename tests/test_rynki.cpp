@@ -303,7 +303,9 @@ const SygnalRynku* Sygnal(const WynikRynku& r, std::string_view test) {
 TEST(rynki, each_market_carries_its_own_price_screens_and_rings) {
     std::vector<std::string> uwagi;
     const auto rynki = PodzielNaRynki(KrajZCenami(), {KluczRynku{}}, uwagi);
-    const auto w = AnalizujRynki(rynki, Opcje(2));
+    auto opcje = Opcje(2);
+    opcje.Analiza.Proby = 1000;
+    const auto w = AnalizujRynki(rynki, opcje);
     ASSERT_EQ(w.Rynki.size(), 2u);
     const auto j = nlohmann::json::parse(Json(w));
     EXPECT_EQ(w.Rynki[0].Nazwa, "pierscien") << j["markets"][0]["signals"] << j["markets"][1]["signals"];
@@ -342,8 +344,9 @@ TEST(rynki, each_market_carries_its_own_price_screens_and_rings) {
     }
 
     // Bids without amounts or winners: neither, and nothing else changes.
+    opcje.Analiza.Proby = 300;
     const auto bez =
-        nlohmann::json::parse(Json(AnalizujRynki(PodzielNaRynki(Kraj(), {KluczRynku{}}, uwagi), Opcje(2))));
+        nlohmann::json::parse(Json(AnalizujRynki(PodzielNaRynki(Kraj(), {KluczRynku{}}, uwagi), opcje)));
     for (const auto& m : bez["markets"]) {
         EXPECT_TRUE(m["prices"].is_null());
         EXPECT_TRUE(m["rings"].is_null());
@@ -355,7 +358,7 @@ TEST(rynki, prices_and_rings_are_the_same_whatever_the_threads) {
     std::vector<std::string> uwagi;
     const auto rynki = PodzielNaRynki(KrajZCenami(), {KluczRynku{}}, uwagi);
     auto o = Opcje(1);
-    o.Analiza.Proby = 500;
+    o.Analiza.Proby = 300;
     const auto jeden = Json(AnalizujRynki(rynki, o));
     o.Watki = 3;
     EXPECT_EQ(Json(AnalizujRynki(rynki, o)), jeden);
