@@ -38,6 +38,7 @@ json Naglowek(const WynikRynku& r) {
     j["signals"] = std::move(sygnaly);
     j["reason"] = r.Powod;
     j["seed"] = r.Ziarno;
+    DodajJsonCenRynku(j, r.TabelaRynku, r.Ceny ? &*r.Ceny : nullptr);
     return j;
 }
 

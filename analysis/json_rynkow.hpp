@@ -11,7 +11,8 @@ namespace zmowy {
 
 /// One market as one line of JSON, without a line break: `market` (its key's values joined by " / "),
 /// `rank`, `bidders`, `tenders`, `bids`, `tested`, `signal` (the strongest test, or null), `p`, `q` (its
-/// values, or null), `signals` [{`test`, `p`, `q`}], `reason`, `seed`, and `analysis`: the object of one
+/// values, or null), `signals` [{`test`, `p`, `q`}], `reason`, `seed`, `prices`, `rings` and `findings`
+/// (the market's price screens and rings of firms, DodajJsonCenRynku), and `analysis`: the object of one
 /// market's analysis as `analyze --json` writes it, or null when the market was not tested.
 void ZapiszJsonRynku(std::ostream& out, const WynikRynku& rynek, const std::string& plik);
 

@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <mutex>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -162,6 +163,10 @@ std::string Liczba(std::uint64_t v, const char* jeden, const char* wiele) {
 /// community.
 std::vector<std::int64_t> Spolecznosci(std::uint32_t wierzcholki, const std::vector<std::uint32_t>& krawedzie,
                                        const std::vector<double>& wagi, std::uint32_t ziarno) {
+    // igraph keeps its generator and error state in globals (this build of it is not thread-safe): the
+    // markets' pool of threads finds one market's groups at a time.
+    static std::mutex zamek;
+    const std::lock_guard blokada(zamek);
     igraph_rng_seed(igraph_rng_default(), ziarno);
     igraph_vector_int_t e;
     igraph_vector_int_init(&e, static_cast<igraph_integer_t>(krawedzie.size()));

@@ -394,6 +394,8 @@ std::string OpisTestu(std::string_view test) {
         return "para oferentów spotyka się za rzadko (stałe sumy)";
     if (test == "pairs_high_fixed")
         return "para oferentów spotyka się za często, jak w zmowie (stałe sumy)";
+    if (test == "rotation")
+        return "wygrane krążą w grupie firm jak przy rotacji (test permutacyjny grup z pierścieni firm)";
     return std::string(test);
 }
 
@@ -439,6 +441,7 @@ WynikRynkow AnalizujRynki(const std::vector<RynekPrzetargow>& rynki, const Opcje
             }
             try {
                 auto w = AnalizujRynek(rynki[i], opcje);
+                DodajCenyRynku(w, rynki[i], opcje);
                 std::lock_guard l(zamek);
                 stan.Biezace.erase(std::find(stan.Biezace.begin(), stan.Biezace.end(), rynki[i].Nazwa));
                 ++stan.Gotowe;

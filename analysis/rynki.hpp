@@ -5,6 +5,7 @@
 // markets ranked by their strongest adjusted signal.
 
 #include "analysis/analiza.hpp"
+#include "analysis/rynki_ceny.hpp"
 #include "import/tabela_przetargow.hpp"
 
 #include <atomic>
@@ -54,7 +55,8 @@ inline constexpr std::int64_t kMinPrzetargowRynku = 3;
 /// every market analysed.
 struct SygnalRynku {
     /// "collisions", "competitive", "Z_fixed", "C_score_fixed", and over the pairs (Simes' p-value, the
-    /// smallest adjusted pair value) "pairs_low", "pairs_low_fixed", "pairs_high_fixed"
+    /// smallest adjusted pair value) "pairs_low", "pairs_low_fixed", "pairs_high_fixed"; with the rings of
+    /// firms "rotation" (Simes' p-value over the groups' rotation tests, PRotacjiRynku)
     std::string Test;
     double p = 1;
     double q = 1;
@@ -75,6 +77,12 @@ struct WynikRynku {
     std::int64_t Pozycja = 0; ///< rank, from 1; the untested come last
     std::string Powod;        ///< the reading in Polish words
     std::uint32_t Ziarno = 0; ///< the market's own seed
+    /// The market's price screens and rings (rynki_ceny.hpp); empty when its bids have neither amounts nor
+    /// winners, or OpcjeRynkow::CenyIPierscienie is off.
+    std::optional<CenyRynku> Ceny;
+    /// The market's bids, in the markets given to AnalizujRynki: valid while they live (the rings name
+    /// firms and tenders from them). None when they are gone.
+    const TabelaPrzetargow* TabelaRynku = nullptr;
 };
 
 /// The exact engine's budget of steps for one market's tails: a country's thousands of markets each get
@@ -87,6 +95,8 @@ struct OpcjeRynkow {
     OpcjeAnalizy Analiza;  ///< as for one market; its seed is the run's, each market's is derived from it
     unsigned Watki = 0;    ///< 0: every core
     double PoziomQ = 0.05; ///< a q below it calls for a closer look
+    /// Each market's price screens and rings of firms beside its allocation tests (rynki_ceny.hpp).
+    bool CenyIPierscienie = true;
 };
 
 /// Markets done and under way, for progress.

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 
 namespace zmowy {
 
@@ -92,11 +94,14 @@ void FormularzRynkow::UstawDane(TabelaPrzetargow tabela, const std::string& nazw
     tabela_ = std::move(tabela);
     plik_ = nazwa;
     wynik_.reset();
+    rynki_.clear();
     aktualny_ = false;
+    widok_.UstawWidokiRynku(false, false, false);
     widok_.UstawNapis(NapisRynkow::Plik, TekstPliku(plik_, tabela_->Sha256));
     widok_.UstawNapis(NapisRynkow::Wczytane, TekstWczytanychPrzetargow(*tabela_));
     widok_.UstawNapis(NapisRynkow::Wynik, "");
     widok_.UstawNapis(NapisRynkow::Uwagi, "");
+    widok_.UstawNapis(NapisRynkow::Rynek, "");
     widok_.UstawRynki({});
     widok_.UstawWynikDostepny(false);
 }
@@ -139,7 +144,17 @@ void FormularzRynkow::PokazBlad(const std::exception& blad) {
     widok_.PokazKomunikat(blad.what());
 }
 
-void FormularzRynkow::PokazWynik(WynikRynkow wynik, std::vector<std::string> uwagi) {
+void FormularzRynkow::PokazWynik(WynikRynkow wynik, std::vector<std::string> uwagi,
+                                 std::vector<RynekPrzetargow> rynki) {
+    // The results point into the markets they were computed on: into the ones kept here, or nowhere.
+    rynki_ = std::move(rynki);
+    std::unordered_map<std::string_view, const TabelaPrzetargow*> tabele;
+    for (const auto& r : rynki_)
+        tabele.emplace(r.Nazwa, &r.Tabela);
+    for (auto& r : wynik.Rynki) {
+        const auto t = tabele.find(r.Nazwa);
+        r.TabelaRynku = t == tabele.end() ? nullptr : t->second;
+    }
     wynik.Ostrzezenia.insert(wynik.Ostrzezenia.begin(), uwagi.begin(), uwagi.end());
     if (tabela_)
         wynik.Ostrzezenia.insert(wynik.Ostrzezenia.begin(), tabela_->Ostrzezenia.begin(),
@@ -154,6 +169,8 @@ void FormularzRynkow::PokazWynik(WynikRynkow wynik, std::vector<std::string> uwa
     widok_.UstawNapis(NapisRynkow::Uwagi, u + kZastrzezenie);
     widok_.UstawRynki(WierszeRynkow(*wynik_, poziom));
     widok_.UstawWynikDostepny(true);
+    widok_.UstawWidokiRynku(false, false, false);
+    widok_.UstawNapis(NapisRynkow::Rynek, "");
 }
 
 bool FormularzRynkow::Uruchom(const std::function<void(const WynikRynku&)>& gotowy,
@@ -163,7 +180,8 @@ bool FormularzRynkow::Uruchom(const std::function<void(const WynikRynku&)>& goto
     if (!z)
         return false;
     try {
-        PokazWynik(AnalizujRynki(z->Rynki, z->Opcje, gotowy, postep, stop), std::move(z->Uwagi));
+        auto wynik = AnalizujRynki(z->Rynki, z->Opcje, gotowy, postep, stop);
+        PokazWynik(std::move(wynik), std::move(z->Uwagi), std::move(z->Rynki));
     } catch (const std::exception& e) {
         PokazBlad(e);
         return false;
@@ -179,6 +197,7 @@ void FormularzRynkow::OpcjeZmienione() {
                       "Wynik poniżej policzono dla innych ustawień; uruchom analizę ponownie.\n" +
                           TekstWynikuRynkow(*wynik_, 0.05));
     widok_.UstawWynikDostepny(false);
+    widok_.UstawWidokiRynku(false, false, false);
 }
 
 std::string FormularzRynkow::Json() const {
@@ -195,10 +214,18 @@ std::string FormularzRynkow::Podsumowanie() const {
     std::string t = TekstPliku(plik_, tabela_ ? tabela_->Sha256 : std::string()) + "\n" +
                     (tabela_ ? TekstWczytanychPrzetargow(*tabela_) + "\n" : std::string()) +
                     TekstWynikuRynkow(*wynik_, 0.05) + "\n\n";
-    for (const auto& w : WierszeRynkow(*wynik_, 0.05))
+    const auto wiersze = WierszeRynkow(*wynik_, 0.05);
+    for (std::size_t i = 0; i < wiersze.size(); ++i) {
+        const auto& w = wiersze[i];
         t += w.Pozycja + ". " + w.Rynek + " (oferenci: " + w.Oferenci + ", przetargi: " + w.Przetargi +
              ", oferty: " + w.Oferty + ")" + (w.DoSprawdzenia ? " [do sprawdzenia]" : "") + "\n   " +
              w.Powod + "\n";
+        // The market's price and rings findings, where its bids have prices.
+        const auto& r = wynik_->Rynki[i];
+        if (r.Ceny)
+            for (const auto& z : TekstCenRynku(r.TabelaRynku, *r.Ceny))
+                t += "   " + z + "\n";
+    }
     for (const auto& o : wynik_->Ostrzezenia)
         t += "Uwaga: " + o + "\n";
     return t + kZastrzezenie + "\n";
@@ -212,6 +239,90 @@ std::optional<TrescRaportu> FormularzRynkow::Raport(const std::string& data) con
 
 const WynikRynku* FormularzRynkow::Rynek(std::size_t wiersz) const {
     return wynik_ && wiersz < wynik_->Rynki.size() ? &wynik_->Rynki[wiersz] : nullptr;
+}
+
+FormularzRynkow::WidokiRynku FormularzRynkow::Widoki(std::size_t wiersz) const {
+    WidokiRynku w;
+    const WynikRynku* r = Rynek(wiersz);
+    if (!r)
+        return w;
+    w.Analiza = r->Analiza && r->KtoGdzie;
+    w.Ceny = r->Ceny && !r->Ceny->Ekrany.empty() && r->TabelaRynku;
+    w.Firmy = r->Ceny && r->Ceny->Pierscienie && r->TabelaRynku;
+    return w;
+}
+
+void FormularzRynkow::WybranoRynek(std::optional<std::size_t> wiersz) {
+    const auto w = wiersz && WynikAktualny() ? Widoki(*wiersz) : WidokiRynku{};
+    widok_.UstawWidokiRynku(w.Analiza, w.Ceny, w.Firmy);
+    const WynikRynku* r = wiersz ? Rynek(*wiersz) : nullptr;
+    std::string t;
+    if (r) {
+        t = r->Nazwa + ": " + r->Powod;
+        if (r->Ceny)
+            for (const auto& z : TekstCenRynku(r->TabelaRynku, *r->Ceny))
+                t += "\n" + z;
+    }
+    widok_.UstawNapis(NapisRynkow::Rynek, t);
+}
+
+namespace {
+
+std::string TytulRynku(const std::string& plik, const WynikRynku& r) {
+    return plik + " — rynek " + r.Nazwa;
+}
+
+} // namespace
+
+bool FormularzRynkow::OtworzAnalizeRynku(std::size_t wiersz) {
+    const WynikRynku* r = Rynek(wiersz);
+    if (!r)
+        return false;
+    if (!r->Analiza || !r->KtoGdzie) {
+        widok_.PokazKomunikat("Rynek „" + r->Nazwa + "” nie był testowany: " + r->Powod);
+        return false;
+    }
+    widok_.PokazAnalizeRynku(*r->KtoGdzie, *r->Analiza, TytulRynku(plik_, *r));
+    return true;
+}
+
+bool FormularzRynkow::OtworzCenyRynku(std::size_t wiersz) {
+    const WynikRynku* r = Rynek(wiersz);
+    if (!r)
+        return false;
+    if (!r->Ceny || r->Ceny->Ekrany.empty()) {
+        widok_.PokazKomunikat("Oferty rynku „" + r->Nazwa +
+                              "” nie podają kwot: ekranów cenowych nie da się policzyć.");
+        return false;
+    }
+    if (!r->TabelaRynku) {
+        widok_.PokazKomunikat("Ofert rynku „" + r->Nazwa +
+                              "” nie ma już w pamięci; uruchom analizę ponownie.");
+        return false;
+    }
+    widok_.PokazCenyRynku(*r->TabelaRynku, TytulRynku(plik_, *r));
+    return true;
+}
+
+bool FormularzRynkow::OtworzFirmyRynku(std::size_t wiersz) {
+    const WynikRynku* r = Rynek(wiersz);
+    if (!r)
+        return false;
+    if (!r->Ceny || !r->Ceny->Pierscienie) {
+        widok_.PokazKomunikat(
+            "Rynek „" + r->Nazwa + "”: " +
+            (r->Analiza ? std::string("oferty nie podają oferentów z kwotami ani zwycięzców, więc pierścieni "
+                                      "firm nie wyznaczono.")
+                        : "pierścieni firm nie wyznaczono, bo rynku nie testowano: " + r->Powod));
+        return false;
+    }
+    if (!r->TabelaRynku) {
+        widok_.PokazKomunikat("Ofert rynku „" + r->Nazwa +
+                              "” nie ma już w pamięci; uruchom analizę ponownie.");
+        return false;
+    }
+    widok_.PokazFirmyRynku(*r->TabelaRynku, *r->Ceny->Pierscienie, TytulRynku(plik_, *r));
+    return true;
 }
 
 } // namespace zmowy

@@ -61,6 +61,19 @@ TrescRaportu ZbudujRaportRynkow(const WynikRynkow& wynik, const MetryczkaRaportu
                                     "przetargi z wieloma oferentami zbliżają "
                                     "każdą parę.",
                                     false});
+    bool ceny = false;
+    for (const auto& r : wynik.Rynki)
+        ceny = ceny || r.Ceny.has_value();
+    if (ceny)
+        t.Bloki.push_back(AkapitRaportu{
+            "Gdzie oferty podają kwoty i zwycięzców, każdy rynek ma też swoje ekrany cenowe i pierścienie "
+            "firm, policzone tylko na jego ofertach. Ekrany dają wynik podejrzenia, nie p-wartość, więc nie "
+            "wchodzą do rankingu; test rotacji wygranych w grupach firm jest testem permutacyjnym i wchodzi "
+            "do "
+            "wspólnej poprawki jako sygnał rynku (najmniejsza p-wartość Simesa po jego grupach). Górne ogony "
+            "par w ich rynku nie wchodzą, z tego samego powodu co pary spotykające się za często przy "
+            "niezależnych ofertach.",
+            false});
     t.Bloki.push_back(AkapitRaportu{std::string(kZastrzezenie), true});
 
     std::size_t opisane = 0;
@@ -74,6 +87,9 @@ TrescRaportu ZbudujRaportRynkow(const WynikRynkow& wynik, const MetryczkaRaportu
         t.Bloki.push_back(AkapitRaportu{r.Powod, false});
         for (const auto& akapit : TekstInterpretacji(*r.Analiza))
             t.Bloki.push_back(AkapitRaportu{akapit, false});
+        if (r.Ceny)
+            for (const auto& akapit : TekstCenRynku(r.TabelaRynku, *r.Ceny))
+                t.Bloki.push_back(AkapitRaportu{akapit, false});
     }
     for (const auto& u : wynik.Ostrzezenia)
         t.Bloki.push_back(AkapitRaportu{"Uwaga: " + u, true});

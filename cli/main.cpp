@@ -303,6 +303,32 @@ int main(int argc, char** argv) {
     screen->add_flag("--json", json, "wynik jako obiekt JSON");
     screen->add_option("--report", ekrany.raport, "zapisz raport z ekranów cenowych (PDF) do pliku")
         ->check(kNiepusta);
+    // screen --market: every market of the file ranked as analyze --market ranks them, with its price
+    // screens and rings under each.
+    zmowy::cli::OpcjeRynkowCli rynki_ekranow;
+    zmowy::cli::OpcjeAnalyze analiza_rynkow;
+    std::string watki_ekranow;
+    auto* opcja_rynkow_ekranow = screen->add_option(
+        "--market", rynki_ekranow.klucze,
+        "podziel oferty na rynki i zbadaj każdy jak analyze --market, z ekranami cenowymi i pierścieniami "
+        "firm każdego rynku: klucze po przecinku (region, buyer, year, quarter, cpv, cpvN, nazwa kolumny)");
+    auto* opcja_prob_ekranow =
+        screen->add_option("--trials", analiza_rynkow.N,
+                           "z --market: liczba prób Monte Carlo N każdego rynku; domyślnie 100000");
+    auto* opcja_modeli_ekranow =
+        screen
+            ->add_option("--null", analiza_rynkow.modele,
+                         "z --market: model zerowy: independent, fixed albo both; domyślnie both")
+            ->check(CLI::IsMember({"independent", "fixed", "both"}));
+    auto* opcja_watkow_ekranow = screen->add_option(
+        "--threads", watki_ekranow, "z --market: wątki badające rynki; domyślnie wszystkie rdzenie");
+    auto* opcja_linii_ekranow = screen->add_flag(
+        "--json-lines", rynki_ekranow.linie,
+        "z --market: każdy rynek jako wiersz JSON, gdy tylko jest gotowy, na końcu wiersz podsumowania");
+    for (auto* o : {opcja_prob_ekranow, opcja_modeli_ekranow, opcja_watkow_ekranow, opcja_linii_ekranow})
+        o->needs(opcja_rynkow_ekranow);
+    for (const char* o : {"--label", "--model", "--save-model", "--folds"})
+        opcja_rynkow_ekranow->excludes(o);
 
     try {
         app.parse(Argumenty(argc, argv));
@@ -329,7 +355,7 @@ int main(int argc, char** argv) {
     ekrany.ziarno = Podana(opcja_ziarna_ekranow, ziarno_ekranow);
 
     // Only the batches can stop part way and still say something; the other commands end at a signal.
-    const bool stop = simulate->parsed() || analyze->parsed();
+    const bool stop = simulate->parsed() || analyze->parsed() || opcja_rynkow_ekranow->count() > 0;
     if (stop)
         PrzechwycStop();
     const zmowy::cli::Wyjscie wyjscie{std::cout, std::cerr, json, stop ? &g_stop : nullptr};
@@ -346,7 +372,13 @@ int main(int argc, char** argv) {
                                       Podana(opcja_ziarna_testu, ziarno_testu), BledyNaTerminal());
         else if (screen->parsed()) {
             ekrany.wczytywanie = zmowy::cli::CzytajOpcjeCzytnika(czytnik_ekranow);
-            zmowy::cli::PolecenieScreen(wyjscie, ekrany);
+            if (opcja_rynkow_ekranow->count()) {
+                rynki_ekranow.watki = Podana(opcja_watkow_ekranow, watki_ekranow);
+                zmowy::cli::PolecenieScreenRynkow(wyjscie, ekrany, analiza_rynkow, rynki_ekranow,
+                                                  isatty(STDERR_FILENO) != 0);
+            } else {
+                zmowy::cli::PolecenieScreen(wyjscie, ekrany);
+            }
         } else if (analyze->parsed()) {
             analiza.wczytywanie = zmowy::cli::CzytajOpcjeCzytnika(czytnik);
             if (opcja_rynkow->count()) {

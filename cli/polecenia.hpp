@@ -82,6 +82,13 @@ struct OpcjeRynkowCli {
 void PolecenieRynki(const Wyjscie& w, const OpcjeAnalyze& o, const OpcjeWczytywania& wczytywanie,
                     const OpcjeRynkowCli& r, bool postep);
 
+struct OpcjeScreen;
+/// screen --market: the same run on the one file of `e` with its reader's options, `a`'s trials and null
+/// models, and screen's --seed as the run's seed (none: 1, screen's default); every market with its price
+/// screens and rings. More than one file is refused: markets are a split of one file's bids.
+void PolecenieScreenRynkow(const Wyjscie& w, const OpcjeScreen& e, const OpcjeAnalyze& a,
+                           const OpcjeRynkowCli& r, bool postep);
+
 /// Whether this build writes PDF reports (it has Qt).
 bool RaportDostepny();
 /// The refusal of --report by a build without Qt.

@@ -3,6 +3,7 @@
 #include "analysis/json_rynkow.hpp"
 #include "behaviour/formularz_rynkow.hpp"
 #include "behaviour/teksty_analizy.hpp"
+#include "cli/ekrany.hpp"
 #include "cli/polecenia.hpp"
 #include "numbers/liczby.hpp"
 
@@ -59,6 +60,19 @@ void PolecenieRynki(const Wyjscie& w, const OpcjeAnalyze& o, const OpcjeWczytywa
         ZapiszPodsumowanieRynkow(w.out, *formularz.Wynik());
     else
         w.out << (w.json ? formularz.Json() : formularz.Podsumowanie());
+}
+
+void PolecenieScreenRynkow(const Wyjscie& w, const OpcjeScreen& e, const OpcjeAnalyze& a,
+                           const OpcjeRynkowCli& r, bool postep) {
+    if (e.pliki.size() != 1)
+        throw std::runtime_error("Opcja --market dzieli na rynki oferty jednego pliku; podano plików: " +
+                                 std::to_string(e.pliki.size()) + ".");
+    OpcjeAnalyze o = a;
+    o.plik = e.pliki.front();
+    o.wczytywanie = e.wczytywanie;
+    o.ziarno = e.ziarno ? e.ziarno : std::optional<std::string>("1");
+    o.raport = e.raport;
+    PolecenieRynki(w, o, o.wczytywanie, r, postep);
 }
 
 } // namespace zmowy::cli

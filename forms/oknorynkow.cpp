@@ -1,6 +1,8 @@
 #include "forms/oknorynkow.hpp"
 
 #include "forms/oknoanalizy.hpp"
+#include "forms/oknocen.hpp"
+#include "forms/widokfirm.hpp"
 #include "forms/okno_danych.hpp"
 #include "forms/praca_w_tle.hpp"
 
@@ -153,8 +155,13 @@ OknoRynkow::OknoRynkow(QWidget* rodzic)
     for (auto* pole : {ui_->PoleKluczy, ui_->PoleProb, ui_->PoleZiarna, ui_->PoleWatkow})
         connect(pole, &QLineEdit::textEdited, this, [this] { formularz_.OpcjeZmienione(); });
     connect(ui_->PoleModeli, &QComboBox::currentIndexChanged, this, [this] { formularz_.OpcjeZmienione(); });
+    connect(ui_->PrzyciskCenRynku, &QPushButton::clicked, this, qOverload<>(&OknoRynkow::PokazCenyRynku));
+    connect(ui_->PrzyciskFirmRynku, &QPushButton::clicked, this, qOverload<>(&OknoRynkow::PokazFirmyRynku));
     connect(ui_->TabelaRynkow->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         ui_->PrzyciskRynku->setEnabled(WierszZaznaczony() >= 0 && formularz_.WynikAktualny());
+        const int w = WierszZaznaczony();
+        formularz_.WybranoRynek(w >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(w))
+                                       : std::nullopt);
     });
     okno_komunikatu_ = PokazKomunikatOkna;
     wybor_pliku_ = [](QWidget* nad, const QString& tytul, const QString& filtr, bool zapis) {
@@ -162,6 +169,11 @@ OknoRynkow::OknoRynkow(QWidget* rodzic)
     };
     RysujWykres({});
 }
+
+struct OknoRynkow::FirmyRynku {
+    TabelaPrzetargow Tabela;
+    WynikPierscieni Wynik;
+};
 
 OknoRynkow::~OknoRynkow() = default;
 
@@ -202,7 +214,8 @@ void OknoRynkow::UstawModele(ModeleZerowe modele) {
 }
 
 void OknoRynkow::UstawNapis(NapisRynkow napis, const std::string& tekst) {
-    QLabel* napisy[] = {ui_->NapisPlik, ui_->NapisWczytane, ui_->NapisWynik, ui_->NapisUwagi};
+    QLabel* napisy[] = {ui_->NapisPlik, ui_->NapisWczytane, ui_->NapisWynik, ui_->NapisUwagi,
+                        ui_->NapisRynku};
     auto* etykieta = napisy[static_cast<int>(napis)];
     etykieta->setText(Q(tekst));
     // A label's name is what it shows, so a screen reader reads the value itself.
@@ -223,6 +236,57 @@ void OknoRynkow::UstawWynikDostepny(bool dostepny) {
 
 void OknoRynkow::PokazKomunikat(const std::string& tekst) {
     okno_komunikatu_(this, QString::fromUtf8(kTytul), Q(tekst));
+}
+
+void OknoRynkow::UstawWidokiRynku(bool, bool ceny, bool firmy) {
+    // The analysis button keeps its own rule (a market not tested says why when asked).
+    ui_->PrzyciskCenRynku->setEnabled(ceny);
+    ui_->PrzyciskFirmRynku->setEnabled(firmy);
+}
+
+namespace {
+
+template <class Okno>
+void PokazOkno(Okno* okno) {
+    okno->show();
+    okno->raise();
+    okno->activateWindow();
+}
+
+} // namespace
+
+void OknoRynkow::PokazAnalizeRynku(const TabelaOfert& kto, const WynikAnalizy& wynik,
+                                   const std::string& tytul) {
+    if (!okno_rynku_)
+        okno_rynku_ = new OknoAnalizy(this);
+    okno_rynku_->Formularz().UstawDane(kto, tytul);
+    okno_rynku_->Formularz().PokazWynik(wynik);
+    PokazOkno(okno_rynku_);
+}
+
+void OknoRynkow::PokazCenyRynku(const TabelaPrzetargow& oferty, const std::string& tytul) {
+    if (!okno_cen_)
+        okno_cen_ = new OknoCen(this);
+    okno_cen_->Formularz().UstawDane(oferty, tytul);
+    okno_cen_->setWindowTitle(QStringLiteral("Ekrany cenowe — ") + Q(tytul));
+    PokazOkno(okno_cen_);
+}
+
+void OknoRynkow::PokazFirmyRynku(const TabelaPrzetargow& oferty, const WynikPierscieni& pierscienie,
+                                 const std::string& tytul) {
+    // The view keeps references: it gets its own copy, which a new run does not replace under it.
+    auto dane = std::make_unique<FirmyRynku>(FirmyRynku{oferty, pierscienie});
+    if (!widok_firm_) {
+        widok_firm_ = new WidokFirm(this);
+        widok_firm_->setWindowFlag(Qt::Window);
+        widok_firm_->resize(1100, 760);
+    }
+    const auto nazwa = QStringLiteral("Firmy i grupy — ") + Q(tytul);
+    widok_firm_->setWindowTitle(nazwa);
+    widok_firm_->setAccessibleName(nazwa);
+    widok_firm_->Pokaz(dane->Tabela, dane->Wynik);
+    firmy_rynku_ = std::move(dane);
+    PokazOkno(widok_firm_);
 }
 
 void OknoRynkow::RysujWykres(const std::vector<WierszRynku>& wiersze) {
@@ -339,7 +403,7 @@ void OknoRynkow::Uruchom() {
         return;
     }
     if (wynik)
-        formularz_.PokazWynik(std::move(*wynik), std::move(zadanie->Uwagi));
+        formularz_.PokazWynik(std::move(*wynik), std::move(zadanie->Uwagi), std::move(zadanie->Rynki));
 }
 
 bool OknoRynkow::Zapisz(const QString& sciezka, const std::string& tresc) {
@@ -379,20 +443,20 @@ void OknoRynkow::ZapiszRaport() {
 
 void OknoRynkow::PokazRynek() {
     const int wiersz = WierszZaznaczony();
-    const WynikRynku* r = wiersz >= 0 ? formularz_.Rynek(static_cast<std::size_t>(wiersz)) : nullptr;
-    if (!r)
-        return;
-    if (!r->Analiza || !r->KtoGdzie) {
-        PokazKomunikat("Rynek „" + r->Nazwa + "” nie był testowany: " + r->Powod);
-        return;
-    }
-    if (!okno_rynku_)
-        okno_rynku_ = new OknoAnalizy(this);
-    okno_rynku_->Formularz().UstawDane(*r->KtoGdzie, formularz_.NazwaPliku() + " — rynek " + r->Nazwa);
-    okno_rynku_->Formularz().PokazWynik(*r->Analiza);
-    okno_rynku_->show();
-    okno_rynku_->raise();
-    okno_rynku_->activateWindow();
+    if (wiersz >= 0)
+        formularz_.OtworzAnalizeRynku(static_cast<std::size_t>(wiersz));
+}
+
+void OknoRynkow::PokazCenyRynku() {
+    const int wiersz = WierszZaznaczony();
+    if (wiersz >= 0)
+        formularz_.OtworzCenyRynku(static_cast<std::size_t>(wiersz));
+}
+
+void OknoRynkow::PokazFirmyRynku() {
+    const int wiersz = WierszZaznaczony();
+    if (wiersz >= 0)
+        formularz_.OtworzFirmyRynku(static_cast<std::size_t>(wiersz));
 }
 
 void OknoRynkow::closeEvent(QCloseEvent* zdarzenie) {

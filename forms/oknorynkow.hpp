@@ -23,6 +23,8 @@ class OknoRynkow;
 namespace zmowy {
 
 class OknoAnalizy;
+class OknoCen;
+class WidokFirm;
 
 /// The ranked markets; sorting by a column sorts by its number, not its text.
 class ModelRynkow : public QAbstractTableModel {
@@ -75,6 +77,16 @@ public:
     void UstawRynki(const std::vector<WierszRynku>& wiersze) override;
     void UstawWynikDostepny(bool dostepny) override;
     void PokazKomunikat(const std::string& tekst) override;
+    void UstawWidokiRynku(bool analiza, bool ceny, bool firmy) override;
+    void PokazAnalizeRynku(const TabelaOfert& kto, const WynikAnalizy& wynik,
+                           const std::string& tytul) override;
+    void PokazCenyRynku(const TabelaPrzetargow& oferty, const std::string& tytul) override;
+    void PokazFirmyRynku(const TabelaPrzetargow& oferty, const WynikPierscieni& pierscienie,
+                         const std::string& tytul) override;
+
+    /// The price window and the firms view a market was last opened in (none before).
+    OknoCen* OknoCenRynku() const { return okno_cen_; }
+    WidokFirm* WidokFirmRynku() const { return widok_firm_; }
 
     /// Reads a file with the columns typed.
     bool OtworzPlik(const QString& sciezka);
@@ -86,6 +98,10 @@ public slots:
     void ZapiszRaport();
     /// Opens the selected market's analysis (its who-bid-where and result) in the analysis window.
     void PokazRynek();
+    /// Opens the selected market's bids in the price window.
+    void PokazCenyRynku();
+    /// Opens the selected market's rings in the firms and groups view.
+    void PokazFirmyRynku();
 
 protected:
     void closeEvent(QCloseEvent* zdarzenie) override;
@@ -99,6 +115,11 @@ private:
     ModelRynkow* model_;
     QSortFilterProxyModel* filtr_;
     OknoAnalizy* okno_rynku_ = nullptr;
+    OknoCen* okno_cen_ = nullptr;
+    WidokFirm* widok_firm_ = nullptr;
+    /// The firms view's market, kept while it shows it (a new run replaces the formularz's).
+    struct FirmyRynku;
+    std::unique_ptr<FirmyRynku> firmy_rynku_;
     OknoKomunikatu okno_komunikatu_;
     WyborPliku wybor_pliku_;
     bool trwa_ = false;

@@ -1337,6 +1337,135 @@ TEST(cli, analyze_market_ranks_every_market_the_same_on_any_threads) {
 #endif
 }
 
+namespace {
+
+// Two regions of bids with amounts and winners, 60 tenders each. "Pomorze": four firms of twelve bid together
+// in every other tender, win it in turn and cover the winner 1-4 % above, two other firms bidding well
+// above; the other tenders draw four of the eight others, the lowest winning. "Mazowsze": twelve firms bid
+// independently at random prices and the lowest wins.
+std::string CenyKrajuCsv() {
+    std::string csv = "przetarg;oferent;kwota;zwycięzca;województwo\n";
+    std::mt19937 los(8);
+    std::uniform_real_distribution<double> u(0, 1);
+    const auto wiersz = [&](const std::string& region, int t, const std::string& firma, double kwota,
+                            bool z) {
+        char k[32];
+        std::snprintf(k, sizeof k, "%.2f", kwota);
+        csv += region + "-" + std::to_string(t) + ";" + region + " firma " + firma + ";" + k + ";" +
+               (z ? "1" : "0") + ";" + region + "\n";
+    };
+    for (int t = 0; t < 60; ++t) {
+        const double cena = 1000 * (1 + 3 * u(los));
+        std::vector<int> inne = {4, 5, 6, 7, 8, 9, 10, 11};
+        std::shuffle(inne.begin(), inne.end(), los);
+        if (t % 2 == 0) {
+            const int z = t / 2 % 4;
+            for (int f = 0; f < 4; ++f)
+                wiersz("Pomorze", t, std::to_string(f), f == z ? cena : cena * (1.01 + 0.01 * f), f == z);
+            for (int i = 0; i < 2; ++i)
+                wiersz("Pomorze", t, std::to_string(inne[static_cast<std::size_t>(i)]),
+                       cena * (1.1 + 0.2 * u(los)), false);
+        } else {
+            for (int i = 0; i < 4; ++i)
+                wiersz("Pomorze", t, std::to_string(inne[static_cast<std::size_t>(i)]), cena * (1 + 0.1 * i),
+                       i == 0);
+        }
+    }
+    // Each firm bids in 15 tenders drawn at random (independent bidding as the null has it).
+    std::vector<std::vector<std::pair<int, double>>> oferty(60);
+    for (int f = 0; f < 12; ++f) {
+        std::vector<int> t(60);
+        std::iota(t.begin(), t.end(), 0);
+        std::shuffle(t.begin(), t.end(), los);
+        for (std::size_t i = 0; i < 15; ++i)
+            oferty[static_cast<std::size_t>(t[i])].emplace_back(f, 1000 * (1 + 0.4 * u(los)));
+    }
+    for (int t = 0; t < 60; ++t) {
+        const auto& o = oferty[static_cast<std::size_t>(t)];
+        std::size_t najnizsza = 0;
+        for (std::size_t i = 1; i < o.size(); ++i)
+            najnizsza = o[i].second < o[najnizsza].second ? i : najnizsza;
+        for (std::size_t i = 0; i < o.size(); ++i)
+            wiersz("Mazowsze", t, std::to_string(o[i].first), o[i].second, i == najnizsza);
+    }
+    return csv;
+}
+
+} // namespace
+
+TEST(cli, screen_market_ranks_markets_with_their_prices_and_rings) {
+    const PlikDanych plik("ceny_kraju.csv", CenyKrajuCsv());
+    const std::string polecenie = "screen '" + plik.Sciezka() + "' --market region --trials 300";
+    const auto j = Json(polecenie + " --threads 1");
+    ASSERT_EQ(j["markets"].size(), 2u) << j.dump();
+    EXPECT_EQ(j["markets"][0]["market"], "Pomorze");
+    EXPECT_LT(j["markets"][0]["q"].get<double>(), 0.05);
+    for (const auto& m : j["markets"]) {
+        ASSERT_EQ(m["prices"]["tenders"].size(), m["tenders"].get<std::size_t>()) << m["market"];
+        for (const auto& t : m["prices"]["tenders"]) {
+            EXPECT_TRUE(t.contains("score") && t.contains("reasons") && t.contains("CV")) << t.dump();
+        }
+        EXPECT_EQ(m["rings"]["firms"].size(), 12u) << m["market"];
+        EXPECT_TRUE(m["analysis"].is_object());
+    }
+    if (j["markets"][0]["rings"]["rings"]["groups_available"].get<bool>()) {
+        // The ring's turns: its rotation test ranks with the market's other tests.
+        const auto rotacja = [](const nlohmann::json& m) {
+            for (const auto& s : m["signals"])
+                if (s["test"] == "rotation")
+                    return s["q"].get<double>();
+            return 2.0;
+        };
+        EXPECT_LT(rotacja(j["markets"][0]), 0.05) << j["markets"][0]["signals"];
+        EXPECT_GT(rotacja(j["markets"][1]), 0.05) << j["markets"][1]["signals"];
+    }
+    // The same to the last bit on three threads, and the same run as analyze --market with screen's seed.
+    EXPECT_EQ(Json(polecenie + " --threads 3"), j);
+    EXPECT_EQ(Json("analyze '" + plik.Sciezka() + "' --market region --trials 300 --seed 1"), j);
+
+    const auto w = Uruchom(polecenie + " --json-lines");
+    ASSERT_EQ(w.kod, 0) << w.err;
+    std::size_t linie = 0, z_cenami = 0;
+    std::size_t poczatek = 0;
+    for (auto koniec = w.out.find('\n'); koniec != std::string::npos; koniec = w.out.find('\n', poczatek)) {
+        const auto l = nlohmann::json::parse(w.out.substr(poczatek, koniec - poczatek));
+        ++linie;
+        z_cenami += l.contains("prices") && l["prices"]["tenders"].size() == l["tenders"].get<std::size_t>();
+        poczatek = koniec + 1;
+    }
+    EXPECT_EQ(linie, 3u);
+    EXPECT_EQ(z_cenami, 2u);
+
+    const auto tekst = Uruchom(polecenie);
+    EXPECT_EQ(tekst.kod, 0) << tekst.err;
+    EXPECT_NE(tekst.out.find("\n   Ekrany cenowe: przetargi z ekranami: 60 z 60; "), std::string::npos)
+        << tekst.out;
+    EXPECT_NE(tekst.out.find("\n   Pierścienie firm: par spotykających się za często w swoim rynku"),
+              std::string::npos)
+        << tekst.out;
+
+    struct Przypadek {
+        std::string argumenty;
+        int kod;
+        const char* err;
+    };
+    const Przypadek tabela[] = {
+        {"'" + plik.Sciezka() + "' --market region", 1,
+         "Opcja --market dzieli na rynki oferty jednego pliku; podano plików: 2.\n"},
+        {"--market region --label etykieta", 2, nullptr},
+        {"--threads 2", 2, nullptr},
+        {"--json-lines", 2, nullptr},
+    };
+    for (const auto& p : tabela) {
+        const auto r = Uruchom("screen '" + plik.Sciezka() + "' " + p.argumenty);
+        EXPECT_EQ(r.kod, p.kod) << p.argumenty << ": " << r.err;
+        EXPECT_EQ(r.out, "") << p.argumenty;
+        if (p.err) {
+            EXPECT_EQ(r.err, p.err) << p.argumenty;
+        }
+    }
+}
+
 TEST(cli, analyze_market_refusals) {
     const PlikDanych plik("kraj.csv", KrajCsv());
     const std::string polecenie = "analyze '" + plik.Sciezka() + "' --trials 100 ";

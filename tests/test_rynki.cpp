@@ -1,9 +1,12 @@
+#include "analysis/json_ekranow.hpp"
 #include "analysis/json_rynkow.hpp"
+#include "analysis/przetargi_cenowe.hpp"
 #include "analysis/rynki.hpp"
 #include "import/wczytywanie.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 #include <sstream>
@@ -157,7 +160,7 @@ TEST(rynki, a_planted_ring_shows_as_pairs_meeting_too_often) {
     // Four firms of ten bid together in 15 of 20 tenders; the others each in 4 at random.
     const auto r = b.Region("pierscien");
     for (int f = 0; f < 10; ++f) {
-        const auto id = "P" + std::to_string(f);
+        const auto id = std::string("P").append(std::to_string(f));
         const auto o = b.Oferent(id, id, 0);
         std::vector<int> t(20);
         std::iota(t.begin(), t.end(), 0);
@@ -233,6 +236,134 @@ TEST(rynki, a_stop_keeps_the_markets_finished) {
     }
 }
 
+// Two regions of bids with amounts and winners, 60 tenders each. In "pierscien" four of sixteen firms bid
+// together in every other tender, win it in turn and cover the winner 1-4 % above, two other firms bidding
+// well above; the other tenders draw four of the twelve others, the lowest winning. In "konkurencja"
+// sixteen firms bid independently at random prices and the lowest wins.
+TabelaPrzetargow KrajZCenami() {
+    std::mt19937 los(8);
+    std::uniform_real_distribution<double> u(0, 1);
+    BudowaPrzetargow b("ceny.csv");
+    const auto dodaj = [&](const std::string& region, int t, int firma, double kwota, bool wygrana) {
+        Oferta o;
+        o.Przetarg = b.Przetarg(region + "-" + std::to_string(t), 0);
+        const auto id = region + "-F" + std::to_string(firma);
+        o.Oferent = b.Oferent(id, id, 0);
+        o.Region = b.Region(region);
+        o.Kwota = kwota;
+        o.Zwyciezca = wygrana ? 1 : 0;
+        o.Data = static_cast<std::int64_t>(t) * 86400;
+        b.Dodaj(o);
+    };
+    for (int t = 0; t < 60; ++t) {
+        const double cena = 1000 * (1 + 3 * u(los));
+        std::vector<int> inne(12);
+        std::iota(inne.begin(), inne.end(), 4);
+        std::shuffle(inne.begin(), inne.end(), los);
+        if (t % 2 == 0) {
+            const int zwyciezca = t / 2 % 4;
+            for (int f = 0; f < 4; ++f)
+                dodaj("pierscien", t, f, f == zwyciezca ? cena : cena * (1.01 + 0.01 * f), f == zwyciezca);
+            for (std::size_t i = 0; i < 2; ++i)
+                dodaj("pierscien", t, inne[i], cena * (1.1 + 0.2 * u(los)), false);
+        } else {
+            for (std::size_t i = 0; i < 4; ++i)
+                dodaj("pierscien", t, inne[i], cena * (1 + 0.1 * static_cast<double>(i)), i == 0);
+        }
+    }
+    // Each firm bids in 15 tenders drawn at random (independent bidding as the null has it), each bid at a
+    // random price; the lowest bid of a tender wins.
+    std::vector<std::vector<std::pair<int, double>>> oferty(60);
+    for (int f = 0; f < 16; ++f) {
+        std::vector<int> t(60);
+        std::iota(t.begin(), t.end(), 0);
+        std::shuffle(t.begin(), t.end(), los);
+        for (std::size_t i = 0; i < 15; ++i)
+            oferty[static_cast<std::size_t>(t[i])].emplace_back(f, 1000 * (1 + 0.4 * u(los)));
+    }
+    for (int t = 0; t < 60; ++t) {
+        const auto& o = oferty[static_cast<std::size_t>(t)];
+        std::size_t najnizsza = 0;
+        for (std::size_t i = 1; i < o.size(); ++i)
+            najnizsza = o[i].second < o[najnizsza].second ? i : najnizsza;
+        for (std::size_t i = 0; i < o.size(); ++i)
+            dodaj("konkurencja", t, o[i].first, o[i].second, i == najnizsza);
+    }
+    b.Tabela().Format = "table";
+    return b.Zakoncz();
+}
+
+const SygnalRynku* Sygnal(const WynikRynku& r, std::string_view test) {
+    for (const auto& s : r.Sygnaly)
+        if (s.Test == test)
+            return &s;
+    return nullptr;
+}
+
+TEST(rynki, each_market_carries_its_own_price_screens_and_rings) {
+    std::vector<std::string> uwagi;
+    const auto rynki = PodzielNaRynki(KrajZCenami(), {KluczRynku{}}, uwagi);
+    auto opcje = Opcje(2);
+    opcje.Analiza.Proby = 1000;
+    const auto w = AnalizujRynki(rynki, opcje);
+    ASSERT_EQ(w.Rynki.size(), 2u);
+    const auto j = nlohmann::json::parse(Json(w));
+    EXPECT_EQ(w.Rynki[0].Nazwa, "pierscien") << j["markets"][0]["signals"] << j["markets"][1]["signals"];
+    EXPECT_LT(w.Rynki[0].Sygnaly[*w.Rynki[0].Najsilniejszy].q, 0.05);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& r = w.Rynki[i];
+        const auto& m = j["markets"][i];
+        const auto& tabela = rynki[r.Nazwa == rynki[0].Nazwa ? 0 : 1].Tabela;
+        ASSERT_TRUE(r.Ceny) << r.Nazwa;
+        // The screens of the market's tenders compared among themselves alone, as screen gives them for a
+        // file of that market's bids.
+        nlohmann::json sam = nlohmann::json::array();
+        for (const auto& e : LiczEkranyPrzetargow(PrzetargiCenowe(tabela)))
+            sam.push_back(JsonEkranowPrzetargu(e));
+        EXPECT_EQ(m["prices"]["tenders"], sam) << r.Nazwa;
+        ASSERT_TRUE(m["rings"].is_object()) << r.Nazwa;
+        EXPECT_EQ(m["rings"]["firms"].size(), tabela.Oferenci.size());
+        EXPECT_EQ(m["rings"]["groups"].is_null(), !GrupyWBudowie());
+        EXPECT_FALSE(m["rings"]["pairs"].empty());
+        EXPECT_NE(m["findings"][0].get<std::string>().find("Ekrany cenowe: przetargi z ekranami: "),
+                  std::string::npos);
+    }
+    if (GrupyWBudowie()) {
+        // The ring's turns show in its rotation test, which joins the adjustment across markets; the
+        // competitive market has no rotation to speak of.
+        const auto* rotacja = Sygnal(w.Rynki[0], "rotation");
+        ASSERT_TRUE(rotacja);
+        EXPECT_LT(rotacja->q, 0.05) << j["markets"][0]["signals"].dump();
+        const auto* inna = Sygnal(w.Rynki[1], "rotation");
+        EXPECT_TRUE(!inna || inna->q > 0.05);
+        EXPECT_NE(j["markets"][0]["findings"][1].get<std::string>().find("Najsilniejsza rotacja: grupa 1 ("),
+                  std::string::npos)
+            << j["markets"][0]["findings"];
+    } else {
+        EXPECT_FALSE(Sygnal(w.Rynki[0], "rotation"));
+    }
+
+    // Bids without amounts or winners: neither, and nothing else changes.
+    opcje.Analiza.Proby = 300;
+    const auto bez =
+        nlohmann::json::parse(Json(AnalizujRynki(PodzielNaRynki(Kraj(), {KluczRynku{}}, uwagi), opcje)));
+    for (const auto& m : bez["markets"]) {
+        EXPECT_TRUE(m["prices"].is_null());
+        EXPECT_TRUE(m["rings"].is_null());
+        EXPECT_TRUE(m["findings"].empty());
+    }
+}
+
+TEST(rynki, prices_and_rings_are_the_same_whatever_the_threads) {
+    std::vector<std::string> uwagi;
+    const auto rynki = PodzielNaRynki(KrajZCenami(), {KluczRynku{}}, uwagi);
+    auto o = Opcje(1);
+    o.Analiza.Proby = 300;
+    const auto jeden = Json(AnalizujRynki(rynki, o));
+    o.Watki = 3;
+    EXPECT_EQ(Json(AnalizujRynki(rynki, o)), jeden);
+}
+
 } // namespace
 } // namespace zmowy
 
@@ -285,6 +416,70 @@ TEST(formularz_rynkow, shows_the_ranking_and_marks_it_stale_after_a_change) {
     EXPECT_FALSE(f.WynikAktualny());
     EXPECT_FALSE(widok.WynikDostepny());
     EXPECT_EQ(widok.Napis(NapisRynkow::Wynik).rfind("Wynik poniżej policzono dla innych ustawień", 0), 0u);
+}
+
+TEST(formularz_rynkow, a_market_row_opens_its_analysis_prices_and_rings) {
+    WidokRynkowPamieci widok;
+    FormularzRynkow f(widok);
+    f.UstawDane(KrajZCenami(), "ceny.csv");
+    widok.UstawTekst(PoleRynkow::Proby, "500");
+    widok.UstawTekst(PoleRynkow::Ziarno, "3");
+    ASSERT_TRUE(f.Uruchom());
+    const WynikRynku* r = f.Rynek(0);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->Nazwa, "pierscien");
+    const std::string oferty = std::to_string(r->Oferty);
+    f.WybranoRynek(0);
+    EXPECT_EQ(widok.Widoki(), (std::array<bool, 3>{true, true, true}));
+    EXPECT_EQ(widok.Napis(NapisRynkow::Rynek).rfind("pierscien: " + r->Powod + "\nEkrany cenowe: ", 0), 0u);
+    EXPECT_TRUE(f.OtworzAnalizeRynku(0));
+    EXPECT_TRUE(f.OtworzCenyRynku(0));
+    EXPECT_TRUE(f.OtworzFirmyRynku(0));
+    EXPECT_EQ(widok.Otwarte(), (std::vector<std::string>{
+                                   "analiza: ceny.csv — rynek pierscien (oferenci: 16)",
+                                   "ceny: ceny.csv — rynek pierscien (oferty: " + oferty + ")",
+                                   "firmy: ceny.csv — rynek pierscien (oferty: " + oferty + ", firmy: 16)"}));
+    // The JSON names the rings' firms from the market's own bids, kept with the result.
+    const auto j = nlohmann::json::parse(f.Json());
+    EXPECT_EQ(j["markets"][0]["rings"]["firms"][0]["bidder"].get<std::string>().rfind("pierscien-F", 0), 0u);
+    // The report's page of a market to look at gives its price and rings findings.
+    const auto raport = f.Raport("2026-01-01");
+    ASSERT_TRUE(raport);
+    bool ceny = false, pierscienie = false;
+    for (const auto& b : raport->Bloki)
+        if (const auto* a = std::get_if<AkapitRaportu>(&b)) {
+            ceny = ceny || a->Tekst.rfind("Ekrany cenowe: ", 0) == 0;
+            pierscienie = pierscienie || a->Tekst.rfind("Pierścienie firm: ", 0) == 0;
+        }
+    EXPECT_TRUE(ceny);
+    EXPECT_TRUE(pierscienie);
+
+    // A result that no longer matches the boxes offers no view.
+    f.OpcjeZmienione();
+    EXPECT_EQ(widok.Widoki(), (std::array<bool, 3>{}));
+    f.WybranoRynek(0);
+    EXPECT_EQ(widok.Widoki(), (std::array<bool, 3>{}));
+}
+
+TEST(formularz_rynkow, a_market_without_prices_or_not_tested_says_why) {
+    WidokRynkowPamieci widok;
+    FormularzRynkow f(widok);
+    f.UstawDane(Kraj(), "kraj.csv");
+    widok.UstawTekst(PoleRynkow::Proby, "500");
+    ASSERT_TRUE(f.Uruchom());
+    f.WybranoRynek(0);
+    EXPECT_EQ(widok.Widoki(), (std::array<bool, 3>{true, false, false}));
+    EXPECT_FALSE(f.OtworzCenyRynku(0));
+    EXPECT_EQ(widok.Komunikaty().back(),
+              "Oferty rynku „podzielony” nie podają kwot: ekranów cenowych nie da się policzyć.");
+    EXPECT_FALSE(f.OtworzFirmyRynku(4));
+    EXPECT_EQ(widok.Komunikaty().back().rfind("Rynek „maly”: pierścieni firm nie wyznaczono, bo rynku nie "
+                                              "testowano: Za mały do testu",
+                                              0),
+              0u)
+        << widok.Komunikaty().back();
+    EXPECT_FALSE(f.OtworzAnalizeRynku(4));
+    EXPECT_TRUE(widok.Otwarte().empty());
 }
 
 } // namespace

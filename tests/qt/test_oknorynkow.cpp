@@ -1,9 +1,12 @@
 // The markets window's wiring: a run over a small country with its ranking in the table and on the chart,
 // sorting by number, filtering by text, a market's analysis opened in the analysis window, a result
-// marked stale after a change, and the names a screen reader reads.
+// marked stale after a change, a market's prices and rings opened in the price window and the firms view,
+// and the names a screen reader reads.
 
 #include "forms/oknoanalizy.hpp"
+#include "forms/oknocen.hpp"
 #include "forms/oknorynkow.hpp"
+#include "forms/widokfirm.hpp"
 #include "ui_OknoRynkow.h"
 
 #include <QAbstractSeries>
@@ -54,6 +57,42 @@ zmowy::TabelaPrzetargow Kraj() {
     rynek("Pomorze", 8, 10, false);
     rynek("Podlasie", 7, 9, false);
     rynek("Lubusz", 2, 5, false);
+    return b.Zakoncz();
+}
+
+/// Two markets of bids with amounts and winners: in "Pomorze" four of eight firms bid together in every
+/// other tender and win it in turn, in "Mazowsze" eight firms bid independently; the lowest bid wins.
+zmowy::TabelaPrzetargow KrajZCenami() {
+    std::mt19937 los(5);
+    std::uniform_real_distribution<double> u(0, 1);
+    zmowy::BudowaPrzetargow b("ceny.csv");
+    const auto przetarg = [&](const std::string& region, int t,
+                              const std::vector<std::pair<int, double>>& oferty, std::size_t zwyciezca) {
+        for (std::size_t i = 0; i < oferty.size(); ++i) {
+            zmowy::Oferta of;
+            of.Przetarg = b.Przetarg(region + "-T" + std::to_string(t), 0);
+            const auto id = region + "-F" + std::to_string(oferty[i].first);
+            of.Oferent = b.Oferent(id, id, 0);
+            of.Region = b.Region(region);
+            of.Kwota = oferty[i].second;
+            of.Zwyciezca = i == zwyciezca ? 1 : 0;
+            b.Dodaj(of);
+        }
+    };
+    for (int t = 0; t < 20; ++t) {
+        const double cena = 1000 * (1 + u(los));
+        if (t % 2 == 0)
+            przetarg("Pomorze", t,
+                     {{0, cena}, {1, cena * 1.02}, {2, cena * 1.03}, {3, cena * 1.01}, {4, cena * 1.2}}, 0);
+        else
+            przetarg("Pomorze", t, {{5, cena}, {6, cena * 1.1}, {7, cena * 1.2}}, 0);
+        std::vector<std::pair<int, double>> oferty;
+        for (int f = 0; f < 8; ++f)
+            if (u(los) < 0.4)
+                oferty.emplace_back(f, 1000 * (1 + 0.4 * u(los)));
+        if (oferty.size() >= 2)
+            przetarg("Mazowsze", t, oferty, 0);
+    }
     return b.Zakoncz();
 }
 
@@ -166,6 +205,49 @@ private slots:
         QCOMPARE(komunikaty.size(), std::size_t{2});
     }
 
+    void a_market_row_opens_its_prices_and_rings() {
+        OknoRynkow o;
+        std::vector<QString> komunikaty;
+        o.UstawOknoKomunikatu([&](QWidget*, const QString&, const QString& t) { komunikaty.push_back(t); });
+        o.Formularz().UstawDane(KrajZCenami(), "ceny.csv");
+        o.Ui_().PoleProb->setText(QStringLiteral("300"));
+        o.Ui_().PoleZiarna->setText(QStringLiteral("4"));
+        QTest::mouseClick(o.Ui_().PrzyciskUruchom, Qt::LeftButton);
+        QVERIFY2(komunikaty.empty(), komunikaty.empty() ? "" : qPrintable(komunikaty.front()));
+        QVERIFY(!o.Ui_().PrzyciskCenRynku->isEnabled());
+        QVERIFY(!o.Ui_().PrzyciskFirmRynku->isEnabled());
+        int pomorze = -1;
+        for (int w = 0; w < o.Filtr().rowCount(); ++w)
+            if (Tekst(o.Filtr(), w, 1) == QStringLiteral("Pomorze"))
+                pomorze = w;
+        QVERIFY(pomorze >= 0);
+        o.Ui_().TabelaRynkow->selectRow(pomorze);
+        QVERIFY(o.Ui_().PrzyciskCenRynku->isEnabled());
+        QVERIFY(o.Ui_().PrzyciskFirmRynku->isEnabled());
+        QVERIFY(o.Ui_().NapisRynku->text().startsWith(QStringLiteral("Pomorze: ")));
+        QVERIFY(o.Ui_().NapisRynku->text().contains(
+            QStringLiteral("\nEkrany cenowe: przetargi z ekranami: 20 z 20")));
+        QCOMPARE(o.Ui_().NapisRynku->accessibleName(), o.Ui_().NapisRynku->text());
+
+        // The price window and the firms view hold that market's bids alone.
+        QTest::mouseClick(o.Ui_().PrzyciskCenRynku, Qt::LeftButton);
+        QVERIFY(o.OknoCenRynku());
+        QVERIFY(o.OknoCenRynku()->isVisible());
+        QCOMPARE(o.OknoCenRynku()->Formularz().Ekrany().size(), std::size_t{20});
+        QVERIFY(o.OknoCenRynku()->windowTitle().endsWith(QStringLiteral("ceny.csv — rynek Pomorze")));
+        QTest::mouseClick(o.Ui_().PrzyciskFirmRynku, Qt::LeftButton);
+        QVERIFY(o.WidokFirmRynku());
+        QVERIFY(o.WidokFirmRynku()->isVisible());
+        QCOMPARE(o.WidokFirmRynku()->accessibleName(),
+                 QStringLiteral("Firmy i grupy — ceny.csv — rynek Pomorze"));
+        QVERIFY(komunikaty.empty());
+
+        // A new run replaces the formularz's markets; the firms view keeps its own copy meanwhile.
+        QTest::mouseClick(o.Ui_().PrzyciskUruchom, Qt::LeftButton);
+        QVERIFY(!o.Ui_().PrzyciskCenRynku->isEnabled());
+        o.WidokFirmRynku()->repaint();
+    }
+
     void every_control_is_named_as_it_reads() {
         OknoRynkow o;
         const std::pair<QWidget*, QLabel*> pola[] = {
@@ -179,8 +261,8 @@ private slots:
             QCOMPARE(podpis->buddy(), pole);
             QVERIFY(!pole->accessibleDescription().isEmpty());
         }
-        for (auto* przycisk :
-             {o.Ui_().PrzyciskOtworz, o.Ui_().PrzyciskUruchom, o.Ui_().PrzyciskRynku, o.Ui_().PrzyciskZapisz})
+        for (auto* przycisk : {o.Ui_().PrzyciskOtworz, o.Ui_().PrzyciskUruchom, o.Ui_().PrzyciskRynku,
+                               o.Ui_().PrzyciskCenRynku, o.Ui_().PrzyciskFirmRynku, o.Ui_().PrzyciskZapisz})
             QCOMPARE(przycisk->accessibleName(), przycisk->text().remove(QLatin1Char('&')));
         o.Formularz().UstawDane(Kraj(), "kraj.csv");
         QCOMPARE(o.Ui_().NapisWczytane->accessibleName(), o.Ui_().NapisWczytane->text());
