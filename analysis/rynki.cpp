@@ -221,10 +221,12 @@ WynikRynku AnalizujRynek(const RynekPrzetargow& rynek, const OpcjeRynkow& opcje)
     w.Oferenci = z_ofertami;
     if (z_ofertami < kMinOferentowRynku || w.Przetargi < kMinPrzetargowRynku) {
         w.ZaMaly = true;
-        w.Powod = "Za mały do testu: " + TekstLiczby(static_cast<unsigned long long>(z_ofertami)) +
-                  " oferentów i " + TekstLiczby(static_cast<unsigned long long>(w.Przetargi)) +
-                  " przetargów (testowane są rynki od " + std::to_string(kMinOferentowRynku) +
-                  " oferentów i " + std::to_string(kMinPrzetargowRynku) + " przetargów).";
+        // "oferentów: N" agrees with every N, where "N oferentów" would not ("2 oferentów").
+        w.Powod = "Za mały do testu: oferentów: " + TekstLiczby(static_cast<unsigned long long>(z_ofertami)) +
+                  ", przetargów: " + TekstLiczby(static_cast<unsigned long long>(w.Przetargi)) +
+                  " (testowane są rynki, w których oferentów jest co najmniej " +
+                  std::to_string(kMinOferentowRynku) + ", a przetargów co najmniej " +
+                  std::to_string(kMinPrzetargowRynku) + ").";
         return w;
     }
     auto o = opcje.Analiza;
