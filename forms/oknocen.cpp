@@ -172,7 +172,7 @@ void OknoCen::ZapiszJson() {
         return;
     QString powod;
     if (!ZapiszTekst(sciezka, formularz_.Json(), powod))
-        PokazKomunikat("Nie udało się zapisać pliku „" + sciezka.toStdString() + "”: " + powod.toStdString());
+        PokazKomunikat(TekstBleduZapisu(QFileInfo(sciezka).fileName().toStdString(), powod.toStdString()));
 }
 
 void OknoCen::ZapiszRaport() {

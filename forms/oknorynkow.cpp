@@ -410,7 +410,7 @@ bool OknoRynkow::Zapisz(const QString& sciezka, const std::string& tresc) {
     QString powod;
     if (ZapiszTekst(sciezka, tresc, powod))
         return true;
-    PokazKomunikat("Nie udało się zapisać pliku „" + sciezka.toStdString() + "”: " + powod.toStdString());
+    PokazKomunikat(TekstBleduZapisu(QFileInfo(sciezka).fileName().toStdString(), powod.toStdString()));
     return false;
 }
 
