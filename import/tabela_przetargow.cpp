@@ -210,8 +210,8 @@ std::uint32_t BudowaPrzetargow::Przetarg(std::string_view nazwa, std::string_vie
                                          std::string_view czesc, std::size_t wiersz) {
     if (auto it = przetargi_.find(nazwa); it != przetargi_.end())
         return it->second;
-    if (t_.Przetargi.size() >= kMaksObszarow + zapas_)
-        throw BladWczytywania(Miejsce(nazwa_, wiersz) + "więcej niż " + TekstLiczby(kMaksObszarow) + " " +
+    if (t_.Przetargi.size() >= kMaksPrzetargow + zapas_)
+        throw BladWczytywania(Miejsce(nazwa_, wiersz) + "więcej niż " + TekstLiczby(kMaksPrzetargow) + " " +
                               slowo_przetargow_ + "; tyle wynosi limit.");
     const auto i = static_cast<std::uint32_t>(t_.Przetargi.size());
     przetargi_.emplace(std::string(nazwa), i);
@@ -255,9 +255,9 @@ void BudowaPrzetargow::DopuscJedenWiecej(bool tak) {
     if (tak)
         return;
     const bool oferenci = t_.Oferenci.size() > kMaksOferentow,
-               przetargi = t_.Przetargi.size() > kMaksObszarow;
+               przetargi = t_.Przetargi.size() > kMaksPrzetargow;
     if (oferenci || przetargi || t_.Oferty.size() > kMaksOfert) {
-        const auto limit = oferenci ? kMaksOferentow : przetargi ? kMaksObszarow : kMaksOfert;
+        const auto limit = oferenci ? kMaksOferentow : przetargi ? kMaksPrzetargow : kMaksOfert;
         const std::string co = oferenci ? "różnych oferentów" : przetargi ? slowo_przetargow_ : "ofert";
         throw BladWczytywania(Miejsce(nazwa_, 0) + "więcej niż " + TekstLiczby(limit) + " " + co +
                               "; tyle wynosi limit.");
