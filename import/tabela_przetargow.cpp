@@ -122,6 +122,16 @@ TabelaOfert WidokObszarow(const TabelaPrzetargow& tabela, const KluczObszaruTabe
             oferent_widoku[b] = static_cast<std::uint32_t>(b);
     }
     if (klucz.Rodzaj == RodzajObszaru::Przetarg) {
+        // A bids table holds more tenders than who bid where holds areas: refused at the line of the first
+        // tender past the limit (tenders come in order of first appearance).
+        if (tabela.Przetargi.size() > kMaksObszarow) {
+            std::size_t wiersz = 0;
+            for (const auto& o : tabela.Oferty)
+                if (o.Przetarg == kMaksObszarow && (wiersz == 0 || o.Wiersz < wiersz))
+                    wiersz = o.Wiersz;
+            throw BladWczytywania(Miejsce(nazwa, wiersz) + "więcej niż " + TekstLiczby(kMaksObszarow) +
+                                  " różnych obszarów; tyle wynosi limit.");
+        }
         std::vector<std::string> nazwy;
         nazwy.reserve(tabela.Przetargi.size());
         for (const auto& p : tabela.Przetargi)

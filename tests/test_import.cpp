@@ -574,6 +574,7 @@ TEST(wczytywanie, limit_of_areas) {
         ADD_FAILURE();
     } catch (const BladWczytywania& e) {
         EXPECT_NE(std::string(e.what()).find("1 000 000 różnych obszarów"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("wiersz 1 000 001"), std::string::npos) << e.what();
     }
 }
 
