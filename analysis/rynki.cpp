@@ -88,6 +88,28 @@ std::string Wartosc(const TabelaPrzetargow& t, const Oferta& o, std::size_t i, c
     return {};
 }
 
+/// The entries of `lista` that the indices use (kBrak: none), in the list's order, with every index
+/// renumbered into them; `kazdy(f)` calls f with a reference to each index.
+template <class Kazdy>
+std::vector<std::string> ZostawUzyte(const std::vector<std::string>& lista, Kazdy&& kazdy) {
+    std::vector<std::uint32_t> uzyte;
+    kazdy([&](const std::uint32_t& i) {
+        if (i != kBrak)
+            uzyte.push_back(i);
+    });
+    std::sort(uzyte.begin(), uzyte.end());
+    uzyte.erase(std::unique(uzyte.begin(), uzyte.end()), uzyte.end());
+    std::vector<std::string> wynik;
+    wynik.reserve(uzyte.size());
+    for (const auto i : uzyte)
+        wynik.push_back(lista[i]);
+    kazdy([&](std::uint32_t& i) {
+        if (i != kBrak)
+            i = static_cast<std::uint32_t>(std::lower_bound(uzyte.begin(), uzyte.end(), i) - uzyte.begin());
+    });
+    return wynik;
+}
+
 std::uint64_t SplitMix(std::uint64_t x) {
     x += 0x9e3779b97f4a7c15ull;
     x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -335,13 +357,9 @@ std::vector<RynekPrzetargow> PodzielNaRynki(const TabelaPrzetargow& tabela,
             rynki.push_back({nazwa, {}});
             auto& r = rynki.back().Tabela;
             r.Format = tabela.Format;
-            r.Waluty = tabela.Waluty;
-            r.Zamawiajacy = tabela.Zamawiajacy;
-            r.Regiony = tabela.Regiony;
-            r.KodyCpv = tabela.KodyCpv;
             r.SeparatorDziesietny = tabela.SeparatorDziesietny;
             for (const auto& d : tabela.Dodatkowe)
-                r.Dodatkowe.push_back({d.Naglowek, d.Wartosci, {}});
+                r.Dodatkowe.push_back({d.Naglowek, {}, {}});
             oferenci.emplace_back();
         }
         auto& r = rynki[it->second].Tabela;
@@ -363,6 +381,35 @@ std::vector<RynekPrzetargow> PodzielNaRynki(const TabelaPrzetargow& tabela,
             for (std::size_t d = 0; d < tabela.Dodatkowe.size(); ++d)
                 r.Dodatkowe[d].Indeksy.push_back(tabela.Dodatkowe[d].Indeksy[i]);
         }
+    }
+    // Each market's lists of repeated texts hold only the values its bids use: a country's every region
+    // or buyer in each of its thousands of markets would take memory in their product.
+    for (auto& rynek : rynki) {
+        auto& r = rynek.Tabela;
+        r.Waluty = ZostawUzyte(tabela.Waluty, [&](auto&& f) {
+            for (auto& o : r.Oferty)
+                f(o.Waluta);
+        });
+        r.Zamawiajacy = ZostawUzyte(tabela.Zamawiajacy, [&](auto&& f) {
+            for (auto& o : r.Oferty)
+                f(o.Zamawiajacy);
+        });
+        r.Regiony = ZostawUzyte(tabela.Regiony, [&](auto&& f) {
+            for (auto& o : r.Oferty)
+                f(o.Region);
+        });
+        r.KodyCpv = ZostawUzyte(tabela.KodyCpv, [&](auto&& f) {
+            for (auto& o : r.Oferty)
+                f(o.Cpv);
+            for (auto& p : r.Przetargi)
+                for (auto& kod : p.KodyCpv)
+                    f(kod);
+        });
+        for (std::size_t d = 0; d < r.Dodatkowe.size(); ++d)
+            r.Dodatkowe[d].Wartosci = ZostawUzyte(tabela.Dodatkowe[d].Wartosci, [&](auto&& f) {
+                for (auto& i : r.Dodatkowe[d].Indeksy)
+                    f(i);
+            });
     }
     if (niezgodne)
         uwagi.push_back(

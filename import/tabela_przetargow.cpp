@@ -122,6 +122,16 @@ TabelaOfert WidokObszarow(const TabelaPrzetargow& tabela, const KluczObszaruTabe
             oferent_widoku[b] = static_cast<std::uint32_t>(b);
     }
     if (klucz.Rodzaj == RodzajObszaru::Przetarg) {
+        // A bids table holds more tenders than who bid where holds areas: refused at the line of the first
+        // tender past the limit (tenders come in order of first appearance).
+        if (tabela.Przetargi.size() > kMaksObszarow) {
+            std::size_t wiersz = 0;
+            for (const auto& o : tabela.Oferty)
+                if (o.Przetarg == kMaksObszarow && (wiersz == 0 || o.Wiersz < wiersz))
+                    wiersz = o.Wiersz;
+            throw BladWczytywania(Miejsce(nazwa, wiersz) + "więcej niż " + TekstLiczby(kMaksObszarow) +
+                                  " różnych obszarów; tyle wynosi limit.");
+        }
         std::vector<std::string> nazwy;
         nazwy.reserve(tabela.Przetargi.size());
         for (const auto& p : tabela.Przetargi)
@@ -210,8 +220,8 @@ std::uint32_t BudowaPrzetargow::Przetarg(std::string_view nazwa, std::string_vie
                                          std::string_view czesc, std::size_t wiersz) {
     if (auto it = przetargi_.find(nazwa); it != przetargi_.end())
         return it->second;
-    if (t_.Przetargi.size() >= kMaksObszarow + zapas_)
-        throw BladWczytywania(Miejsce(nazwa_, wiersz) + "więcej niż " + TekstLiczby(kMaksObszarow) + " " +
+    if (t_.Przetargi.size() >= kMaksPrzetargow + zapas_)
+        throw BladWczytywania(Miejsce(nazwa_, wiersz) + "więcej niż " + TekstLiczby(kMaksPrzetargow) + " " +
                               slowo_przetargow_ + "; tyle wynosi limit.");
     const auto i = static_cast<std::uint32_t>(t_.Przetargi.size());
     przetargi_.emplace(std::string(nazwa), i);
@@ -255,9 +265,9 @@ void BudowaPrzetargow::DopuscJedenWiecej(bool tak) {
     if (tak)
         return;
     const bool oferenci = t_.Oferenci.size() > kMaksOferentow,
-               przetargi = t_.Przetargi.size() > kMaksObszarow;
+               przetargi = t_.Przetargi.size() > kMaksPrzetargow;
     if (oferenci || przetargi || t_.Oferty.size() > kMaksOfert) {
-        const auto limit = oferenci ? kMaksOferentow : przetargi ? kMaksObszarow : kMaksOfert;
+        const auto limit = oferenci ? kMaksOferentow : przetargi ? kMaksPrzetargow : kMaksOfert;
         const std::string co = oferenci ? "różnych oferentów" : przetargi ? slowo_przetargow_ : "ofert";
         throw BladWczytywania(Miejsce(nazwa_, 0) + "więcej niż " + TekstLiczby(limit) + " " + co +
                               "; tyle wynosi limit.");

@@ -23,8 +23,11 @@ inline constexpr std::uint64_t kMaksRozmiarPliku = std::uint64_t{1} << 30;
 inline constexpr std::uint64_t kMaksOfert = 10'000'000;
 /// Distinct bidders.
 inline constexpr std::size_t kMaksOferentow = 1'000'000;
-/// Distinct areas.
+/// Distinct areas of who bid where.
 inline constexpr std::size_t kMaksObszarow = 1'000'000;
+/// Distinct tenders of a bids table (WczytajPrzetargi): a country's year of tenders split into markets,
+/// each market's who bid where keeping kMaksObszarow; no more than its bids can name.
+inline constexpr std::size_t kMaksPrzetargow = kMaksOfert;
 /// One field (a CSV cell, an OCDS name, id or code), in bytes of UTF-8 before trimming.
 inline constexpr std::size_t kMaksDlugoscPola = 4096;
 /// Nesting of JSON objects and arrays; a standard OCDS release nests less than 10 deep.

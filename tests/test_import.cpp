@@ -566,8 +566,16 @@ TEST(wczytywanie, limit_of_bidders) {
 }
 
 TEST(wczytywanie, limit_of_areas) {
-    EXPECT_NE(Blad(NoweWiersze(kMaksObszarow + 1, false)).find("1 000 000 różnych obszarów"),
-              std::string::npos);
+    // The bids table holds more tenders than who bid where holds areas: a country split into markets.
+    const auto t = WczytajPrzetargi(NoweWiersze(kMaksObszarow + 1, false), "dane.csv");
+    EXPECT_EQ(t.Przetargi.size(), kMaksObszarow + 1);
+    try {
+        WidokDanych(t, {}, "dane.csv");
+        ADD_FAILURE();
+    } catch (const BladWczytywania& e) {
+        EXPECT_NE(std::string(e.what()).find("1 000 000 różnych obszarów"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("wiersz 1 000 001"), std::string::npos) << e.what();
+    }
 }
 
 TEST(wczytywanie, limit_of_bids) {

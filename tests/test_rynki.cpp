@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
+#include <tuple>
 #include <random>
 #include <sstream>
 
@@ -102,6 +104,71 @@ TEST(rynki, split_keeps_each_tender_whole_and_renumbers_bidders) {
     const auto lata = PodzielNaRynki(t, CzytajKluczeRynku("region,year"), uwagi);
     EXPECT_EQ(lata[1].Nazwa, "losowy2 / 1971");
     EXPECT_EQ(lata[0].Nazwa, "losowy1 / 1970");
+}
+
+// Each market's lists of repeated texts hold the values its bids use, no others, in the file's order, and
+// every bid names the same texts as in the whole table.
+TEST(rynki, split_keeps_only_the_texts_a_market_uses) {
+    BudowaPrzetargow b("x.csv");
+    auto& t = b.Tabela();
+    t.Dodatkowe.push_back({"Tryb", {}, {}});
+    auto& tryby = t.Dodatkowe[0];
+    tryby.Wartosci = {"przetarg", "zapytanie", "negocjacje"};
+    // region, buyer, bid's CPV, currency, the column's value; the tender's own CPV codes for T4
+    const std::vector<std::tuple<std::string, std::string, std::string, std::string, std::uint32_t>> oferty{
+        {"R1", "Gmina", "45000000", "PLN", 2},   {"R2", "Szpital", "33000000", "EUR", 0},
+        {"R1", "Powiat", "", "PLN", kBrak},      {"R2", "Gmina", "45000000", "", 1},
+        {"R1", "Szpital", "33000000", "EUR", 0},
+    };
+    for (std::size_t i = 0; i < oferty.size(); ++i) {
+        const auto& [region, zamawiajacy, cpv, waluta, tryb] = oferty[i];
+        Oferta o;
+        o.Przetarg = b.Przetarg("T" + std::to_string(i), 0);
+        o.Oferent = b.Oferent("f" + std::to_string(i % 2), "f", 0);
+        o.Region = b.Region(region);
+        o.Zamawiajacy = b.Zamawiajacy(zamawiajacy);
+        o.Cpv = b.Cpv(cpv);
+        o.Waluta = b.Waluta(waluta);
+        b.Dodaj(o);
+        tryby.Indeksy.push_back(tryb);
+    }
+    t.Przetargi[2].KodyCpv = {b.Cpv("09000000"), b.Cpv("45000000")};
+    const auto tabela = b.Zakoncz();
+    const auto Teksty = [](const TabelaPrzetargow& x) {
+        const auto z = [](const std::vector<std::string>& l, std::uint32_t i) {
+            return i == kBrak ? std::string("-") : l.at(i);
+        };
+        std::multiset<std::string> w;
+        for (std::size_t i = 0; i < x.Oferty.size(); ++i) {
+            const auto& o = x.Oferty[i];
+            std::string kody;
+            for (const auto k : x.Przetargi.at(o.Przetarg).KodyCpv)
+                kody += x.KodyCpv.at(k) + ",";
+            w.insert(x.Przetargi.at(o.Przetarg).Nazwa + "|" + z(x.Regiony, o.Region) + "|" +
+                     z(x.Zamawiajacy, o.Zamawiajacy) + "|" + z(x.KodyCpv, o.Cpv) + "|" + kody + "|" +
+                     z(x.Waluty, o.Waluta) + "|" + z(x.Dodatkowe[0].Wartosci, x.Dodatkowe[0].Indeksy.at(i)));
+        }
+        return w;
+    };
+    std::vector<std::string> uwagi;
+    const auto rynki = PodzielNaRynki(tabela, {KluczRynku{}}, uwagi);
+    ASSERT_EQ(rynki.size(), 2u);
+    std::multiset<std::string> razem;
+    for (const auto& r : rynki) {
+        const auto w = Teksty(r.Tabela);
+        razem.insert(w.begin(), w.end());
+    }
+    EXPECT_EQ(razem, Teksty(tabela));
+    const auto& r1 = rynki[0].Tabela;
+    EXPECT_EQ(r1.Regiony, (std::vector<std::string>{"R1"}));
+    EXPECT_EQ(r1.Zamawiajacy, (std::vector<std::string>{"Gmina", "Szpital", "Powiat"}));
+    EXPECT_EQ(r1.KodyCpv, (std::vector<std::string>{"45000000", "33000000", "09000000"}));
+    EXPECT_EQ(r1.Waluty, (std::vector<std::string>{"PLN", "EUR"}));
+    EXPECT_EQ(r1.Dodatkowe[0].Wartosci, (std::vector<std::string>{"przetarg", "negocjacje"}));
+    const auto& r2 = rynki[1].Tabela;
+    EXPECT_EQ(r2.Zamawiajacy, (std::vector<std::string>{"Gmina", "Szpital"}));
+    EXPECT_EQ(r2.Waluty, (std::vector<std::string>{"EUR"}));
+    EXPECT_EQ(r2.Dodatkowe[0].Wartosci, (std::vector<std::string>{"przetarg", "zapytanie"}));
 }
 
 TEST(rynki, tenders_without_a_key_or_disagreeing_bids_are_noted) {
