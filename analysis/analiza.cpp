@@ -210,15 +210,15 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
                 static_cast<double>(static_cast<long double>(c) / static_cast<long double>(w.Pary.size()));
     };
 
-    // Beside the rest: the pair table when it is not there yet (its fields of w are touched by nobody
-    // else meanwhile), then the chain over a copy of the pairs.
+    // Beside the rest: the chain over a copy of the pairs. Started at once, it samples while this thread
+    // builds the pair table, and copies the table when its samples are done (the table is ready before
+    // anything here can stop; a failure building it breaks the promise, which ends the chain too).
     std::vector<Para> pary_lancucha;
     std::future<std::optional<WynikModeluStalego>> lancuch;
+    std::promise<void> tabela_par;
+    const std::shared_future<void> tabela_gotowa = tabela_par.get_future().share();
     const auto UruchomLancuch = [&] {
         lancuch = std::async(std::launch::async, [&] {
-            if (od_poczatku)
-                LiczTabelePar();
-            pary_lancucha = w.Pary;
             return LosujModelStaly(
                 tabela.ObszaryOferenta, opcje.Proby, opcje.Rozgrzewka, opcje.Przerzedzenie, opcje.Ziarno,
                 pary_lancucha,
@@ -226,11 +226,13 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
                     probki.store(wykonane, std::memory_order_relaxed);
                     return !stop.load(std::memory_order_relaxed);
                 },
-                opcje.Sekwencyjnie);
+                opcje.Sekwencyjnie,
+                [&] {
+                    tabela_gotowa.get();
+                    pary_lancucha = w.Pary;
+                });
         });
     };
-    if (od_poczatku)
-        UruchomLancuch();
     // Whatever leaves this scope first (a stop, an exception) stops the chain at its next piece.
     struct Zatrzymaj {
         std::atomic<bool>& stop;
@@ -241,6 +243,12 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
                 lancuch.wait();
         }
     } zatrzymaj{stop, lancuch};
+    if (od_poczatku) {
+        UruchomLancuch();
+        std::promise<void> gotowa = std::move(tabela_par); // broken, not waited for, should this fail
+        LiczTabelePar();
+        gotowa.set_value();
+    }
 
     // The weighted draws the trials call for, run after the trials.
     std::function<void()> SzacujWazone;
@@ -325,6 +333,7 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
         if (moze_obok && !od_poczatku && beda_wazone) {
             obok = true;
             LiczTabelePar();
+            tabela_par.set_value();
             UruchomLancuch();
         }
     }

@@ -284,7 +284,8 @@ std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<
                                                   std::int64_t N, std::optional<std::int64_t> rozgrzewka,
                                                   std::optional<std::int64_t> przerzedzenie,
                                                   std::uint32_t ziarno, std::vector<Para>& pary,
-                                                  const PostepLancucha& postep, bool sekwencyjnie) {
+                                                  const PostepLancucha& postep, bool sekwencyjnie,
+                                                  const std::function<void()>& przed_parami) {
     WynikModeluStalego w;
     w.Sekwencyjnie = sekwencyjnie;
     {
@@ -341,6 +342,8 @@ std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<
         }
     }
     const std::int64_t n = l.Probki();
+    if (przed_parami)
+        przed_parami();
     w.Rozlaczne = PWartosc(l.NieMniejRozlacznych(), n);
     w.CScore = PWartosc(l.NieMniejCScore(), n);
 

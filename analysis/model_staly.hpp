@@ -189,12 +189,13 @@ using PostepLancucha = std::function<bool(std::int64_t wykonane, std::int64_t ws
 /// (NastepnyPrzeglad) where Z and the C-score are decided (Rozstrzygniety at kProgPary) and the pairs'
 /// marks are too (RozstrzygnietePary, each tail), the pairs waived once the samples have taken
 /// kBudzetLancucha trades. The samples are the first ones of the same chain with N asked for.
-std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<std::uint32_t>>& obszary,
-                                                  std::int64_t N, std::optional<std::int64_t> rozgrzewka,
-                                                  std::optional<std::int64_t> przerzedzenie,
-                                                  std::uint32_t ziarno, std::vector<Para>& pary,
-                                                  const PostepLancucha& postep = {},
-                                                  bool sekwencyjnie = false);
+/// `przed_parami`, when given, is called after the samples and before `pary` is first read (the sequential
+/// rule reads the chain's own counts only), so that `pary` may be filled meanwhile.
+std::optional<WynikModeluStalego>
+LosujModelStaly(const std::vector<std::vector<std::uint32_t>>& obszary, std::int64_t N,
+                std::optional<std::int64_t> rozgrzewka, std::optional<std::int64_t> przerzedzenie,
+                std::uint32_t ziarno, std::vector<Para>& pary, const PostepLancucha& postep = {},
+                bool sekwencyjnie = false, const std::function<void()>& przed_parami = {});
 
 /// The level below which a pair's Benjamini-Hochberg adjusted tail marks it, and a test's p calls for a
 /// closer look, in the sequential rule.
