@@ -158,13 +158,13 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
     const bool pominiete = F * (F - (F > 0 ? 1 : 0)) / 2 > kMaksLiczbaPar;
     // The chain draws from a generator of its own and shares nothing with the trials and the weighted
     // draws until all are done, so with both null models it may run beside them on a thread of its own:
-    // the same results to the last bit. At the defaults (the sequential rule) it starts at once, beside
-    // the trials too; with N given, beside the weighted draws when the trials call for them. Progress and
-    // stops stay on the calling thread: the chain only reports its samples and looks at a flag.
+    // the same results to the last bit. It starts at once at the defaults (the sequential rule), and with
+    // N given when an exact tail is beyond the budget (the weighted draws may follow the trials), beside
+    // the trials too. Progress and stops stay on the calling thread: the chain only reports its samples
+    // and looks at a flag, and its samples count in the progress meanwhile.
     const bool moze_obok =
         opcje.Niezalezni && opcje.Staly && !pominiete && std::thread::hardware_concurrency() >= 2;
-    const bool od_poczatku = moze_obok && opcje.Sekwencyjnie;
-    bool obok = od_poczatku;
+    bool obok = false;
     std::atomic<bool> stop{false};
     std::atomic<std::int64_t> probki{0};
 
@@ -175,9 +175,8 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
     const auto Postep = [&](std::int64_t przed) -> PostepAnalizy {
         if (!postep)
             return {};
-        return [&postep, przed, &wszystkie, &probki, od_poczatku](std::int64_t wykonane, std::int64_t) {
-            return postep(przed + wykonane + (od_poczatku ? probki.load(std::memory_order_relaxed) : 0),
-                          wszystkie);
+        return [&postep, przed, &wszystkie, &probki, &obok](std::int64_t wykonane, std::int64_t) {
+            return postep(przed + wykonane + (obok ? probki.load(std::memory_order_relaxed) : 0), wszystkie);
         };
     };
 
@@ -243,12 +242,15 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
                 lancuch.wait();
         }
     } zatrzymaj{stop, lancuch};
-    if (od_poczatku) {
+    const auto UruchomObok = [&] {
+        obok = true;
         UruchomLancuch();
         std::promise<void> gotowa = std::move(tabela_par); // broken, not waited for, should this fail
         LiczTabelePar();
         gotowa.set_value();
-    }
+    };
+    if (moze_obok && opcje.Sekwencyjnie)
+        UruchomObok();
 
     // The weighted draws the trials call for, run after the trials.
     std::function<void()> SzacujWazone;
@@ -265,6 +267,8 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
         const bool moze_obszary = !w.DokladneObszary;
         wazone = ((moze_kolizje ? 1 : 0) + (moze_obszary ? 1 : 0)) * opcje.Proby;
         wszystkie += wazone;
+        if (moze_obok && !obok && wazone > 0)
+            UruchomObok();
         if (o.Kolizje > kMaksKolizjiMonteCarlo)
             w.Ostrzezenia.push_back("Liczba kolizji w danych (" + Liczba(o.Kolizje) + ") przekracza " +
                                     Liczba(kMaksKolizjiMonteCarlo) +
@@ -326,16 +330,6 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
                 w.WazoneObszary = Szacuj(StatystykaOgona::ObszaryKonkurencyjne, o.Obszary,
                                          "liczby obszarów konkurencyjnych");
         };
-        const bool beda_wazone =
-            !w.Przerwana &&
-            ((!w.DokladneKolizje && o.Kolizje <= kMaksKolizjiMonteCarlo && Potrzebne(w.McKolizje)) ||
-             (!w.DokladneObszary && Potrzebne(w.McObszary)));
-        if (moze_obok && !od_poczatku && beda_wazone) {
-            obok = true;
-            LiczTabelePar();
-            tabela_par.set_value();
-            UruchomLancuch();
-        }
     }
     const std::int64_t przed_lancuchem = opcje.Niezalezni ? w.McObszary.N + wazone : 0;
     if (obok) {

@@ -143,10 +143,11 @@ Obserwacja Obserwuj(const TabelaOfert& tabela, std::int64_t A);
 /// fixed-margins chain. Progress counts the trials and the samples together (`wszystkie` is 2 N with both
 /// null models), and between them N weighted draws for each tail whose exact value is beyond the budget
 /// (counted whether or not the trials then call for them). A stopped run reports the trials that ran, and
-/// neither the weighted draws nor the chain start after a stop. When both the weighted draws and the
-/// chain run, the chain runs beside the weighted draws on a thread of its own (the same results; `postep`
-/// is called on the calling thread only, and a stop during the weighted draws leaves the chain
-/// unreported).
+/// neither the weighted draws nor the chain start after a stop. With both null models, at the defaults
+/// (OpcjeAnalizy::Sekwencyjnie) or when an exact tail is beyond the budget, the chain runs from the start
+/// beside the trials and the weighted draws on a thread of its own (the same results; `postep` is called
+/// on the calling thread only and then counts the chain's samples as they come, and a stop before the
+/// chain's part leaves the chain unreported).
 WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, const PostepAnalizy& postep = {});
 
 } // namespace zmowy
