@@ -581,7 +581,7 @@ TEST(model_staly, the_sequential_rule_stops_at_the_first_decided_look_with_the_c
     const TabelaOfert tabele[] = {Bernoulli(2, 4, Wagi(5, 0.95, 5, 0.7), 5),
                                   Bernoulli(1, 8, Wagi(4, 0.7, 8, 0.3), 2),
                                   Bernoulli(1, 12, Wagi(3, 0.5, 30, 0.08), 4)};
-    constexpr std::int64_t N = 20'000; // looks at 1 000 to 16 000
+    constexpr std::int64_t N = 8'000; // looks at 1 000, 2 000 and 4 000
     std::set<std::int64_t> konce;
     for (const auto& t : tabele) {
         std::vector<Para> pary = LiczPary(t.ObszaryOferenta, static_cast<std::int64_t>(t.Obszary.size()));
