@@ -18,6 +18,10 @@ namespace {
 
 constexpr std::int64_t kMaks32 = std::numeric_limits<std::int32_t>::max();
 
+/// Why the default run stopped before N, in the warnings.
+constexpr const char* kRegula = "domyślnie losowanie kończy się, gdy testy są rozstrzygnięte (przedział "
+                                "Cloppera–Pearsona 99,9 % po jednej stronie progu 0,05)";
+
 std::string Liczba(std::int64_t v) {
     return std::to_string(v);
 }
@@ -84,7 +88,8 @@ Obserwacja Obserwuj(const TabelaOfert& tabela, std::int64_t A) {
 }
 
 PWartosciMonteCarlo LosujPWartosci(const Rynek& rynek, std::int64_t kolizje, std::int64_t obszary,
-                                   std::int64_t N, std::uint32_t ziarno, const PostepAnalizy& postep) {
+                                   std::int64_t N, std::uint32_t ziarno, const PostepAnalizy& postep,
+                                   std::optional<ZasadaProb> zasada) {
     // The p-value needs the collision tally up to the observed count; a chart of the law, its bulk too.
     const bool licz_kolizje = kolizje <= kMaksKolizjiMonteCarlo;
     std::int64_t zasieg = kolizje;
@@ -103,22 +108,34 @@ PWartosciMonteCarlo LosujPWartosci(const Rynek& rynek, std::int64_t kolizje, std
     // Pieces of about a million draws, so that progress comes a few times a second.
     const std::int64_t kawalek = LiczbaProbKawalka(rynek);
     PWartosciMonteCarlo w;
-    std::int64_t wykonane = 0;
-    while (wykonane < N) {
-        const std::int64_t ile = std::min(kawalek, N - wykonane);
-        partia.Wykonaj(g, ile);
-        wykonane += ile;
-        if (postep && wykonane < N && !postep(wykonane, N)) {
-            w.Przerwana = true;
-            break;
-        }
-    }
     const auto Zlicz = [](const std::vector<std::int32_t>& t, std::int64_t prog) {
         std::int64_t b = 0;
         for (std::int64_t i = 0; i <= prog && i < static_cast<std::int64_t>(t.size()); ++i)
             b += t[static_cast<std::size_t>(i)];
         return b;
     };
+    // Pieces end at the looks of the rule too; they only divide the work.
+    std::int64_t przeglad = zasada ? NastepnyPrzeglad(0, N) : N;
+    std::int64_t wykonane = 0;
+    while (wykonane < N) {
+        const std::int64_t ile = std::min(kawalek, przeglad - wykonane);
+        partia.Wykonaj(g, ile);
+        wykonane += ile;
+        if (wykonane == przeglad && wykonane < N) {
+            przeglad = NastepnyPrzeglad(wykonane, N);
+            if ((!zasada->Kolizje || !licz_kolizje ||
+                 Rozstrzygniety(Zlicz(kolizje_prob, kolizje), wykonane, kProgPary)) &&
+                (!zasada->Obszary || Rozstrzygniety(Zlicz(obszary_prob, obszary), wykonane, kProgPary))) {
+                w.Powod = PowodKonca::Rozstrzygniete;
+                break;
+            }
+        }
+        if (postep && wykonane < N && !postep(wykonane, N)) {
+            w.Przerwana = true;
+            w.Powod = PowodKonca::Przerwane;
+            break;
+        }
+    }
     if (licz_kolizje)
         w.Kolizje = PWartosc(Zlicz(kolizje_prob, kolizje), wykonane);
     w.Obszary = PWartosc(Zlicz(obszary_prob, obszary), wykonane);
@@ -137,14 +154,29 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
     const Rynek rynek(A, o.k);
     SprawdzParametryLosowania(rynek);
 
-    // Progress counts the trials, the weighted draws, then the chain's samples, as one run.
+    const auto F = static_cast<std::uint64_t>(o.F);
+    const bool pominiete = F * (F - (F > 0 ? 1 : 0)) / 2 > kMaksLiczbaPar;
+    // The chain draws from a generator of its own and shares nothing with the trials and the weighted
+    // draws until all are done, so with both null models it may run beside them on a thread of its own:
+    // the same results to the last bit. It starts at once at the defaults (the sequential rule), and with
+    // N given when an exact tail is beyond the budget (the weighted draws may follow the trials), beside
+    // the trials too. Progress and stops stay on the calling thread: the chain only reports its samples
+    // and looks at a flag, and its samples count in the progress meanwhile.
+    const bool moze_obok =
+        opcje.Niezalezni && opcje.Staly && !pominiete && std::thread::hardware_concurrency() >= 2;
+    bool obok = false;
+    std::atomic<bool> stop{false};
+    std::atomic<std::int64_t> probki{0};
+
+    // Progress counts the trials, the weighted draws, then the chain's samples, as one run (the chain's
+    // samples beside the rest when it runs beside them).
     std::int64_t wszystkie = (opcje.Niezalezni ? opcje.Proby : 0) + (opcje.Staly ? opcje.Proby : 0);
     std::int64_t wazone = 0;
     const auto Postep = [&](std::int64_t przed) -> PostepAnalizy {
         if (!postep)
             return {};
-        return [&postep, przed, &wszystkie](std::int64_t wykonane, std::int64_t) {
-            return postep(przed + wykonane, wszystkie);
+        return [&postep, przed, &wszystkie, &probki, &obok](std::int64_t wykonane, std::int64_t) {
+            return postep(przed + wykonane + (obok ? probki.load(std::memory_order_relaxed) : 0), wszystkie);
         };
     };
 
@@ -152,9 +184,76 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
     w.Ziarno = opcje.Ziarno;
     w.Niezalezni = opcje.Niezalezni;
     w.StalyZamowiony = opcje.Staly;
-    // The weighted draws the trials call for, run after the trials (beside the chain when both run).
+    w.Sekwencyjnie = opcje.Sekwencyjnie && opcje.Niezalezni;
+
+    std::vector<std::string> uwagi_par;
+    const auto LiczTabelePar = [&] {
+        w.Pary = LiczPary(tabela.ObszaryOferenta, A);
+        if (F <= kMaksOferentowMapy)
+            w.Mapa = LiczMapePar(w.Pary, o.k, A);
+        else
+            uwagi_par.push_back("Oferentów jest " + Liczba(o.F) +
+                                ", więc mapy par nie narysowano (mapa obejmuje do " +
+                                Liczba(static_cast<std::int64_t>(kMaksOferentowMapy)) + " oferentów).");
+        // Z and the C-score from the pair table; the C-score sum exactly, up to 2^62 a pair.
+        std::int64_t z = 0;
+        __int128 c = 0;
+        for (const Para& p : w.Pary) {
+            const std::int64_t s = p.Wspolne;
+            z += s == 0 ? 1 : 0;
+            c += static_cast<__int128>(o.k[p.a] - s) * (o.k[p.b] - s);
+        }
+        w.Dane.Rozlaczne = z;
+        if (!w.Pary.empty())
+            w.Dane.CScore =
+                static_cast<double>(static_cast<long double>(c) / static_cast<long double>(w.Pary.size()));
+    };
+
+    // Beside the rest: the chain over a copy of the pairs. Started at once, it samples while this thread
+    // builds the pair table, and copies the table when its samples are done (the table is ready before
+    // anything here can stop; a failure building it breaks the promise, which ends the chain too).
+    std::vector<Para> pary_lancucha;
+    std::future<std::optional<WynikModeluStalego>> lancuch;
+    std::promise<void> tabela_par;
+    const std::shared_future<void> tabela_gotowa = tabela_par.get_future().share();
+    const auto UruchomLancuch = [&] {
+        lancuch = std::async(std::launch::async, [&] {
+            return LosujModelStaly(
+                tabela.ObszaryOferenta, opcje.Proby, opcje.Rozgrzewka, opcje.Przerzedzenie, opcje.Ziarno,
+                pary_lancucha,
+                [&](std::int64_t wykonane, std::int64_t) {
+                    probki.store(wykonane, std::memory_order_relaxed);
+                    return !stop.load(std::memory_order_relaxed);
+                },
+                opcje.Sekwencyjnie,
+                [&] {
+                    tabela_gotowa.get();
+                    pary_lancucha = w.Pary;
+                });
+        });
+    };
+    // Whatever leaves this scope first (a stop, an exception) stops the chain at its next piece.
+    struct Zatrzymaj {
+        std::atomic<bool>& stop;
+        std::future<std::optional<WynikModeluStalego>>& lancuch;
+        ~Zatrzymaj() {
+            stop.store(true);
+            if (lancuch.valid())
+                lancuch.wait();
+        }
+    } zatrzymaj{stop, lancuch};
+    const auto UruchomObok = [&] {
+        obok = true;
+        UruchomLancuch();
+        std::promise<void> gotowa = std::move(tabela_par); // broken, not waited for, should this fail
+        LiczTabelePar();
+        gotowa.set_value();
+    };
+    if (moze_obok && opcje.Sekwencyjnie)
+        UruchomObok();
+
+    // The weighted draws the trials call for, run after the trials.
     std::function<void()> SzacujWazone;
-    bool beda_wazone = false;
     std::int64_t przed = opcje.Proby; // the progress before the next weighted draws
 
     if (opcje.Niezalezni) {
@@ -168,20 +267,33 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
         const bool moze_obszary = !w.DokladneObszary;
         wazone = ((moze_kolizje ? 1 : 0) + (moze_obszary ? 1 : 0)) * opcje.Proby;
         wszystkie += wazone;
+        if (moze_obok && !obok && wazone > 0)
+            UruchomObok();
         if (o.Kolizje > kMaksKolizjiMonteCarlo)
             w.Ostrzezenia.push_back("Liczba kolizji w danych (" + Liczba(o.Kolizje) + ") przekracza " +
                                     Liczba(kMaksKolizjiMonteCarlo) +
                                     "; p-wartości Monte Carlo dla liczby kolizji nie policzono.");
-        auto mc = LosujPWartosci(rynek, o.Kolizje, o.Obszary, opcje.Proby, opcje.Ziarno, Postep(0));
+        // The sequential rule carries the tails with no exact value: those the verdict reads from the
+        // trials or from the weighted draws they call for.
+        std::optional<ZasadaProb> zasada;
+        if (opcje.Sekwencyjnie)
+            zasada = ZasadaProb{!w.DokladneKolizje, !w.DokladneObszary};
+        auto mc = LosujPWartosci(rynek, o.Kolizje, o.Obszary, opcje.Proby, opcje.Ziarno, Postep(0), zasada);
         w.McKolizje = mc.Kolizje;
         w.McObszary = mc.Obszary;
         w.Przerwana = mc.Przerwana;
+        w.PowodProb = mc.Powod;
         w.ProbyKolizji = std::move(mc.ProbyKolizji);
         w.ProbyObszarow = std::move(mc.ProbyObszarow);
         if (w.Przerwana)
             w.Ostrzezenia.push_back("Losowanie przerwano po " + Liczba(w.McObszary.N) + " próbach z " +
                                     Liczba(opcje.Proby) +
                                     "; p-wartości Monte Carlo opisują tylko wykonane próby.");
+        else if (w.McObszary.N < opcje.Proby) {
+            wszystkie -= opcje.Proby - w.McObszary.N; // the rule decided before N
+            w.Ostrzezenia.push_back("Próby Monte Carlo zakończono po " + Liczba(w.McObszary.N) +
+                                    " z najwyżej " + Liczba(opcje.Proby) + ": " + kRegula + ".");
+        }
         // A tail the trials can hardly see (below ten hits' worth) and the exact engine cannot reach.
         const auto Potrzebne = [&](const std::optional<PWartoscMonteCarlo>& p) {
             return p && (p->b == 0 || p->p < 10.0 / static_cast<double>(p->N));
@@ -206,6 +318,7 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
             }
             return wynik;
         };
+        przed = w.McObszary.N;
         SzacujWazone = [&, Potrzebne, Szacuj] {
             if (!w.DokladneKolizje && o.Kolizje <= kMaksKolizjiMonteCarlo) {
                 if (!w.Przerwana && Potrzebne(w.McKolizje))
@@ -217,67 +330,14 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
                 w.WazoneObszary = Szacuj(StatystykaOgona::ObszaryKonkurencyjne, o.Obszary,
                                          "liczby obszarów konkurencyjnych");
         };
-        beda_wazone =
-            !w.Przerwana &&
-            ((!w.DokladneKolizje && o.Kolizje <= kMaksKolizjiMonteCarlo && Potrzebne(w.McKolizje)) ||
-             (!w.DokladneObszary && Potrzebne(w.McObszary)));
     }
-
-    const auto F = static_cast<std::uint64_t>(o.F);
-    const bool pominiete = F * (F - (F > 0 ? 1 : 0)) / 2 > kMaksLiczbaPar;
-    // The weighted draws and the chain draw from generators of their own and share nothing until both
-    // are done, so the chain may run beside the weighted draws on a thread of its own: the same results
-    // to the last bit. Progress and stops stay on the calling thread: the chain only reports its samples
-    // and looks at a flag.
-    const bool obok = beda_wazone && opcje.Staly && !pominiete && std::thread::hardware_concurrency() >= 2;
-    std::vector<std::string> uwagi_par;
-    const auto LiczTabelePar = [&] {
-        w.Pary = LiczPary(tabela.ObszaryOferenta, A);
-        if (F <= kMaksOferentowMapy)
-            w.Mapa = LiczMapePar(w.Pary, o.k, A);
-        else
-            uwagi_par.push_back("Oferentów jest " + Liczba(o.F) +
-                                ", więc mapy par nie narysowano (mapa obejmuje do " +
-                                Liczba(static_cast<std::int64_t>(kMaksOferentowMapy)) + " oferentów).");
-        // Z and the C-score from the pair table; the C-score sum exactly, up to 2^62 a pair.
-        std::int64_t z = 0;
-        __int128 c = 0;
-        for (const Para& p : w.Pary) {
-            const std::int64_t s = p.Wspolne;
-            z += s == 0 ? 1 : 0;
-            c += static_cast<__int128>(o.k[p.a] - s) * (o.k[p.b] - s);
-        }
-        w.Dane.Rozlaczne = z;
-        if (!w.Pary.empty())
-            w.Dane.CScore =
-                static_cast<double>(static_cast<long double>(c) / static_cast<long double>(w.Pary.size()));
-    };
-    const std::int64_t przed_lancuchem = opcje.Niezalezni ? opcje.Proby + wazone : 0;
+    const std::int64_t przed_lancuchem = opcje.Niezalezni ? w.McObszary.N + wazone : 0;
     if (obok) {
-        LiczTabelePar();
-        std::atomic<bool> stop{false};
-        std::atomic<std::int64_t> probki{0};
-        std::vector<Para> pary_lancucha = w.Pary;
-        auto lancuch = std::async(std::launch::async, [&] {
-            return LosujModelStaly(tabela.ObszaryOferenta, opcje.Proby, opcje.Rozgrzewka, opcje.Przerzedzenie,
-                                   opcje.Ziarno, pary_lancucha, [&](std::int64_t wykonane, std::int64_t) {
-                                       probki.store(wykonane, std::memory_order_relaxed);
-                                       return !stop.load(std::memory_order_relaxed);
-                                   });
-        });
-        // Whatever leaves this scope first (a stop, an exception) stops the chain at its next piece.
-        struct Zatrzymaj {
-            std::atomic<bool>& stop;
-            std::future<std::optional<WynikModeluStalego>>& lancuch;
-            ~Zatrzymaj() {
-                stop.store(true);
-                if (lancuch.valid())
-                    lancuch.wait();
-            }
-        } zatrzymaj{stop, lancuch};
         SzacujWazone();
-        w.Ostrzezenia.insert(w.Ostrzezenia.end(), uwagi_par.begin(), uwagi_par.end());
         if (w.Przerwana) {
+            stop.store(true);
+            lancuch.wait();
+            w.Ostrzezenia.insert(w.Ostrzezenia.end(), uwagi_par.begin(), uwagi_par.end());
             w.Ostrzezenia.push_back("Łańcucha modelu o stałych brzegach nie uruchomiono: analizę przerwano.");
             return w;
         }
@@ -286,6 +346,7 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
                 !postep(przed_lancuchem + probki.load(std::memory_order_relaxed), wszystkie))
                 stop.store(true);
         w.Staly = lancuch.get();
+        w.Ostrzezenia.insert(w.Ostrzezenia.end(), uwagi_par.begin(), uwagi_par.end());
         w.Pary = std::move(pary_lancucha);
     } else {
         if (SzacujWazone)
@@ -307,7 +368,7 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
             return w;
         }
         w.Staly = LosujModelStaly(tabela.ObszaryOferenta, opcje.Proby, opcje.Rozgrzewka, opcje.Przerzedzenie,
-                                  opcje.Ziarno, w.Pary, Postep(przed_lancuchem));
+                                  opcje.Ziarno, w.Pary, Postep(przed_lancuchem), opcje.Sekwencyjnie);
     }
     if (!w.Staly) {
         w.Przerwana = true;
@@ -318,6 +379,16 @@ WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, cons
         w.Ostrzezenia.push_back("Łańcuch modelu o stałych brzegach przerwano po " +
                                 Liczba(w.Staly->Rozlaczne.N) + " próbkach z " + Liczba(opcje.Proby) +
                                 "; jego p-wartości opisują tylko wykonane próbki.");
+    } else if (w.Staly->Powod == PowodKonca::Rozstrzygniete) {
+        w.Ostrzezenia.push_back("Łańcuch modelu o stałych brzegach zakończono po " +
+                                Liczba(w.Staly->Rozlaczne.N) + " próbkach z najwyżej " + Liczba(opcje.Proby) +
+                                ": " + kRegula + ", także oznaczenia par.");
+    } else if (w.Staly->Powod == PowodKonca::Budzet) {
+        w.Ostrzezenia.push_back(
+            "Łańcuch modelu o stałych brzegach zakończono po " + Liczba(w.Staly->Rozlaczne.N) +
+            " próbkach z najwyżej " + Liczba(opcje.Proby) + ": " + kRegula +
+            "; oznaczeń par nie rozstrzygnięto w budżecie " + Liczba(kBudzetLancucha) +
+            " wymian, więc opisują tylko wykonane próbki (więcej daje podana liczba prób).");
     }
     if (!opcje.Niezalezni)
         // (a, b) order within ties, as the independent tails' table has it.

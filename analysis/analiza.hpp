@@ -35,6 +35,11 @@ struct OpcjeAnalizy {
     /// The chain's burn-in in trades, 0 .. 2^31 - 1, and the trades between samples, 1 .. 2^31 - 1;
     /// empty: the defaults.
     std::optional<std::int64_t> Rozgrzewka, Przerzedzenie;
+    /// N is the most: the trials and the chain's samples each stop at the sequential rule's first look
+    /// (NastepnyPrzeglad) where the tests they carry are decided (the analysis's defaults). The trials
+    /// carry the tails with no exact value; the chain Z, the C-score and the pairs' marks
+    /// (LosujModelStaly). The weighted draws keep N.
+    bool Sekwencyjnie = false;
 };
 
 /// The counts of the data themselves.
@@ -74,6 +79,9 @@ struct WynikAnalizy {
     /// p is below 10 / N (or no trial reached it): N draws each. Empty when not computed.
     std::optional<SzacunekWazony> WazoneKolizje, WazoneObszary;
     bool Przerwana = false; ///< stopped before N trials (or before N samples of the chain)
+    /// Whether the trials followed the sequential rule, and why they ended where they did.
+    bool Sekwencyjnie = false;
+    PowodKonca PowodProb = PowodKonca::Zamowione;
     /// Whether the independent-bidder tests ran (exact tails and trials); without them the fields above
     /// keep their defaults.
     bool Niezalezni = true;
@@ -102,14 +110,24 @@ using PostepAnalizy = std::function<bool(std::int64_t wykonane, std::int64_t wsz
 /// collisions (tallied only up to kMaksKolizjiMonteCarlo) and at most `obszary` competitive areas. The
 /// collision tally reaches the larger of the observed count and the mean plus eight standard deviations
 /// (within kMaksKolizjiMonteCarlo), so that it shows the simulated law, not only its lower tail.
+///
+/// With a rule (`zasada`), N is the most and the trials stop at the first look (NastepnyPrzeglad) where
+/// each tail the rule carries is decided (Rozstrzygniety at kProgPary; none carried: the first look);
+/// the trials are the first ones of N asked for.
 struct PWartosciMonteCarlo {
     std::optional<PWartoscMonteCarlo> Kolizje;
     PWartoscMonteCarlo Obszary;
     bool Przerwana = false;
+    PowodKonca Powod = PowodKonca::Zamowione;
     std::vector<std::int32_t> ProbyKolizji, ProbyObszarow; ///< the tallies, as in WynikAnalizy
 };
+/// Which tails the sequential rule of the trials carries.
+struct ZasadaProb {
+    bool Kolizje = true, Obszary = true;
+};
 PWartosciMonteCarlo LosujPWartosci(const Rynek& rynek, std::int64_t kolizje, std::int64_t obszary,
-                                   std::int64_t N, std::uint32_t ziarno, const PostepAnalizy& postep = {});
+                                   std::int64_t N, std::uint32_t ziarno, const PostepAnalizy& postep = {},
+                                   std::optional<ZasadaProb> zasada = {});
 
 /// Refuses (BladDanych, Polish message naming the field and its range) an A below the areas seen (saying
 /// how many were seen) or above 2^31 - 1, N outside 1 .. 2^31 - 1, a burn-in outside 0 .. 2^31 - 1 or a
@@ -125,10 +143,11 @@ Obserwacja Obserwuj(const TabelaOfert& tabela, std::int64_t A);
 /// fixed-margins chain. Progress counts the trials and the samples together (`wszystkie` is 2 N with both
 /// null models), and between them N weighted draws for each tail whose exact value is beyond the budget
 /// (counted whether or not the trials then call for them). A stopped run reports the trials that ran, and
-/// neither the weighted draws nor the chain start after a stop. When both the weighted draws and the
-/// chain run, the chain runs beside the weighted draws on a thread of its own (the same results; `postep`
-/// is called on the calling thread only, and a stop during the weighted draws leaves the chain
-/// unreported).
+/// neither the weighted draws nor the chain start after a stop. With both null models, at the defaults
+/// (OpcjeAnalizy::Sekwencyjnie) or when an exact tail is beyond the budget, the chain runs from the start
+/// beside the trials and the weighted draws on a thread of its own (the same results; `postep` is called
+/// on the calling thread only and then counts the chain's samples as they come, and a stop before the
+/// chain's part leaves the chain unreported).
 WynikAnalizy Analizuj(const TabelaOfert& tabela, const OpcjeAnalizy& opcje, const PostepAnalizy& postep = {});
 
 } // namespace zmowy

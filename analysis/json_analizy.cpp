@@ -105,6 +105,8 @@ void ZapiszJson(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy
         j["fixed"] = {{"trials", f->Rozlaczne.N},
                       {"trials_requested", f->ZamowioneProby},
                       {"stopped", f->Przerwana},
+                      {"sequential", f->Sekwencyjnie},
+                      {"stop_reason", NazwaPowoduKonca(f->Powod)},
                       {"burnin", f->Rozgrzewka},
                       {"thin", f->Przerzedzenie},
                       {"seed", f->Ziarno},
@@ -132,6 +134,8 @@ void ZapiszJson(std::ostream& out, const TabelaOfert& tabela, const WynikAnalizy
         mc["trials"] = wynik.McObszary.N;
         mc["trials_requested"] = wynik.ZamowioneProby;
         mc["stopped"] = wynik.Przerwana;
+        mc["sequential"] = wynik.Sekwencyjnie;
+        mc["stop_reason"] = NazwaPowoduKonca(wynik.PowodProb);
         mc["seed"] = wynik.Ziarno;
         if (wynik.McKolizje) {
             mc["p_collisions"] = wynik.McKolizje->p;

@@ -1,5 +1,7 @@
 #include "analysis/model_staly.hpp"
 
+#include <boost/math/special_functions/beta.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -282,8 +284,10 @@ std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<
                                                   std::int64_t N, std::optional<std::int64_t> rozgrzewka,
                                                   std::optional<std::int64_t> przerzedzenie,
                                                   std::uint32_t ziarno, std::vector<Para>& pary,
-                                                  const PostepLancucha& postep) {
+                                                  const PostepLancucha& postep, bool sekwencyjnie,
+                                                  const std::function<void()>& przed_parami) {
     WynikModeluStalego w;
+    w.Sekwencyjnie = sekwencyjnie;
     {
         // The thinning decides the cheaper bookkeeping; the default thinning needs the trading bidders.
         const LancuchWymian bez(obszary, ziarno, SledzeniePar::Brak);
@@ -305,18 +309,41 @@ std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<
             return std::nullopt;
     }
     const std::int64_t na_kawalek = std::max<std::int64_t>(1, kKawalek / w.Przerzedzenie);
+    // Pieces end at the looks of the sequential rule too; they only divide the work.
+    std::int64_t przeglad = sekwencyjnie ? NastepnyPrzeglad(0, N) : N;
+    const bool sa_pary = obszary.size() >= 2;
     while (l.Probki() < N) {
-        const std::int64_t ile = std::min(na_kawalek, N - l.Probki());
+        const std::int64_t ile = std::min(na_kawalek, przeglad - l.Probki());
         for (std::int64_t s = 0; s < ile; ++s) {
             l.Kroki(w.Przerzedzenie);
             l.Probka();
         }
+        const std::int64_t n = l.Probki();
+        if (n == przeglad && n < N) {
+            przeglad = NastepnyPrzeglad(n, N);
+            if (Rozstrzygniety(l.NieMniejRozlacznych(), n, kProgPary) &&
+                Rozstrzygniety(l.NieMniejCScore(), n, kProgPary)) {
+                // The trades are below 2^31 * 2^31 and fit.
+                if (!sa_pary || (RozstrzygnietePary(l.NieWiecejWspolnych(), n, N) &&
+                                 RozstrzygnietePary(l.NieMniejWspolnych(), n, N))) {
+                    w.Powod = PowodKonca::Rozstrzygniete;
+                    break;
+                }
+                if (n * w.Przerzedzenie >= kBudzetLancucha) {
+                    w.Powod = PowodKonca::Budzet;
+                    break;
+                }
+            }
+        }
         if (postep && l.Probki() < N && !postep(l.Probki(), N)) {
             w.Przerwana = true;
+            w.Powod = PowodKonca::Przerwane;
             break;
         }
     }
     const std::int64_t n = l.Probki();
+    if (przed_parami)
+        przed_parami();
     w.Rozlaczne = PWartosc(l.NieMniejRozlacznych(), n);
     w.CScore = PWartosc(l.NieMniejCScore(), n);
 
@@ -342,6 +369,41 @@ std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<
         }
     }
     return w;
+}
+
+bool RozstrzygnietePary(const std::vector<std::uint32_t>& b, std::int64_t n, std::int64_t N) {
+    const auto m = static_cast<double>(b.size());
+    if (b.empty())
+        return true;
+    // The marks are the pairs with b at most some value, the same under either end: the count of pairs at
+    // each b, then Benjamini-Hochberg over the groups of equal b (a group is marked with its largest rank).
+    std::vector<std::int64_t> ile(static_cast<std::size_t>(n) + 1, 0);
+    for (const auto x : b)
+        ++ile[std::min<std::size_t>(x, static_cast<std::size_t>(n))];
+    const double pol = kPoziomPrzegladu / 2, najmniej = 1.0 / static_cast<double>(N + 1);
+    const auto nd = static_cast<double>(n);
+    const auto Oznaczone = [&](bool dolny) {
+        std::int64_t razem = 0, oznaczone = 0;
+        for (std::int64_t x = 0; x <= n; ++x) {
+            if (ile[static_cast<std::size_t>(x)] == 0)
+                continue;
+            razem += ile[static_cast<std::size_t>(x)];
+            const auto xd = static_cast<double>(x);
+            double p;
+            if (dolny)
+                p = std::max(najmniej, x == 0 ? 0.0 : boost::math::ibeta_inv(xd, nd - xd + 1, pol));
+            else
+                p = x == n ? 1.0 : boost::math::ibeta_inv(xd + 1, nd - xd, 1 - pol);
+            // p rises with x: from p >= kProgPary on no group can be marked.
+            if (p >= kProgPary)
+                break;
+            if (p * m < kProgPary * static_cast<double>(razem))
+                oznaczone = razem;
+        }
+        return oznaczone;
+    };
+    const std::int64_t najwiecej = Oznaczone(true);
+    return najwiecej == 0 || najwiecej == Oznaczone(false);
 }
 
 SledzeniePar TanszeSledzenie(const std::vector<std::vector<std::uint32_t>>& obszary,

@@ -167,8 +167,11 @@ struct WynikModeluStalego {
     std::uint32_t Ziarno = 0;        ///< seeds the chain's std::mt19937_64
     std::int64_t Aktywni = 0;        ///< bidders taking part in trades
     bool Przerwana = false;          ///< stopped before N samples
-    PWartoscMonteCarlo Rozlaczne;    ///< b: samples with Z >= observed (upper tail)
-    PWartoscMonteCarlo CScore;       ///< b: samples with C-score >= observed (upper tail)
+    /// Taken by the sequential rule (N the most), and why the samples ended where they did.
+    bool Sekwencyjnie = false;
+    PowodKonca Powod = PowodKonca::Zamowione;
+    PWartoscMonteCarlo Rozlaczne; ///< b: samples with Z >= observed (upper tail)
+    PWartoscMonteCarlo CScore;    ///< b: samples with C-score >= observed (upper tail)
 };
 
 /// Called between pieces of the chain with the samples taken and asked for; false stops it.
@@ -181,11 +184,31 @@ using PostepLancucha = std::function<bool(std::int64_t wykonane, std::int64_t ws
 /// null, each with the Benjamini-Hochberg adjustment over all pairs. `postep` is called between pieces of
 /// about 2^18 trades (during the burn-in with 0 samples); a stop reports the samples taken, or nothing when
 /// none was.
-std::optional<WynikModeluStalego> LosujModelStaly(const std::vector<std::vector<std::uint32_t>>& obszary,
-                                                  std::int64_t N, std::optional<std::int64_t> rozgrzewka,
-                                                  std::optional<std::int64_t> przerzedzenie,
-                                                  std::uint32_t ziarno, std::vector<Para>& pary,
-                                                  const PostepLancucha& postep = {});
+///
+/// `sekwencyjnie`: N is the most, and the samples stop at the first look of the sequential rule
+/// (NastepnyPrzeglad) where Z and the C-score are decided (Rozstrzygniety at kProgPary) and the pairs'
+/// marks are too (RozstrzygnietePary, each tail), the pairs waived once the samples have taken
+/// kBudzetLancucha trades. The samples are the first ones of the same chain with N asked for.
+/// `przed_parami`, when given, is called after the samples and before `pary` is first read (the sequential
+/// rule reads the chain's own counts only), so that `pary` may be filled meanwhile.
+std::optional<WynikModeluStalego>
+LosujModelStaly(const std::vector<std::vector<std::uint32_t>>& obszary, std::int64_t N,
+                std::optional<std::int64_t> rozgrzewka, std::optional<std::int64_t> przerzedzenie,
+                std::uint32_t ziarno, std::vector<Para>& pary, const PostepLancucha& postep = {},
+                bool sekwencyjnie = false, const std::function<void()>& przed_parami = {});
+
+/// The level below which a pair's Benjamini-Hochberg adjusted tail marks it, and a test's p calls for a
+/// closer look, in the sequential rule.
+inline constexpr double kProgPary = 0.05;
+/// The sampling trades after which the sequential rule no longer waits for the pairs' marks: some 10^3
+/// samples of a market of 1 665 trading bidders, 4 * 10^4 of one of 40, the whole 10^5 of one of 12.
+inline constexpr std::int64_t kBudzetLancucha = std::int64_t{1} << 23;
+
+/// Whether the Benjamini-Hochberg marks at kProgPary (q < kProgPary) of m pairs, `b[r]` of whose n samples
+/// (n >= 1) were in the pair's tail, p = (b + 1) / (n + 1), are settled: the same pairs are marked with each
+/// pair's tail at the lower end of its Clopper-Pearson interval at 1 - kPoziomPrzegladu (but not below
+/// 1 / (N + 1), the least p that N samples give) as at its upper end.
+bool RozstrzygnietePary(const std::vector<std::uint32_t>& b, std::int64_t n, std::int64_t N);
 
 /// The cheaper way to keep the pair statistics of this table at this thinning, by an estimate of the work
 /// per sample beyond the trades themselves: trade by trade about 2 t k' n' pair updates (t trades, each

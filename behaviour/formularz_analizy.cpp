@@ -104,7 +104,11 @@ std::optional<OpcjeAnalizy> FormularzAnalizy::CzytajOpcje() {
         OpcjeAnalizy opcje;
         const std::string A = widok_.Tekst(PoleAnalizy::Obszary);
         opcje.A = Puste(A) ? 0 : StrToInt(A);
-        opcje.Proby = StrToInt(widok_.Tekst(PoleAnalizy::Proby));
+        // An empty N box: the default, at most N = 100000 by the sequential rule.
+        const std::string proby = widok_.Tekst(PoleAnalizy::Proby);
+        opcje.Sekwencyjnie = Puste(proby);
+        if (!opcje.Sekwencyjnie)
+            opcje.Proby = StrToInt(proby);
         const std::string ziarno = widok_.Tekst(PoleAnalizy::Ziarno);
         opcje.Ziarno = Puste(ziarno) ? LicznikMilisekund() : CzytajZiarno(ziarno);
         const std::string rozgrzewka = widok_.Tekst(PoleAnalizy::Rozgrzewka);

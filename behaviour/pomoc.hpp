@@ -48,6 +48,10 @@ zamówienia, region zamawiającego albo kod CPV skrócony do wybranej liczby cyf
   bierze pod uwagę, że jedne obszary przyciągają więcej oferentów niż inne; testy: liczba par bez
   wspólnych obszarów (Z) i C-score, z łańcucha wymian (rozgrzewka i próbka co – w wymianach).
 
+Puste pole **Liczba prób N** (domyślnie): próby i próbki łańcucha, najwyżej po 100 000, kończą się, gdy
+testy są rozstrzygnięte (przedział 99,9 % po jednej stronie progu 0,05); wpisana liczba N – dokładnie
+tyle prób i próbek.
+
 Na górze wyniku jest **werdykt**: po jednym wierszu na test, z p-wartością i znakiem ▲ przy tym, co warto
 obejrzeć bliżej, a pod nim **jak czytać ten wynik** – ten sam tekst co w raporcie PDF. Gdy oba modele się
 różnią (mało spotkań przy niezależnych oferentach, ale nie przy stałych brzegach), odczyt mówi, że

@@ -6,7 +6,8 @@
 # the 40 x 300 table with every firm's number of bids kept and its tenders drawn uniformly (null model
 # "r0", the independent-bidder tables). The files are written to a temporary folder only.
 #   bench/rynek.sh [BUILD_DIR [BENCH_BUILD_DIR]]   (defaults: build, build-bench)
-# ZMOWY_BEZ_DOMYSLNYCH=1 skips the runs at the defaults (minutes).
+# ZMOWY_BEZ_DOMYSLNYCH=1 skips the runs at the defaults (seconds with the sequential rule; a p near 0.05
+# takes its 10^5 trials and samples, minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cli="${1:-build}/bin/zmowy-cli"

@@ -247,7 +247,9 @@ int main(int argc, char** argv) {
     zmowy::cli::DodajOpcjeCzytnika(*analyze, czytnik);
     auto* opcja_obszarow = analyze->add_option(
         "--areas", obszary, "liczba obszarów rynku A; domyślnie obszary widziane w danych");
-    analyze->add_option("--trials", analiza.N, "liczba prób Monte Carlo N; domyślnie 100000");
+    auto* opcja_prob_analizy = analyze->add_option(
+        "--trials", analiza.N,
+        "liczba prób Monte Carlo N i próbek łańcucha; domyślnie do 100000, aż testy są rozstrzygnięte");
     auto* opcja_ziarna_analizy = analyze->add_option("--seed", ziarno_analizy, opis_ziarna);
     analyze
         ->add_option("--null", analiza.modele,
@@ -351,6 +353,7 @@ int main(int argc, char** argv) {
     analiza.ziarno = Podana(opcja_ziarna_analizy, ziarno_analizy);
     analiza.rozgrzewka = Podana(opcja_rozgrzewki, rozgrzewka);
     analiza.przerzedzenie = Podana(opcja_przerzedzenia, przerzedzenie);
+    analiza.domyslne_proby = opcja_prob_analizy->count() == 0;
     ekrany.foldy = Podana(opcja_foldow, foldy);
     ekrany.ziarno = Podana(opcja_ziarna_ekranow, ziarno_ekranow);
 

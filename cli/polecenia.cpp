@@ -379,7 +379,9 @@ void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep) {
         StrToInt(*o.A);
         widok.UstawTekst(PoleAnalizy::Obszary, *o.A);
     }
-    widok.UstawTekst(PoleAnalizy::Proby, o.N);
+    if (!o.domyslne_proby)
+        StrToInt(o.N);
+    widok.UstawTekst(PoleAnalizy::Proby, o.domyslne_proby ? std::string() : o.N);
     if (o.ziarno) {
         CzytajZiarno(*o.ziarno);
         widok.UstawTekst(PoleAnalizy::Ziarno, *o.ziarno);

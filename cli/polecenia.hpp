@@ -67,6 +67,8 @@ struct OpcjeAnalyze {
     std::optional<std::string> A, ziarno, rozgrzewka, przerzedzenie;
     std::string N = "100000", modele = "both";
     std::string raport;
+    /// N not given: the window's empty box, the sequential rule up to N = 100000 (analyze only).
+    bool domyslne_proby = false;
 };
 void PolecenieAnalyze(const Wyjscie& w, const OpcjeAnalyze& o, bool postep);
 

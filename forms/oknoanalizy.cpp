@@ -241,7 +241,7 @@ OknoAnalizy::OknoAnalizy(QWidget* rodzic)
     ui_->PodpisCyfrCpv->setText(Q(p::kCyfryCpv));
     ui_->PodpisObszarow->setText(Q(p::kObszary));
     ui_->PodpisProb->setText(Q(p::kProby));
-    ui_->PoleProb->setText(Q(FloatToStr(OpcjeAnalizy{}.Proby)));
+    ui_->PoleProb->setPlaceholderText(Q(p::kDomyslnie));
     ui_->PodpisZiarna->setText(Q(p::kZiarno));
     ui_->PodpisModelu->setText(Q(p::kModele));
     for (const auto& t : p::kModeleZerowe)

@@ -21,7 +21,9 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 using namespace zmowy;
 
@@ -535,4 +537,50 @@ TEST(analiza, json_keys_and_values) {
     EXPECT_EQ(pierwsza["p_low"].get<double>(), static_cast<double>(OgonHipergeometryczny(5, 2, 1, 0)));
     for (const auto& para : j["pairs"])
         EXPECT_GE(para["q_low"].get<double>(), para["p_low"].get<double>());
+}
+
+TEST(analiza, the_trials_sequential_rule_takes_the_first_trials_until_the_tails_it_carries_are_decided) {
+    // 40 areas, 8 bidders of 3 to 6 offers; the observed counts at a far tail, in the bulk, and near the
+    // 0.05 level of the competitive areas (found from a long run), each against N = n asked for.
+    const Rynek rynek(40, {3, 4, 5, 6, 3, 4, 5, 6});
+    constexpr std::int64_t N = 100'000;
+    const auto dlugi = LosujPWartosci(rynek, 0, 40, N, 3);
+    std::int64_t przy_progu = -1, b = 0; // the most competitive areas with P(K <= them) <= 0.05
+    while (b + dlugi.ProbyObszarow[static_cast<std::size_t>(przy_progu + 1)] <= N / 20)
+        b += dlugi.ProbyObszarow[static_cast<std::size_t>(++przy_progu)];
+    ASSERT_GT(b, N / 25); // near the level: the rule needs tens of thousands of trials to decide
+    const struct {
+        std::int64_t kolizje, obszary;
+        ZasadaProb zasada;
+    } przypadki[] = {{0, 0, {true, true}},
+                     {20, 14, {true, true}},
+                     {200, przy_progu, {false, true}},
+                     {20, przy_progu, {true, false}},
+                     {20, 14, {false, false}}};
+    std::set<std::int64_t> konce;
+    for (const auto& c : przypadki) {
+        const auto s = LosujPWartosci(rynek, c.kolizje, c.obszary, N, 7, {}, c.zasada);
+        const std::int64_t n = s.Obszary.N;
+        konce.insert(n);
+        EXPECT_TRUE(n == N || (n % kPierwszyPrzeglad == 0 &&
+                               std::has_single_bit(static_cast<std::uint64_t>(n / kPierwszyPrzeglad))));
+        const auto e = LosujPWartosci(rynek, c.kolizje, c.obszary, n, 7);
+        EXPECT_EQ(e.Powod, PowodKonca::Zamowione);
+        EXPECT_EQ(s.ProbyKolizji, e.ProbyKolizji);
+        EXPECT_EQ(s.ProbyObszarow, e.ProbyObszarow);
+        ASSERT_TRUE(s.Kolizje && e.Kolizje);
+        EXPECT_EQ(std::tie(s.Kolizje->b, s.Obszary.b), std::tie(e.Kolizje->b, e.Obszary.b));
+        const auto Rozstrzygniete = [&](const PWartosciMonteCarlo& w) {
+            return (!c.zasada.Kolizje || Rozstrzygniety(w.Kolizje->b, w.Obszary.N, kProgPary)) &&
+                   (!c.zasada.Obszary || Rozstrzygniety(w.Obszary.b, w.Obszary.N, kProgPary));
+        };
+        EXPECT_EQ(s.Powod == PowodKonca::Rozstrzygniete, n < N);
+        if (n < N) {
+            EXPECT_TRUE(Rozstrzygniete(s));
+        }
+        for (std::int64_t przeglad = kPierwszyPrzeglad; przeglad < n; przeglad *= 2)
+            EXPECT_FALSE(Rozstrzygniete(LosujPWartosci(rynek, c.kolizje, c.obszary, przeglad, 7)))
+                << przeglad;
+    }
+    EXPECT_GE(konce.size(), 2u);
 }

@@ -738,6 +738,20 @@ TEST(cli, analyze_json_and_summary) {
     EXPECT_TRUE(j["warnings"].is_array());
     // The same seed, the same numbers.
     EXPECT_EQ(Json("analyze '" + plik.Sciezka() + "' --areas 5 --trials 2000 --seed 9"), j);
+    EXPECT_EQ(j["mc"]["sequential"], false);
+    EXPECT_EQ(j["fixed"]["stop_reason"], "requested");
+    // Without --trials: the window's empty box, the sequential rule up to 100000; both exact tails are
+    // there, so the trials stop at the first look, and the first trials are those of --trials 1000.
+    const auto d = Json("analyze '" + plik.Sciezka() + "' --areas 5 --seed 9");
+    EXPECT_EQ(d["mc"]["sequential"], true);
+    EXPECT_EQ(d["mc"]["stop_reason"], "decided");
+    EXPECT_EQ(d["mc"]["trials"], 1000);
+    EXPECT_EQ(d["mc"]["trials_requested"], 100000);
+    EXPECT_EQ(d["fixed"]["sequential"], true);
+    const auto tysiac =
+        Json("analyze '" + plik.Sciezka() + "' --areas 5 --seed 9 --null independent --trials 1000");
+    EXPECT_EQ(d["mc"]["p_competitive"], tysiac["mc"]["p_competitive"]);
+    EXPECT_EQ(d["mc"]["b_collisions"], tysiac["mc"]["b_collisions"]);
 
     const auto w = Uruchom("analyze '" + plik.Sciezka() + "' --trials 2000 --seed 9", "pl_PL.UTF-8");
     EXPECT_EQ(w.kod, 0) << w.err;

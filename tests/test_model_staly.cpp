@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -543,4 +544,137 @@ TEST(model_staly, json_keys) {
     EXPECT_TRUE(s["exact"].is_null());
     EXPECT_TRUE(s["mc"].is_null());
     EXPECT_EQ(s["fixed"]["trials"], 300);
+}
+
+TEST(model_staly, the_sequential_rules_decision_and_the_pairs_marks) {
+    // b of n against 0.05 at the 99.9 % interval: decided on the side of p = (b + 1) / (n + 1) only.
+    const struct {
+        std::int64_t b, n;
+        bool rozstrzygniety;
+    } testy[] = {{0, 1000, true},   {10, 1000, true},  {50, 1000, false}, {60, 1000, false},
+                 {100, 1000, true}, {500, 1000, true}, {0, 100, false},   {1000, 1000, true}};
+    for (const auto& t : testy)
+        EXPECT_EQ(Rozstrzygniety(t.b, t.n, kProgPary), t.rozstrzygniety) << t.b << " z " << t.n;
+
+    // The pairs' marks: settled when the same pairs are marked at both ends of their intervals.
+    const auto Pary = [](std::size_t m, std::uint32_t reszta, std::vector<std::uint32_t> male) {
+        std::vector<std::uint32_t> b(m, reszta);
+        std::copy(male.begin(), male.end(), b.begin());
+        return b;
+    };
+    // Nothing near a mark.
+    EXPECT_TRUE(RozstrzygnietePary(Pary(10, 900, {}), 1000, 100'000));
+    // One pair never in its tail of 1 000 samples: it may be marked or not.
+    EXPECT_FALSE(RozstrzygnietePary(Pary(10, 900, {0}), 1000, 100'000));
+    // Of 64 000 it is marked at either end.
+    EXPECT_TRUE(RozstrzygnietePary(Pary(10, 57'000, {0}), 64'000, 100'000));
+    // Among a million pairs, even the least p of 10^5 samples is not marked: settled.
+    EXPECT_TRUE(RozstrzygnietePary(Pary(1'000'000, 900, {0}), 1000, 100'000));
+    // Ten such pairs of ten at 1 000: marked at either end.
+    EXPECT_TRUE(RozstrzygnietePary(Pary(10, 0, {}), 1000, 100'000));
+}
+
+TEST(model_staly, the_sequential_rule_stops_at_the_first_decided_look_with_the_chains_first_samples) {
+    // A planted split decided at once, a market of unequal pull alone, and a sparse one whose pairs the
+    // rule waits for; each against the chain asked for the same samples explicitly and for the looks
+    // before.
+    const TabelaOfert tabele[] = {Bernoulli(2, 4, Wagi(5, 0.95, 5, 0.7), 5),
+                                  Bernoulli(1, 8, Wagi(4, 0.7, 8, 0.3), 2),
+                                  Bernoulli(1, 12, Wagi(3, 0.5, 30, 0.08), 4)};
+    constexpr std::int64_t N = 8'000; // looks at 1 000, 2 000 and 4 000
+    std::set<std::int64_t> konce;
+    for (const auto& t : tabele) {
+        std::vector<Para> pary = LiczPary(t.ObszaryOferenta, static_cast<std::int64_t>(t.Obszary.size()));
+        const auto s = LosujModelStaly(t.ObszaryOferenta, N, {}, {}, 21, pary, {}, true);
+        ASSERT_TRUE(s);
+        EXPECT_TRUE(s->Sekwencyjnie);
+        const std::int64_t n = s->Rozlaczne.N;
+        konce.insert(n);
+        EXPECT_TRUE(n == N || (n >= kPierwszyPrzeglad && n % kPierwszyPrzeglad == 0 &&
+                               std::has_single_bit(static_cast<std::uint64_t>(n / kPierwszyPrzeglad))))
+            << n;
+        EXPECT_EQ(s->Powod == PowodKonca::Zamowione, n == N);
+        // The same samples as N = n asked for: the same counts, p-values and marks.
+        std::vector<Para> jawne = LiczPary(t.ObszaryOferenta, static_cast<std::int64_t>(t.Obszary.size()));
+        const auto e = LosujModelStaly(t.ObszaryOferenta, n, {}, {}, 21, jawne);
+        ASSERT_TRUE(e);
+        EXPECT_FALSE(e->Sekwencyjnie);
+        EXPECT_EQ(e->Powod, PowodKonca::Zamowione);
+        EXPECT_EQ(std::tie(s->Rozlaczne.b, s->CScore.b), std::tie(e->Rozlaczne.b, e->CScore.b));
+        EXPECT_EQ(s->Rozlaczne.p, PWartosc(s->Rozlaczne.b, n).p);
+        for (std::size_t r = 0; r < pary.size(); ++r)
+            ASSERT_EQ(std::tie(pary[r].PDolnyStaly, pary[r].QDolnyStaly, pary[r].PGornyStaly),
+                      std::tie(jawne[r].PDolnyStaly, jawne[r].QDolnyStaly, jawne[r].PGornyStaly));
+        // Decided where it stopped, and not at any look before: the same chain, looked at by hand.
+        LancuchWymian l(t.ObszaryOferenta, 21, SledzeniePar::Przyrostowe);
+        const auto aktywni = static_cast<std::int64_t>(l.Aktywni());
+        l.Kroki(DomyslnaRozgrzewka(aktywni));
+        for (std::int64_t przeglad = kPierwszyPrzeglad; przeglad <= n && przeglad < N; przeglad *= 2) {
+            while (l.Probki() < przeglad) {
+                l.Kroki(DomyslnePrzerzedzenie(aktywni));
+                l.Probka();
+            }
+            const bool testy = Rozstrzygniety(l.NieMniejRozlacznych(), przeglad, kProgPary) &&
+                               Rozstrzygniety(l.NieMniejCScore(), przeglad, kProgPary);
+            const bool pary_ok = RozstrzygnietePary(l.NieWiecejWspolnych(), przeglad, N) &&
+                                 RozstrzygnietePary(l.NieMniejWspolnych(), przeglad, N);
+            const bool budzet = przeglad * DomyslnePrzerzedzenie(aktywni) >= kBudzetLancucha;
+            EXPECT_EQ(testy && (pary_ok || budzet), przeglad == n) << przeglad << " of " << n;
+        }
+    }
+    // The cases stop at different places, so that both sides of the rule were looked at.
+    EXPECT_GE(konce.size(), 2u);
+}
+
+TEST(model_staly, the_default_run_is_the_same_whichever_way_its_parts_are_laid_out) {
+    // At the defaults the chain runs beside the trials; alone, each null model runs on the calling
+    // thread. The same trials, samples and pair tails either way, and the JSON says how many and why.
+    const auto t = Bernoulli(1, 10, Wagi(4, 0.6, 12, 0.2), 8);
+    OpcjeAnalizy opcje;
+    opcje.Ziarno = 4;
+    opcje.Sekwencyjnie = true;
+    const auto oba = Analizuj(t, opcje);
+    opcje.Niezalezni = false;
+    const auto staly = Analizuj(t, opcje);
+    opcje.Niezalezni = true;
+    opcje.Staly = false;
+    const auto niezalezni = Analizuj(t, opcje);
+    ASSERT_TRUE(oba.Staly && staly.Staly);
+    EXPECT_EQ(std::tie(oba.Staly->Rozlaczne.b, oba.Staly->Rozlaczne.N, oba.Staly->CScore.b),
+              std::tie(staly.Staly->Rozlaczne.b, staly.Staly->Rozlaczne.N, staly.Staly->CScore.b));
+    EXPECT_EQ(std::tie(oba.McObszary.b, oba.McObszary.N),
+              std::tie(niezalezni.McObszary.b, niezalezni.McObszary.N));
+    EXPECT_EQ(oba.ProbyKolizji, niezalezni.ProbyKolizji);
+    for (const Para& p : oba.Pary) {
+        const auto w = std::find_if(staly.Pary.begin(), staly.Pary.end(),
+                                    [&](const Para& x) { return x.a == p.a && x.b == p.b; });
+        ASSERT_NE(w, staly.Pary.end());
+        EXPECT_EQ(std::tie(p.PDolnyStaly, p.QGornyStaly), std::tie(w->PDolnyStaly, w->QGornyStaly));
+    }
+    // Both exact tails are within the budget, so the trials carry no test: they stop at the first look.
+    EXPECT_TRUE(oba.DokladneKolizje && oba.DokladneObszary);
+    EXPECT_EQ(oba.McObszary.N, kPierwszyPrzeglad);
+    EXPECT_EQ(oba.PowodProb, PowodKonca::Rozstrzygniete);
+
+    std::ostringstream out;
+    ZapiszJsonAnalizy(out, t, oba, "dane.csv");
+    const auto j = nlohmann::json::parse(out.str());
+    EXPECT_EQ(j["mc"]["trials"], kPierwszyPrzeglad);
+    EXPECT_EQ(j["mc"]["trials_requested"], 100'000);
+    EXPECT_EQ(j["mc"]["sequential"], true);
+    EXPECT_EQ(j["mc"]["stop_reason"], "decided");
+    EXPECT_EQ(j["fixed"]["trials"], oba.Staly->Rozlaczne.N);
+    EXPECT_EQ(j["fixed"]["sequential"], true);
+    EXPECT_EQ(j["fixed"]["stop_reason"], NazwaPowoduKonca(oba.Staly->Powod));
+    // N given: every trial and sample, as before.
+    opcje.Staly = true;
+    opcje.Sekwencyjnie = false;
+    opcje.Proby = 3000;
+    std::ostringstream jawne;
+    ZapiszJsonAnalizy(jawne, t, Analizuj(t, opcje), "dane.csv");
+    const auto k = nlohmann::json::parse(jawne.str());
+    EXPECT_EQ(k["mc"]["trials"], 3000);
+    EXPECT_EQ(k["fixed"]["trials"], 3000);
+    EXPECT_EQ(k["mc"]["sequential"], false);
+    EXPECT_EQ(k["fixed"]["stop_reason"], "requested");
 }

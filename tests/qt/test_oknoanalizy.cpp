@@ -150,7 +150,8 @@ private slots:
         QCOMPARE(o.ui().PrzyciskUruchom->text(), QString::fromUtf8(p::kUruchom));
         QCOMPARE(o.ui().PolePostaci->count(), 4);
         QCOMPARE(o.ui().PoleKlucza->count(), 3);
-        QCOMPARE(o.ui().PoleProb->text(), QStringLiteral("100000"));
+        QVERIFY(o.ui().PoleProb->text().isEmpty()); // the default: the sequential rule up to 100000
+        QCOMPARE(o.ui().PoleProb->placeholderText(), QString::fromUtf8(p::kDomyslnie));
         QCOMPARE(o.ui().NapisPlik->text(), QString::fromUtf8(p::kBrakPliku));
         QVERIFY(!o.ui().PrzyciskZapiszJson->isEnabled());
         QVERIFY(!o.ui().PrzyciskZapiszCsv->isEnabled());
