@@ -5,8 +5,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <ostream>
 #include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace zmowy {
 
@@ -71,10 +77,43 @@ void ZapiszJsonRynkow(std::ostream& out, const WynikRynkow& wynik, const std::st
     auto tekst = j.dump();
     tekst.pop_back();
     out << tekst << ",\"markets\":[";
-    for (std::size_t i = 0; i < wynik.Rynki.size(); ++i) {
-        if (i)
-            out << ',';
-        ZapiszJsonRynku(out, wynik.Rynki[i], plik);
+    // A country's markets write gigabytes: a block of them is written on every core into strings of its
+    // own, then the strings go out in order, so the bytes are those of one writer and the memory held is a
+    // block's.
+    const std::size_t watki = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    const std::size_t blok = 32 * watki;
+    std::vector<std::string> teksty(std::min(blok, wynik.Rynki.size()));
+    for (std::size_t od = 0; od < wynik.Rynki.size(); od += blok) {
+        const std::size_t ile = std::min(blok, wynik.Rynki.size() - od);
+        std::atomic<std::size_t> nastepny{0};
+        std::vector<std::exception_ptr> bledy(ile);
+        const auto Pisz = [&] {
+            for (std::size_t i; (i = nastepny++) < ile;) {
+                try {
+                    std::ostringstream rynek;
+                    ZapiszJsonRynku(rynek, wynik.Rynki[od + i], plik);
+                    teksty[i] = std::move(rynek).str();
+                } catch (...) {
+                    bledy[i] = std::current_exception();
+                }
+            }
+        };
+        std::vector<std::thread> pomocnicy;
+        for (std::size_t t = 1; t < std::min(watki, ile); ++t)
+            pomocnicy.emplace_back(Pisz);
+        Pisz();
+        for (auto& w : pomocnicy)
+            w.join();
+        // The first market that failed fails the write, as one writer would have.
+        for (const auto& blad : bledy)
+            if (blad)
+                std::rethrow_exception(blad);
+        for (std::size_t i = 0; i < ile; ++i) {
+            if (od + i)
+                out << ',';
+            out << teksty[i];
+            std::string().swap(teksty[i]);
+        }
     }
     out << "]}\n";
 }

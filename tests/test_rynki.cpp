@@ -274,6 +274,35 @@ TEST(rynki, results_are_the_same_whatever_the_threads) {
     EXPECT_NE(ZiarnoRynku(5489, "losowy1"), ZiarnoRynku(5490, "losowy1"));
 }
 
+TEST(rynki, the_ranking_writes_many_markets_in_order_as_one_writer) {
+    // More markets than one block of the writer's threads: the bytes are the header, then every
+    // market as ZapiszJsonRynku writes it on its own, in the ranking's order.
+    std::vector<std::string> uwagi;
+    const auto rynki = PodzielNaRynki(Kraj(), {KluczRynku{}}, uwagi);
+    const auto analiza = AnalizujRynki(rynki, Opcje(1));
+    ASSERT_FALSE(analiza.Rynki.empty());
+    WynikRynkow wiele = analiza;
+    wiele.Rynki.clear();
+    for (std::size_t i = 0; i < 700; ++i) {
+        wiele.Rynki.push_back(analiza.Rynki[i % analiza.Rynki.size()]);
+        wiele.Rynki.back().Nazwa.append(1, '#').append(std::to_string(i));
+    }
+    std::string oczekiwany;
+    for (std::size_t i = 0; i < wiele.Rynki.size(); ++i) {
+        std::ostringstream rynek;
+        ZapiszJsonRynku(rynek, wiele.Rynki[i], "kraj.csv");
+        if (i)
+            oczekiwany.push_back(',');
+        oczekiwany.append(rynek.str());
+    }
+    const auto tekst = Json(wiele);
+    const auto od = tekst.find(",\"markets\":[");
+    ASSERT_NE(od, std::string::npos);
+    EXPECT_EQ(tekst.substr(od + 12, tekst.size() - od - 12 - 3), oczekiwany);
+    EXPECT_EQ(tekst.substr(tekst.size() - 3), "]}\n");
+    EXPECT_EQ(nlohmann::json::parse(tekst)["markets"].size(), 700u);
+}
+
 TEST(rynki, a_stop_keeps_the_markets_finished) {
     std::vector<std::string> uwagi;
     const auto rynki = PodzielNaRynki(Kraj(), {KluczRynku{}}, uwagi);
