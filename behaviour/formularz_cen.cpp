@@ -152,8 +152,6 @@ std::string TekstUczeniaCen(const UczenieCen& u) {
            std::to_string(u.Ziarno) + ".";
 }
 
-namespace {
-
 /// Everything one opening computes, kept apart until it has all succeeded.
 struct StanCen {
     std::vector<TabelaPrzetargow> Tabele;
@@ -167,6 +165,8 @@ struct StanCen {
     std::vector<std::string> Uwagi;
     bool SaEtykiety = false;
 };
+
+namespace {
 
 /// The label column's header as the reader took it, for a table whose columns name one.
 std::string NaglowekEtykiet(const TabelaPrzetargow& t) {
@@ -294,18 +294,7 @@ bool FormularzCen::Otworz(const std::vector<std::string>& sciezki, const OpcjeWc
         widok_.PokazKomunikat(e.what());
         return false;
     }
-    ustawienia_ = ustawienia;
-    tabele_ = std::move(s.Tabele);
-    pliki_ = std::move(s.Pliki);
-    ekrany_ = std::move(s.Ekrany);
-    etykiety_ = std::move(s.Etykiety);
-    pierscienie_ = std::move(s.Pierscienie);
-    uczenie_ = std::move(s.Uczenie);
-    p_model_ = std::move(s.PModel);
-    daty_.clear();
-    for (const auto& p : s.Przetargi)
-        daty_.push_back(p.Data);
-    Pokaz(s.Uwagi, s.SaEtykiety);
+    Przyjmij(s, ustawienia);
     return true;
 }
 
@@ -319,6 +308,10 @@ void FormularzCen::UstawDane(TabelaPrzetargow tabela, const std::string& nazwa, 
     s.Pliki.push_back(nazwa);
     // Without a label column named and a model, what fails is a note, not a refusal.
     Policz(s, u);
+    Przyjmij(s, u);
+}
+
+void FormularzCen::Przyjmij(StanCen& s, const UstawieniaCen& u) {
     ustawienia_ = u;
     tabele_ = std::move(s.Tabele);
     pliki_ = std::move(s.Pliki);

@@ -92,6 +92,8 @@ public:
     virtual void PokazKomunikat(const std::string& tekst) = 0;
 };
 
+struct StanCen;
+
 class FormularzCen {
 public:
     explicit FormularzCen(WidokCen& widok) : widok_(widok) {}
@@ -137,6 +139,9 @@ public:
     std::optional<TrescRaportu> Raport(const std::string& data) const;
 
 private:
+    /// Takes in what was computed (StanCen, in the .cpp) with the settings it was computed under, and shows
+    /// it.
+    void Przyjmij(StanCen& s, const UstawieniaCen& u);
     void Pokaz(const std::vector<std::string>& uwagi, bool sa_etykiety);
 
     WidokCen& widok_;

@@ -1,7 +1,12 @@
 #include "forms/okno_danych.hpp"
 
+#include "behaviour/raport.hpp"
+#include "behaviour/teksty_analizy.hpp"
+#include "report/raport_pdf.hpp"
+
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -67,6 +72,19 @@ bool ZapiszTekst(const QString& sciezka, const std::string& tresc, QString& powo
         return true;
     powod = plik.errorString();
     return false;
+}
+
+void ZapiszRaportOkna(const WyborPlikuDanych& wybor, QWidget* rodzic,
+                      const std::function<std::optional<TrescRaportu>(const std::string&)>& tresc,
+                      const std::function<void(const std::string&)>& komunikat) {
+    const auto sciezka = WybierzZapis(wybor, rodzic, QStringLiteral("Zapisz raport"),
+                                      QStringLiteral("PDF (*.pdf)"), QStringLiteral(".pdf"));
+    if (sciezka.isEmpty())
+        return;
+    QString powod;
+    const auto raport = tresc(DataRaportu());
+    if (!raport || !ZapiszRaportPdf(*raport, sciezka, powod))
+        komunikat(TekstBleduZapisu(QFileInfo(sciezka).fileName().toStdString(), powod.toStdString()));
 }
 
 } // namespace zmowy

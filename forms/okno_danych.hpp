@@ -5,12 +5,15 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QTranslator;
 class QWidget;
 
 namespace zmowy {
+
+struct TrescRaportu;
 
 /// A file dialog: (parent, caption, filter, whether to save) -> the path chosen, empty when cancelled.
 using WyborPlikuDanych = std::function<QString(QWidget*, const QString&, const QString&, bool)>;
@@ -41,5 +44,12 @@ QString WybierzZapis(const WyborPlikuDanych& wybor, QWidget* rodzic, const QStri
                      const QString& filtr, const QString& rozszerzenie);
 /// Writes `tresc` through QSaveFile, the old file kept on failure; false with the system's reason in `powod`.
 bool ZapiszTekst(const QString& sciezka, const std::string& tresc, QString& powod);
+
+/// "Zapisz raport…": the save dialog for a PDF through `wybor`, then the report `tresc` gives for the date
+/// of today written there; a failed write, or no report to write, shown through `komunikat` as every
+/// window words it. Nothing happens when the dialog is cancelled.
+void ZapiszRaportOkna(const WyborPlikuDanych& wybor, QWidget* rodzic,
+                      const std::function<std::optional<TrescRaportu>(const std::string&)>& tresc,
+                      const std::function<void(const std::string&)>& komunikat);
 
 } // namespace zmowy

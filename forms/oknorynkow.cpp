@@ -431,14 +431,9 @@ void OknoRynkow::ZapiszRaport() {
         PokazKomunikat("Wynik nie odpowiada już ustawieniom; uruchom analizę ponownie, zanim go zapiszesz.");
         return;
     }
-    const auto sciezka = WybierzZapis(wybor_pliku_, this, QStringLiteral("Zapisz raport"),
-                                      QStringLiteral("PDF (*.pdf)"), QStringLiteral(".pdf"));
-    if (sciezka.isEmpty())
-        return;
-    QString powod;
-    const auto tresc = formularz_.Raport(DataRaportu());
-    if (!tresc || !ZapiszRaportPdf(*tresc, sciezka, powod))
-        PokazKomunikat(TekstBleduZapisu(QFileInfo(sciezka).fileName().toStdString(), powod.toStdString()));
+    ZapiszRaportOkna(
+        wybor_pliku_, this, [this](const std::string& dnia) { return formularz_.Raport(dnia); },
+        [this](const std::string& tekst) { PokazKomunikat(tekst); });
 }
 
 void OknoRynkow::PokazRynek() {
