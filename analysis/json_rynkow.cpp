@@ -81,7 +81,7 @@ void ZapiszJsonRynkow(std::ostream& out, const WynikRynkow& wynik, const std::st
     // own, then the strings go out in order, so the bytes are those of one writer and the memory held is a
     // block's.
     const std::size_t watki = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-    const std::size_t blok = 32 * watki;
+    const std::size_t blok = 4 * watki;
     std::vector<std::string> teksty(std::min(blok, wynik.Rynki.size()));
     for (std::size_t od = 0; od < wynik.Rynki.size(); od += blok) {
         const std::size_t ile = std::min(blok, wynik.Rynki.size() - od);
