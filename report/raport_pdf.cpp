@@ -253,17 +253,35 @@ private:
         y_ += Mm(1);
     }
 
-    void Blok(const WykresRaportu& w) {
+    /// A chart's frame: its fonts, its title set (on a new page when the chart would not fit below it), and
+    /// the plot area within the height of a chart, with room for the axes' labels.
+    struct UkladWykresu {
+        QFont f;
+        QFontMetricsF m;
+        double wysokosc, lewy, gora;
+        QRectF pole;
+    };
+
+    UkladWykresu RozpocznijWykres(const std::string& tytul) {
         const QFont f = Czcionka(7.5), ft = Czcionka(9.5, true);
         const QFontMetricsF m(f, &pdf_);
         double ht = 0;
-        Uloz(Q(w.Tytul), ft, szer_, &pdf_, ht);
+        Uloz(Q(tytul), ft, szer_, &pdf_, ht);
         const double wysokosc = kWysokoscWykresu, lewy = Mm(16), dol = m.height() * 2.6,
                      gora = m.height() * 1.6;
         if (y_ + ht + wysokosc > wys_)
             NowaStrona();
-        Paragraf(Q(w.Tytul), ft, kTekst, 0, szer_);
-        const QRectF pole(lewy, y_ + gora, szer_ - lewy - Mm(2), wysokosc - gora - dol);
+        Paragraf(Q(tytul), ft, kTekst, 0, szer_);
+        return {f,    m,    wysokosc,
+                lewy, gora, QRectF(lewy, y_ + gora, szer_ - lewy - Mm(2), wysokosc - gora - dol)};
+    }
+
+    void Blok(const WykresRaportu& w) {
+        const UkladWykresu u = RozpocznijWykres(w.Tytul);
+        const QFont& f = u.f;
+        const QFontMetricsF& m = u.m;
+        const double wysokosc = u.wysokosc, lewy = u.lewy, gora = u.gora;
+        const QRectF pole = u.pole;
         if (p_ && !w.Wartosci.empty()) {
             const auto n = static_cast<double>(w.Wartosci.size());
             const double najwyzszy = *std::max_element(w.Wartosci.begin(), w.Wartosci.end());
@@ -330,16 +348,11 @@ private:
     }
 
     void Blok(const WykresXYRaportu& w) {
-        const QFont f = Czcionka(7.5), ft = Czcionka(9.5, true);
-        const QFontMetricsF m(f, &pdf_);
-        double ht = 0;
-        Uloz(Q(w.Tytul), ft, szer_, &pdf_, ht);
-        const double wysokosc = kWysokoscWykresu, lewy = Mm(16), dol = m.height() * 2.6,
-                     gora = m.height() * 1.6;
-        if (y_ + ht + wysokosc > wys_)
-            NowaStrona();
-        Paragraf(Q(w.Tytul), ft, kTekst, 0, szer_);
-        const QRectF pole(lewy, y_ + gora, szer_ - lewy - Mm(2), wysokosc - gora - dol);
+        const UkladWykresu u = RozpocznijWykres(w.Tytul);
+        const QFont& f = u.f;
+        const QFontMetricsF& m = u.m;
+        const double wysokosc = u.wysokosc, lewy = u.lewy, gora = u.gora;
+        const QRectF pole = u.pole;
         if (p_) {
             const double zx = w.DoX > w.OdX ? w.DoX - w.OdX : 1, zy = w.DoY > w.OdY ? w.DoY - w.OdY : 1;
             const auto X = [&](double v) { return pole.left() + (v - w.OdX) / zx * pole.width(); };
