@@ -1,6 +1,7 @@
 // The command line end to end: the built program run as a user runs it.
 
 #include "cli/polecenia.hpp"
+#include "tests/kraj_z_cenami.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -1353,55 +1354,17 @@ TEST(cli, analyze_market_ranks_every_market_the_same_on_any_threads) {
 
 namespace {
 
-// Two regions of bids with amounts and winners, 60 tenders each. "Pomorze": four firms of twelve bid together
-// in every other tender, win it in turn and cover the winner 1-4 % above, two other firms bidding well
-// above; the other tenders draw four of the eight others, the lowest winning. "Mazowsze": twelve firms bid
-// independently at random prices and the lowest wins.
+// The country of kraj_z_cenami.hpp as a CSV: the ring in "Pomorze" beside eight other firms, twelve
+// independent firms in "Mazowsze".
 std::string CenyKrajuCsv() {
     std::string csv = "przetarg;oferent;kwota;zwycięzca;województwo\n";
-    std::mt19937 los(8);
-    std::uniform_real_distribution<double> u(0, 1);
-    const auto wiersz = [&](const std::string& region, int t, const std::string& firma, double kwota,
-                            bool z) {
-        char k[32];
-        std::snprintf(k, sizeof k, "%.2f", kwota);
-        csv += region + "-" + std::to_string(t) + ";" + region + " firma " + firma + ";" + k + ";" +
-               (z ? "1" : "0") + ";" + region + "\n";
-    };
-    for (int t = 0; t < 60; ++t) {
-        const double cena = 1000 * (1 + 3 * u(los));
-        std::vector<int> inne = {4, 5, 6, 7, 8, 9, 10, 11};
-        std::shuffle(inne.begin(), inne.end(), los);
-        if (t % 2 == 0) {
-            const int z = t / 2 % 4;
-            for (int f = 0; f < 4; ++f)
-                wiersz("Pomorze", t, std::to_string(f), f == z ? cena : cena * (1.01 + 0.01 * f), f == z);
-            for (int i = 0; i < 2; ++i)
-                wiersz("Pomorze", t, std::to_string(inne[static_cast<std::size_t>(i)]),
-                       cena * (1.1 + 0.2 * u(los)), false);
-        } else {
-            for (int i = 0; i < 4; ++i)
-                wiersz("Pomorze", t, std::to_string(inne[static_cast<std::size_t>(i)]), cena * (1 + 0.1 * i),
-                       i == 0);
-        }
-    }
-    // Each firm bids in 15 tenders drawn at random (independent bidding as the null has it).
-    std::vector<std::vector<std::pair<int, double>>> oferty(60);
-    for (int f = 0; f < 12; ++f) {
-        std::vector<int> t(60);
-        std::iota(t.begin(), t.end(), 0);
-        std::shuffle(t.begin(), t.end(), los);
-        for (std::size_t i = 0; i < 15; ++i)
-            oferty[static_cast<std::size_t>(t[i])].emplace_back(f, 1000 * (1 + 0.4 * u(los)));
-    }
-    for (int t = 0; t < 60; ++t) {
-        const auto& o = oferty[static_cast<std::size_t>(t)];
-        std::size_t najnizsza = 0;
-        for (std::size_t i = 1; i < o.size(); ++i)
-            najnizsza = o[i].second < o[najnizsza].second ? i : najnizsza;
-        for (std::size_t i = 0; i < o.size(); ++i)
-            wiersz("Mazowsze", t, std::to_string(o[i].first), o[i].second, i == najnizsza);
-    }
+    zmowy::testy::GenerujKrajZCenami(
+        "Pomorze", 8, "Mazowsze", 12, [&](const std::string& region, int t, int firma, double kwota, bool z) {
+            char k[32];
+            std::snprintf(k, sizeof k, "%.2f", kwota);
+            csv += region + "-" + std::to_string(t) + ";" + region + " firma " + std::to_string(firma) + ";" +
+                   k + ";" + (z ? "1" : "0") + ";" + region + "\n";
+        });
     return csv;
 }
 

@@ -3,6 +3,7 @@
 #include "analysis/przetargi_cenowe.hpp"
 #include "analysis/rynki.hpp"
 #include "import/wczytywanie.hpp"
+#include "tests/kraj_z_cenami.hpp"
 
 #include <gtest/gtest.h>
 
@@ -332,59 +333,22 @@ TEST(rynki, a_stop_keeps_the_markets_finished) {
     }
 }
 
-// Two regions of bids with amounts and winners, 60 tenders each. In "pierscien" four of sixteen firms bid
-// together in every other tender, win it in turn and cover the winner 1-4 % above, two other firms bidding
-// well above; the other tenders draw four of the twelve others, the lowest winning. In "konkurencja"
-// sixteen firms bid independently at random prices and the lowest wins.
+// The country of kraj_z_cenami.hpp as a bids table: the ring in "pierscien" beside twelve other firms,
+// sixteen independent firms in "konkurencja".
 TabelaPrzetargow KrajZCenami() {
-    std::mt19937 los(8);
-    std::uniform_real_distribution<double> u(0, 1);
     BudowaPrzetargow b("ceny.csv");
-    const auto dodaj = [&](const std::string& region, int t, int firma, double kwota, bool wygrana) {
-        Oferta o;
-        o.Przetarg = b.Przetarg(region + "-" + std::to_string(t), 0);
-        const auto id = region + "-F" + std::to_string(firma);
-        o.Oferent = b.Oferent(id, id, 0);
-        o.Region = b.Region(region);
-        o.Kwota = kwota;
-        o.Zwyciezca = wygrana ? 1 : 0;
-        o.Data = static_cast<std::int64_t>(t) * 86400;
-        b.Dodaj(o);
-    };
-    for (int t = 0; t < 60; ++t) {
-        const double cena = 1000 * (1 + 3 * u(los));
-        std::vector<int> inne(12);
-        std::iota(inne.begin(), inne.end(), 4);
-        std::shuffle(inne.begin(), inne.end(), los);
-        if (t % 2 == 0) {
-            const int zwyciezca = t / 2 % 4;
-            for (int f = 0; f < 4; ++f)
-                dodaj("pierscien", t, f, f == zwyciezca ? cena : cena * (1.01 + 0.01 * f), f == zwyciezca);
-            for (std::size_t i = 0; i < 2; ++i)
-                dodaj("pierscien", t, inne[i], cena * (1.1 + 0.2 * u(los)), false);
-        } else {
-            for (std::size_t i = 0; i < 4; ++i)
-                dodaj("pierscien", t, inne[i], cena * (1 + 0.1 * static_cast<double>(i)), i == 0);
-        }
-    }
-    // Each firm bids in 15 tenders drawn at random (independent bidding as the null has it), each bid at a
-    // random price; the lowest bid of a tender wins.
-    std::vector<std::vector<std::pair<int, double>>> oferty(60);
-    for (int f = 0; f < 16; ++f) {
-        std::vector<int> t(60);
-        std::iota(t.begin(), t.end(), 0);
-        std::shuffle(t.begin(), t.end(), los);
-        for (std::size_t i = 0; i < 15; ++i)
-            oferty[static_cast<std::size_t>(t[i])].emplace_back(f, 1000 * (1 + 0.4 * u(los)));
-    }
-    for (int t = 0; t < 60; ++t) {
-        const auto& o = oferty[static_cast<std::size_t>(t)];
-        std::size_t najnizsza = 0;
-        for (std::size_t i = 1; i < o.size(); ++i)
-            najnizsza = o[i].second < o[najnizsza].second ? i : najnizsza;
-        for (std::size_t i = 0; i < o.size(); ++i)
-            dodaj("konkurencja", t, o[i].first, o[i].second, i == najnizsza);
-    }
+    testy::GenerujKrajZCenami("pierscien", 12, "konkurencja", 16,
+                              [&](const std::string& region, int t, int firma, double kwota, bool wygrana) {
+                                  Oferta o;
+                                  o.Przetarg = b.Przetarg(region + "-" + std::to_string(t), 0);
+                                  const auto id = region + "-F" + std::to_string(firma);
+                                  o.Oferent = b.Oferent(id, id, 0);
+                                  o.Region = b.Region(region);
+                                  o.Kwota = kwota;
+                                  o.Zwyciezca = wygrana ? 1 : 0;
+                                  o.Data = static_cast<std::int64_t>(t) * 86400;
+                                  b.Dodaj(o);
+                              });
     b.Tabela().Format = "table";
     return b.Zakoncz();
 }
