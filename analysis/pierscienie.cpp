@@ -27,6 +27,14 @@ bool GrupyWBudowie() {
 #endif
 }
 
+std::vector<double> RangiPodejrzen(const std::vector<EkranyPrzetargu>& ekrany) {
+    std::vector<double> wyniki(ekrany.size(), std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t i = 0; i < ekrany.size(); ++i)
+        if (ekrany[i].Wynik)
+            wyniki[i] = *ekrany[i].Wynik;
+    return RangiPodejrzen(wyniki);
+}
+
 std::vector<double> RangiPodejrzen(std::span<const double> wyniki) {
     std::vector<double> znane;
     for (const double v : wyniki)

@@ -4,6 +4,7 @@
 // the groups such pairs join, whether the group's wins go round among its members (rotation); and per
 // firm a suspicion score that combines them, with its reasons in Polish.
 
+#include "analysis/ekrany_cenowe.hpp"
 #include "analysis/pary.hpp"
 #include "import/tabela_przetargow.hpp"
 
@@ -49,6 +50,8 @@ struct OpcjePierscieni {
 /// The screens' hook from a suspicion score per tender (higher is more suspicious, NaN none, as the price
 /// screens give it): each tender's share of the scored tenders that score at least as high, NaN kept.
 std::vector<double> RangiPodejrzen(std::span<const double> wyniki);
+/// The same of the price screens' scores of `ekrany`, a tender without a score NaN.
+std::vector<double> RangiPodejrzen(const std::vector<EkranyPrzetargu>& ekrany);
 
 /// A margin's median and spread (its quartiles) over N values; NaN when N = 0.
 struct Margines {

@@ -35,11 +35,7 @@ CenyRynku LiczCenyRynku(const TabelaPrzetargow& tabela, std::uint32_t ziarno, bo
         c.Ekrany = LiczEkranyPrzetargow(PrzetargiCenowe(tabela), {}, 1);
     if (pierscienie && tabela.MaOferentow() && (tabela.MaKwoty() || tabela.MaZwyciezcow())) {
         // The screens' score as the rings' hook, as screen gives it for one file.
-        std::vector<double> wyniki(c.Ekrany.size(), std::numeric_limits<double>::quiet_NaN());
-        for (std::size_t i = 0; i < c.Ekrany.size(); ++i)
-            if (c.Ekrany[i].Wynik)
-                wyniki[i] = *c.Ekrany[i].Wynik;
-        const auto rangi = RangiPodejrzen(wyniki);
+        const auto rangi = RangiPodejrzen(c.Ekrany);
         OpcjePierscieni op;
         op.EkranyPrzetargow = rangi;
         op.Ziarno = ziarno;

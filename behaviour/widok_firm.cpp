@@ -53,11 +53,7 @@ WynikPierscieni PierscienieZEkranami(const TabelaPrzetargow& tabela) {
 
 WynikPierscieni PierscienieZEkranami(const TabelaPrzetargow& tabela,
                                      const std::vector<EkranyPrzetargu>& ekrany) {
-    std::vector<double> wyniki(ekrany.size(), std::numeric_limits<double>::quiet_NaN());
-    for (std::size_t i = 0; i < ekrany.size(); ++i)
-        if (ekrany[i].Wynik)
-            wyniki[i] = *ekrany[i].Wynik;
-    const auto rangi = RangiPodejrzen(wyniki);
+    const auto rangi = RangiPodejrzen(ekrany);
     OpcjePierscieni o;
     o.EkranyPrzetargow = rangi;
     return AnalizujPierscienie(tabela, o);
